@@ -1,0 +1,56 @@
+// The instruction table: opcodes, names, instruction types, value-key codes
+// and timing records, all indexed by opcode.
+#pragma once
+
+#include <cstdint>
+
+// Instruction types: 8 x stack arguments + category (0 stack, 2 scalar
+// function or trace, 4 data, 6 control) + the wait bit.
+enum instruction_type : uint16_t {
+    STACK0 = 0,
+    STACK0_WAIT = 1,
+    TRACE0 = 2,
+    TRACE0_WAIT = 3,
+    DATA0 = 4,
+    CONTROL0 = 6,
+    CONTROL0_WAIT = 7,
+    SCALAR1 = 10,
+    DATA1 = 12,
+    DATA1_WAIT = 13,
+    CONTROL1 = 14,
+    CONTROL1_WAIT = 15,
+    SCALAR2 = 18,
+    DATA2 = 20,
+    DATA2_WAIT = 21,
+    CONTROL2 = 22,
+    CONTROL2_WAIT = 23,
+    DATA3 = 28,
+    CONTROL3 = 30,
+    OPTIMISEDTYPE = 35,
+    MODIFIER = 36,
+};
+
+enum opcode_t : uint16_t {
+#define INSTRUCTION(name, type) name,
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+    OPCODE_269,
+    OPCODES
+};
+static_assert(OPCODES == 270, "the instruction table has 270 entries");
+static_assert(ADD == 122 && PRINT == 75 && INTERVAL == 95 && ENDPROCESS == 255 &&
+                  FUNCTIONEND == 243 && IF_YES == 259 && SGIG == 265,
+              "opcode anchors");
+
+struct timing_record {
+    double time;
+    double square;
+    double count;
+    double fpops;
+};
+
+extern const char Instructions[OPCODES][32];
+extern const uint16_t Types[OPCODES];
+extern char Addressnames[OPCODES][2];
+extern unsigned char Instructionlengths[OPCODES];
+extern timing_record InstructionTiming[OPCODES];

@@ -1,0 +1,35 @@
+// Numeric kernels: the random generator, polar and cartesian forms, signed
+// magnitude and contradiction measures, gamma and binomial.
+#pragma once
+
+#include <cstdint>
+
+#include "tavrin/space.h"
+
+// The minimal standard generator, one state per thread.
+int64_t PRNGS(int64_t* state);
+void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed);
+void GetSeed(int64_t* destination, const int64_t* source);
+
+// Conversions between cartesian components and (magnitude, angles); safe in place.
+void polarcomplex(double* destination, const double* source);
+void cartesiancomplex(double* destination, const double* source);
+void polarquat(double* destination, const double* source);
+void cartesianquat(double* destination, const double* source);
+void polarocto(double* destination, const double* source);
+void cartesianocto(double* destination, const double* source);
+
+double csgnquat(double p0, double p1, double p2, double p3);
+double csgnocto(double p0, double p1, double p2, double p3, double p4, double p5, double p6,
+                double p7);
+double contradict_c(const element* e);
+double contradict_q(const element* e);
+double contradict_o(const element* e);
+
+// The error word of the gamma and binomial kernels, one per thread.
+extern thread_local int aplerr;
+double factor(double x);
+double binom(double k, double n);
+void gammax(const double* z, double* result, int unused, double tolerance);
+void binomC(const double* k, const double* n, double* result, double tolerance);
+double NaN();

@@ -1,0 +1,261 @@
+// The value model: spaces, elements and reference-counted blocks.
+//
+// Every value, stack entry, compiled cell and function head is a `space`;
+// the data live in counted heap blocks that the spaces point at.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------- flag word
+enum : uint32_t {
+    ISVARIABLE = 0x1,
+    ISLOCAL = 0x2,
+    ISADDRESS = 0x4,
+    ISFUNCTION = 0x8,
+    ISOPERATOR = 0x10,
+    INOUT = 0x20,
+    COMPLEXED = 0x40,
+    STRUCTURED = 0x80,
+    HASASCII = 0x100,
+    HASUNICODE = 0x200,
+    HASINTEGER = 0x400,
+    HASREAL = 0x800,
+    HASCOMPLEX = 0x1000,
+    HASQUATERNION = 0x2000,
+    HASOCTONION = 0x4000,
+    HASFUNCTION = 0x8000,
+    ISSCALAR = 0x10000,
+    ISONEELEMENT = 0x20000,
+    ISVECTOR = 0x40000,
+    ISARRAY = 0x80000,
+    ISSTRUCTURE = 0x100000,
+    ISEMPTY = 0x200000,
+    HASFILE = 0x400000,
+    ISPROBABLE = 0x800000,
+    SAMERANK = 0x1000000,
+    LEFTSCALAR = 0x2000000,
+    CONDITIONAL = 0x10000000,
+    YES = 0x20000000,
+    GLOBAL = 0x40000000,
+    GLOBALCHANGE = 0x80000000,
+};
+
+// Masks used throughout.
+constexpr uint32_t KINDBITS = 0x7F00;          // HASASCII .. HASOCTONION
+constexpr uint32_t OWNSBLOCKS = STRUCTURED | HASOCTONION;  // elements own blocks
+constexpr uint32_t MIXED = COMPLEXED | STRUCTURED;         // per-element loops
+constexpr uint32_t SCALARLIKE = ISSCALAR | ISONEELEMENT;
+constexpr uint32_t SHAPEBITS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISEMPTY;
+
+// ------------------------------------------------------------ element kinds
+enum : uint32_t {
+    NOKIND = 0,
+    SUBARRAY = 1,
+    ASCII = 2,
+    UNICODE = 3,
+    INTEGER = 4,
+    REAL = 5,
+    COMPLEX = 6,
+    QUATERNION = 7,
+    OCTONION = 8,
+    CONTINUATION = 9,
+    FILLER = 10,
+    FILEKIND = 11,
+};
+
+// The HAS bit of element kind k (2 to 8).
+constexpr uint32_t kindbit(uint32_t kind) { return HASASCII << (kind - ASCII); }
+
+// Integers stay integers within this magnitude; a result beyond it is a real.
+constexpr int64_t INTEGER_LIMIT = 2147483647;
+
+// -------------------------------------------------------------------- forms
+enum : uint16_t {
+    FORM_BOOLEAN = 1,
+    FORM_LOGICAL = 2,
+    FORM_BINARY = 4,
+    FORM_NUMBER = 8,
+    FORM_CARTESIAN = 16,
+    FORM_POLAR = 64,
+    FORM_DATE = 512,
+    FORM_FUNCTIONCODE = 4096,  // constants the translator writes for circular and power words
+};
+
+// --------------------------------------------------------------- attributes
+enum : uint16_t {
+    DRAWN = 0x1,
+    DEGREES = 0x20,
+    RMARK = 0x100,
+    NAMED = 0x4000,
+    SILENT = 0x8000,
+};
+
+// --------------------------------------------------------------- cell kinds
+// A negative rank marks a compiled cell.
+enum : int32_t {
+    RANK_END = -10,
+    RANK_LOCALVARIABLE = -9,
+    RANK_LOCALADDRESS = -8,
+    RANK_ADDRESS = -7,
+    RANK_OPERATOR = -6,
+    RANK_FUNCTION = -5,
+    RANK_VARIABLE = -4,
+    RANK_LABEL = -3,
+    RANK_UNUSED = -2,
+    RANK_INVALID = -1,
+    RANK_SCALAR = 0,
+    RANK_ARRAY = 1,
+};
+
+// Names of the ranks -10 to 1, indexed by rank + 10.
+extern const char* const Ranks[12];
+
+// Scope codes of name cells.
+enum : uint16_t { SCOPE_SGIG = 265, SCOPE_SAIG = 266, SCOPE_SAIL = 267, SCOPE_SLIL = 268 };
+
+struct space;
+struct element;
+struct filestream;
+
+// ------------------------------------------------------------------ element
+// One data element; the same size as a space. A quaternion's four
+// components begin in the name's place, so a quaternion carries no name.
+struct element {
+    uint32_t kind;
+    uint16_t form;
+    uint16_t attributes;
+    union {
+        struct {
+            char* name;  // counted string, shown instead of the value when NAMED
+            union {
+                unsigned char ascii;
+                uint16_t unicode;
+                int64_t integer;
+                double real;
+                double complex_[2];   // real, imaginary
+                double* octonion;     // payload block of eight doubles
+                space* subarray;      // holder block: one space
+                struct {
+                    filestream* stream;  // counted stream object
+                    char* reserved;      // counted pointer that no builder sets
+                    space* saved;        // holder with the operand saved by OPEN
+                } file;
+            } value;
+        };
+        double quaternion[4];
+    };
+};
+
+// -------------------------------------------------------------------- space
+struct space {
+    int32_t rank;    // axes of a value; the cell kind when negative
+    uint32_t flags;  // the flag word; 0 ends a cell list
+    union {
+        element* shape_pointer;  // values: the shape block
+        char* text;              // cells: name, source word or keyword (counted string)
+    };
+    union {
+        int16_t depth;      // values: nesting depth
+        int16_t arguments;  // FUNCTION cells
+        uint16_t opcode;    // OPERATOR cells
+    };
+    union {
+        uint16_t locals;      // FUNCTION cells: number of local variables
+        uint16_t second;      // OPERATOR cells: second code
+        uint16_t scope_code;  // VARIABLE and ADDRESS cells
+    };
+    union {
+        uint32_t elements;  // values: element count
+        uint32_t third;     // OPERATOR cells: third code
+    };
+    union {
+        void* link;                         // cells: counted block the cell owns
+        struct { int32_t low, high; } bounds;  // values: nothing reads them
+    };
+    union {
+        element* data_pointer;  // values: the data block
+        space* code;            // FUNCTION cells: the code table
+        space* bound;           // VARIABLE, ADDRESS, LABEL: the bound value space
+    };
+};
+
+static_assert(sizeof(element) == 40, "an element is 40 bytes");
+static_assert(sizeof(space) == sizeof(element), "a space and an element have one size");
+static_assert(offsetof(space, shape_pointer) == offsetof(element, name),
+              "a space in an element position shows its text as the name");
+
+// Read a space that stands in an element position, and back.
+inline space* as_space(element* e) { return reinterpret_cast<space*>(e); }
+inline element* as_element(space* s) { return reinterpret_cast<element*>(s); }
+
+// ------------------------------------------------------------------- blocks
+// Every shared heap object is a block: a signed 64-bit count ahead of its
+// payload. New blocks start at 1; a negative count is permanent.
+struct block_header {
+    std::atomic<int64_t> count;
+    uint64_t length;  // payload bytes, for Reallocate of a shared block
+};
+static_assert(sizeof(block_header) == 16, "payloads stay 16-byte aligned");
+
+inline block_header* header_of(const void* payload) {
+    return reinterpret_cast<block_header*>(const_cast<char*>(static_cast<const char*>(payload)) -
+                                           sizeof(block_header));
+}
+
+// A new block of the given payload size with count 1, zero-filled. Reports 27
+// and unwinds when storage runs out.
+void* newblock(size_t bytes);
+// The same, but returns nullptr instead of unwinding (start-up, worker threads).
+void* trynewblock(size_t bytes);
+
+element* newelements(size_t count);  // data or shape block
+space* newholder();                  // one space
+double* newoctonion();               // eight doubles
+space* newcode(size_t cells);        // code table of cells
+
+// The count of a block; a null payload reads 0.
+int64_t blockcount(const void* payload);
+void makepermanent(void* payload);
+void setcount(void* payload, int64_t count);
+
+// take: one more reference (negative counts are left alone).
+void take(void* payload);
+// drop: one reference less; frees the block and clears the field at 0.
+// A drop that does not free leaves the field as it was.
+bool dropblock(void* payload);  // true when the block was freed
+template <class T> inline void drop(T*& field) {
+    if (field && dropblock(field)) field = nullptr;
+}
+
+// Resize a payload to at least `bytes`, keeping the contents: in place when
+// the block is owned alone, otherwise into a new block (the old one is left).
+void* Reallocate(void* payload, size_t bytes);
+
+// Live-block accounting for leak tests.
+int64_t liveblocks();
+
+// --------------------------------------------------------- value helpers
+// Set ISSCALAR/ISVECTOR/ISARRAY/ISONEELEMENT/ISEMPTY from rank and elements.
+uint32_t shapeflags(int32_t rank, uint32_t elements);
+// The kind bits, STRUCTURED and HASFILE of count elements, and COMPLEXED
+// when more than one element holds two or more kinds.
+uint32_t contentflags(const element* data, uint32_t count);
+// COMPLEXED when the value has more than one element and two or more kind bits.
+uint32_t complexedrule(uint32_t flags, uint32_t elements);
+
+// A new scalar of one element (kind, form set; attributes 0, no name).
+space makeinteger(int64_t value, uint16_t form = FORM_NUMBER);
+space makereal(double value, uint16_t form = FORM_NUMBER);
+// A new empty vector: rank 1, ISVECTOR|ISEMPTY, shape block {0}, no data.
+space emptyvector();
+// A new vector of n elements with its shape block; the data block is zeroed
+// (kind 0) for the caller to fill, then finished with finishvalue.
+space newvector(uint32_t n);
+// One more than the deepest subarray among count elements (1 for none).
+int16_t arraydepth(const element* data, uint32_t count);
+// Sets the shape and content flags (and, for arrays, the depth) of a value
+// built element by element.
+void finishvalue(space& s);
