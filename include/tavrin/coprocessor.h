@@ -43,3 +43,10 @@ uint32_t LOWER(uint32_t n, uint32_t p, uint32_t i);
 
 // Joins the pending job, if any.
 void wait_for_coprocessors();
+
+// Start-up and exit (called by main): the per-slot arrays (worker records,
+// semaphores, permanent scratch blocks), the threads of slots 1 .. slots-1,
+// and at exit the end and join of every thread that was started.
+void makeslots(uint32_t slots);
+uint32_t startcoprocessors();  // returns the slots running, slot 0 included
+void endcoprocessors();
