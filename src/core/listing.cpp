@@ -1,0 +1,233 @@
+// The cell listing: instruction, name, label and local cells, and FUNCTION
+// values with their code tables.
+//
+// In display mode at depth 0 a cell takes its listing form, a labelled line
+// for people; in precise mode or inside a body it takes its source form,
+// the text that the translator reads back.
+#include <cstdint>
+
+#include "tavrin/instructions.h"
+#include "tavrin/printer.h"
+
+// An IF_YES or IF_NO prefix with this second code (the FUNCTION kind read as
+// unsigned) guards the value on top rather than an instruction.
+constexpr uint16_t GUARDSTOP = 65531;
+// The second code of the NOOP of a shown comment.
+constexpr uint16_t SHOWNCOMMENT = 216;
+
+static const char* opname(uint32_t code) { return code < OPCODES ? Instructions[code] : "???"; }
+
+static const char* cellword(const space& cell) { return cell.text ? cell.text : ""; }
+
+// The source word of an OPERATOR cell, or its instruction name without one.
+static const char* wordorname(const space& cell) {
+    return cell.text ? cell.text : opname(cell.opcode);
+}
+
+// ---------------------------------------------------------------- scopes
+
+static void globallabel(FILE* f, uint32_t flags) { fputs(flags & ISOPERATOR ? " . GLOBAL" : " .", f); }
+
+static void scopelabel(FILE* f, const space& cell) {
+    switch (cell.scope_code) {
+    case SCOPE_SGIG:
+        globallabel(f, cell.flags);
+        break;
+    case SCOPE_SAIG:
+        fputs(" . SAIG", f);
+        globallabel(f, cell.flags);
+        break;
+    case SCOPE_SAIL:
+        fputs(" . SAIL", f);
+        break;
+    case SCOPE_SLIL:
+        fputs(" . LOCAL", f);
+        break;
+    }
+}
+
+static const char* scopeprefix(uint16_t code) {
+    switch (code) {
+    case SCOPE_SAIG: return " _";
+    case SCOPE_SAIL: return " $";
+    case SCOPE_SLIL: return " .";
+    default: return "";
+    }
+}
+
+static const char* scopemark(uint16_t code) {
+    switch (code) {
+    case SCOPE_SAIG: return "_";
+    case SCOPE_SAIL: return "$";
+    case SCOPE_SLIL: return ".";
+    default: return "";
+    }
+}
+
+// ------------------------------------------------------------ name cells
+
+static long localslot(const space& cell) {
+    return static_cast<long>(cell.data_pointer[0].value.integer) + 1;
+}
+
+static void listaddress(FILE* f, bool listing, const space& cell) {
+    if (listing) {
+        scopelabel(f, cell);
+        fputs(" ADDRESS:\t", f);
+    } else
+        fputs(" @", f);
+    fprintf(f, "%s%s", scopemark(cell.scope_code), cellword(cell));
+}
+
+// A name reference begins a new, indented line of the source form.
+static void listvariable(FILE* f, int depth, bool listing, const space& cell) {
+    if (listing) {
+        scopelabel(f, cell);
+        fputs(" VARIABLE:\t", f);
+    } else {
+        fputc('\n', f);
+        indentation(f, depth);
+    }
+    fprintf(f, "%s%s", scopeprefix(cell.scope_code), cellword(cell));
+}
+
+static void listlabel(FILE* f, int depth, bool listing, const space& cell) {
+    if (listing) {
+        fprintf(f, " . LABEL:\t\t%s", cellword(cell));
+        return;
+    }
+    fputc('\n', f);
+    indentation(f, depth);
+    fprintf(f, " @%s", cellword(cell));
+}
+
+// -------------------------------------------------------------- functions
+
+static void listheader(FILE* f, int depth, const space& cell) {
+    if (cell.arguments < 0) {  // NEADIC: the body follows on the same line
+        fprintf(f, " %s", cell.text ? cell.text : ":");
+        return;
+    }
+    if (cell.locals > 0) fprintf(f, " VARS %d", cell.locals);
+    static const char* const arities[] = {" NILADIC", " MONADIC", " DYADIC", " TRIADIC"};
+    if (cell.arguments <= 3)
+        fputs(arities[cell.arguments], f);
+    else
+        fprintf(f, " ARGS %d FUNCTION", cell.arguments);
+    fputc('\n', f);
+    indentation(f, depth + 1);
+}
+
+static void listfunction(FILE* f, int depth, const space& cell) {
+    fputc('\n', f);
+    indentation(f, depth);
+    listheader(f, depth, cell);
+    if (cell.code)
+        for (const space* entry = cell.code + 1; entry->flags != 0; entry++)
+            disass(f, "", depth + 1, PRECISE, *entry);
+    if (cell.flags & ISOPERATOR) fputs(" OPERATOR", f);
+    fputc('\n', f);
+    indentation(f, depth);
+}
+
+// -------------------------------------------------------------- operators
+
+// A local label is a NOOP whose word is the label's name, "%" included.
+static bool islabel(const space& cell) {
+    return cell.opcode == NOOP && cell.second == 0 && cell.text && cell.text[0] == '%';
+}
+
+static void listnoop(FILE* f, int depth, bool listing, const space& cell) {
+    if (islabel(cell)) {
+        if (listing)
+            fprintf(f, " . LOCAL LABEL:\t%s", cell.text);
+        else {
+            fputs("\n ", f);
+            indentation(f, depth - 1);
+            fprintf(f, " %s", cell.text);
+        }
+    } else if (cell.second == SHOWNCOMMENT) {
+        fprintf(f, listing ? " . COMMENT:\t\t%s" : " \"%s\"\n", cell.text);
+    } else
+        fprintf(f, listing ? " . OPERATOR:\t\t%s" : " %s\n", cell.text);
+}
+
+// IF_YES or IF_NO guarding an instruction: the guarded opcode is the second
+// code and its own second code the third.
+static void listguard(FILE* f, bool listing, const space& cell) {
+    if (listing) {
+        if (cell.third != 0)
+            fprintf(f, " . OPERATOR:\t\t%s %s", opname(cell.third), opname(cell.second));
+        else
+            fprintf(f, " . OPERATOR:\t\t%s", opname(cell.second));
+        fprintf(f, " . OPERATOR:\t\t%s", wordorname(cell));
+        return;
+    }
+    if (cell.text) {
+        fprintf(f, " %s", cell.text);
+        return;
+    }
+    if (cell.third != 0) fprintf(f, " %s", opname(cell.third));
+    fprintf(f, " %s", opname(cell.second));
+}
+
+static bool isoperand(uint16_t opcode) {
+    return opcode == OUTERPRODUCT || (opcode >= SCAN && opcode <= REDUCENWISELASTAXIS);
+}
+
+static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
+    const char* word = wordorname(cell);
+    uint16_t opcode = cell.opcode;
+    if (opcode == PRINT && listing) {
+        fprintf(f, " . OPERATOR:\t\t%s\n", word);
+    } else if (isoperand(opcode) && listing) {
+        fprintf(f, " . OPERATOR:\t\t%s", opname(cell.second));
+        fprintf(f, " . OPERATOR:\t\t%s", word);
+    } else if (opcode == JUMP || opcode == CHECK) {
+        if (listing)
+            fprintf(f, " . OPERATOR:\t\t%s", word);
+        else {
+            fprintf(f, " %s\n", word);
+            indentation(f, depth);
+        }
+    } else if (opcode == NOOP && cell.text) {
+        listnoop(f, depth, listing, cell);
+    } else if ((opcode == IF_YES || opcode == IF_NO) && cell.second != GUARDSTOP) {
+        listguard(f, listing, cell);
+    } else
+        fprintf(f, listing ? " . OPERATOR:\t\t%s" : " %s", word);
+}
+
+void listcell(FILE* f, int depth, int precise, const space& cell) {
+    bool listing = !precise && depth == 0;
+    switch (cell.rank) {
+    case RANK_LOCALVARIABLE:
+        fprintf(f, listing ? " . STACK VARIABLE:\t&%ld" : " &%ld", localslot(cell));
+        break;
+    case RANK_LOCALADDRESS:
+        fprintf(f, listing ? " . STACK ADDRESS:\t&%ld" : " @&%ld", localslot(cell));
+        break;
+    case RANK_ADDRESS:
+        listaddress(f, listing, cell);
+        break;
+    case RANK_OPERATOR:
+        listoperator(f, depth, listing, cell);
+        break;
+    case RANK_FUNCTION:
+        listfunction(f, depth, cell);
+        break;
+    case RANK_VARIABLE:
+        listvariable(f, depth, listing, cell);
+        break;
+    case RANK_LABEL:
+        listlabel(f, depth, listing, cell);
+        break;
+    case RANK_UNUSED:
+        fputs(" . Unused name!\n", f);
+        break;
+    default:
+        fputs(" . Unused symbol!\n", f);
+        break;
+    }
+    fflush(f);
+}

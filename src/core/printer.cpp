@@ -1,0 +1,404 @@
+// The value printer: every value that is shown or stored as text.
+//
+// Display mode is for people; precise mode writes program text that the
+// translator reads back. Cells are handed to the listing (listing.cpp).
+#include "tavrin/printer.h"
+
+#include <cmath>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/math.h"
+
+namespace {
+
+constexpr double DEGREESPERRADIAN = 57.29577951308232;
+
+// One print in progress.
+struct printing {
+    FILE* stream;
+    int precise;
+    bool charrun;  // display mode: the last thing written joins the next character
+};
+
+}  // namespace
+
+static void printvalue(FILE* stream, int depth, int precise, const space& s, bool bare);
+
+void indentation(FILE* stream, int units) {
+    for (int i = 0; i < units; i++) fputs("   ", stream);
+}
+
+// NaN is written without a sign: a signed one would read back as SUBTRACT.
+static void writereal(FILE* stream, int precise, double x) {
+    if (std::isnan(x))
+        fputs("nan", stream);
+    else
+        fprintf(stream, precise ? "%.17lg" : "%.10lg", x);
+}
+
+static void writebits(FILE* stream, uint64_t value, int bits) {
+    for (int b = bits - 1; b >= 0; b--) fputc((value >> b) & 1 ? '1' : '0', stream);
+}
+
+// A quote inside quotes is doubled, as the translator reads it.
+static void writequoted(FILE* stream, unsigned char c) {
+    if (c == '\'') fputc('\'', stream);
+    fputc(c, stream);
+}
+
+static void printempty(FILE* stream, int depth, int precise) {
+    indentation(stream, depth);
+    fputs(depth == 0 && !precise ? ".\n" : "#NIL\n", stream);
+}
+
+// An integral real prints as an integer. A scalar admits the integer limit
+// itself, an element of a mixed value must stay below it. The copy is
+// local: the data block is shared and its kind is what the flags say.
+static element simplest(const element& e, bool scalar) {
+    if (e.kind != REAL || std::isnan(e.value.real)) return e;
+    double x = e.value.real;
+    double magnitude = std::fabs(x);
+    bool fits = scalar ? magnitude <= INTEGER_LIMIT : magnitude < INTEGER_LIMIT;
+    if (!fits || x != std::floor(x)) return e;
+    element n = e;
+    n.kind = INTEGER;
+    n.value.integer = static_cast<int64_t>(x);
+    return n;
+}
+
+// ---------------------------------------------------------- hypercomplex
+
+static int cartesianparts(const element& e, double* parts) {
+    const double* source = e.kind == COMPLEX      ? e.value.complex_
+                           : e.kind == QUATERNION ? e.quaternion
+                                                  : e.value.octonion;
+    int n = e.kind == COMPLEX ? 2 : e.kind == QUATERNION ? 4 : 8;
+    for (int k = 0; k < n; k++) parts[k] = source[k];
+    return n;
+}
+
+static int polarparts(const element& e, double* parts) {
+    switch (e.kind) {
+    case COMPLEX:
+        polarcomplex(parts, e.value.complex_);
+        addflops0(4);  // the printer counts 10 for its conversion, the kernel 6 of them
+        return 2;
+    case QUATERNION:
+        polarquat(parts, e.quaternion);
+        return 4;
+    default:
+        polarocto(parts, e.value.octonion);
+        return 8;
+    }
+}
+
+// The index of the last part that is not 0 (NaN counts as not 0); part 0
+// is always written.
+static int lastpart(const double* parts, int n) {
+    int last = 0;
+    for (int k = 1; k < n; k++)
+        if (parts[k] != 0) last = k;
+    return last;
+}
+
+static void writeparts(FILE* stream, int precise, const double* parts, int last,
+                       const char* letters) {
+    writereal(stream, precise, parts[0]);
+    for (int k = 1; k <= last; k++) {
+        fputc(letters[k - 1], stream);
+        writereal(stream, precise, parts[k]);
+    }
+}
+
+static void printhypercomplex(printing& p, const element& e) {
+    FILE* f = p.stream;
+    if (e.kind == COMPLEX && (e.attributes & NAMED)) {
+        fprintf(f, " %s", e.name);
+        return;
+    }
+    fputc(' ', f);
+    if (p.precise && e.form == FORM_NUMBER) fputc('#', f);
+    if (e.attributes & RMARK) fputc('r', f);
+    double parts[8];
+    if (e.form != FORM_POLAR) {
+        int n = cartesianparts(e, parts);
+        writeparts(f, p.precise, parts, lastpart(parts, n), "ijklmno");
+        return;
+    }
+    // Components are stored cartesian; FORM_POLAR only says how they show.
+    int n = polarparts(e, parts);
+    int last = lastpart(parts, n);
+    if (last > 0 && (e.attributes & DEGREES)) {
+        fputc('d', f);
+        for (int k = 1; k <= last; k++) parts[k] *= DEGREESPERRADIAN;
+    }
+    writeparts(f, p.precise, parts, last, "pqrstuv");
+}
+
+// -------------------------------------------------------------- elements
+
+static void printsubarray(printing& p, int depth, const element& e) {
+    FILE* f = p.stream;
+    if (e.attributes & NAMED) {
+        fprintf(f, " %s", e.name);
+        p.charrun = false;
+        return;
+    }
+    const space& sub = *e.value.subarray;
+    if (sub.flags & HASASCII) {
+        printvalue(f, depth + 1, PRECISE, sub, false);
+        p.charrun = true;
+        return;
+    }
+    if (p.precise) {
+        // Inside an enclosed scalar (depth -1) the subarray is its body:
+        // no parentheses or shape of its own, as in display mode.
+        printvalue(f, depth + 1, PRECISE, sub, depth < 0);
+    } else {
+        fputc(' ', f);
+        printvalue(f, depth + 1, DISPLAY, sub, false);
+        fputc(' ', f);
+    }
+    p.charrun = false;
+}
+
+static void printascii(printing& p, const element& e) {
+    FILE* f = p.stream;
+    if (!p.precise) {
+        if (!p.charrun) fputc(' ', f);
+        fputc(e.value.ascii, f);
+        p.charrun = true;
+        return;
+    }
+    if (e.form == FORM_BINARY) {
+        fputs(" 0#", f);
+        writebits(f, e.value.ascii, 8);
+        return;
+    }
+    fputs(" '", f);
+    writequoted(f, e.value.ascii);
+    fputc('\'', f);
+}
+
+static void printunicode(printing& p, const element& e) {
+    FILE* f = p.stream;
+    if (p.precise) {
+        fprintf(f, " '%X'", e.value.unicode);
+        return;
+    }
+    if (!p.charrun) fputc(' ', f);
+    fprintf(f, "%X", e.value.unicode);
+    p.charrun = true;
+}
+
+static void printinteger(printing& p, const element& e) {
+    FILE* f = p.stream;
+    if (e.attributes & NAMED)
+        fprintf(f, " %s", e.name);
+    else if (e.form == FORM_BOOLEAN)
+        fputs(e.value.integer ? " T" : " F", f);
+    else if (e.form == FORM_BINARY && p.precise) {
+        fputs(" 0#", f);
+        writebits(f, static_cast<uint64_t>(e.value.integer), 32);
+    } else
+        fprintf(f, " %ld", static_cast<long>(e.value.integer));
+}
+
+static void printreal(printing& p, const element& e) {
+    FILE* f = p.stream;
+    if (e.attributes & NAMED) {
+        fprintf(f, " %s", e.name);
+        return;
+    }
+    fputc(' ', f);
+    writereal(f, p.precise, e.value.real);
+}
+
+static void printelement(printing& p, int depth, const element& e) {
+    switch (e.kind) {
+    case SUBARRAY:
+        printsubarray(p, depth, e);
+        return;
+    case ASCII:
+        printascii(p, e);
+        return;
+    case UNICODE:
+        printunicode(p, e);
+        return;
+    case INTEGER:
+        printinteger(p, e);
+        break;
+    case REAL:
+        printreal(p, e);
+        break;
+    case COMPLEX:
+    case QUATERNION:
+    case OCTONION:
+        printhypercomplex(p, e);
+        break;
+    default:
+        fputs(" ???", p.stream);
+        break;
+    }
+    p.charrun = false;
+}
+
+// --------------------------------------------------------------- values
+
+// Entry k: the product of the lengths of axes 0 to k.
+static std::vector<int64_t> shapeproducts(const space& s) {
+    std::vector<int64_t> products;
+    if (s.rank < 1 || !s.shape_pointer) return products;
+    int64_t product = 1;
+    for (int k = 0; k < s.rank; k++) {
+        product *= s.shape_pointer[k].value.integer;
+        products.push_back(product);
+    }
+    return products;
+}
+
+// Display mode: one newline before element i for each axis whose block of
+// elements ends there.
+static void linebreaks(FILE* stream, const std::vector<int64_t>& products, uint32_t i) {
+    if (i == 0) return;
+    for (auto product = products.rbegin(); product != products.rend(); ++product)
+        if (*product > 0 && i % *product == 0) fputc('\n', stream);
+}
+
+static void flushevery100(FILE* stream, uint32_t i) {
+    if ((i + 1) % 100 == 0) fflush(stream);
+}
+
+// bare: the body of an enclosed scalar in precise mode, which has neither
+// shape nor tail, as at depth 0 in display mode.
+static void printtail(FILE* stream, int depth, int precise, const space& s, bool bare) {
+    if ((precise || depth != 0) && !bare) {
+        if (!(s.flags & ISSCALAR) && s.rank > 1) {
+            fputs(" [", stream);
+            for (int k = 0; k < s.rank; k++)
+                fprintf(stream, " %ld", static_cast<long>(s.shape_pointer[k].value.integer));
+            fputs(" ]", stream);
+        }
+        if (s.flags & CONDITIONAL) fputs(s.flags & YES ? " IF_YES" : " IF_NO", stream);
+    }
+    fflush(stream);
+}
+
+static void printcharacters(printing& p, int depth, const space& s, const element* data,
+                            const std::vector<int64_t>& products) {
+    FILE* f = p.stream;
+    if (p.precise)
+        fputs(" '", f);
+    else if (depth != 0)
+        fputc(' ', f);
+    for (uint32_t i = 0; i < s.elements; i++) {
+        if (!p.precise) linebreaks(f, products, i);
+        const element& e = data[i];
+        if (e.kind == ASCII) {
+            if (p.precise && e.form == FORM_BINARY) {
+                fputs("`0#", f);
+                writebits(f, e.value.ascii, 8);
+                fputc('`', f);
+            } else if (p.precise)
+                writequoted(f, e.value.ascii);
+            else
+                fputc(e.value.ascii, f);
+        } else if (e.kind == UNICODE)
+            fprintf(f, "%X", e.value.unicode);
+        flushevery100(f, i);
+    }
+    if (p.precise) fputc('\'', f);
+}
+
+static void printgeneral(printing& p, int depth, const space& s, const element* data,
+                         const std::vector<int64_t>& products, bool bare) {
+    FILE* f = p.stream;
+    bool enclosed = (s.flags & ISSCALAR) && (s.flags & STRUCTURED);
+    bool parens = !enclosed && !bare && (p.precise || depth != 0) && s.depth != 0;
+    if (enclosed) {
+        fputs(" `(", f);
+        depth = -1;  // its subarray prints at depth 0
+    } else if (parens)
+        fputs(" (", f);
+    bool mixed = s.flags & MIXED;
+    for (uint32_t i = 0; i < s.elements; i++) {
+        if (!p.precise) linebreaks(f, products, i);
+        printelement(p, depth, mixed ? simplest(data[i], false) : data[i]);
+        flushevery100(f, i);
+    }
+    if (enclosed)
+        fputs(" )`", f);
+    else if (parens)
+        fputs(" )", f);
+    printtail(f, depth, p.precise, s, bare);
+}
+
+// A scalar prints as a one-element array, from the given element.
+static void printelements(FILE* stream, int depth, int precise, const space& s,
+                          const element* data, bool bare) {
+    printing p{stream, precise, false};
+    std::vector<int64_t> products;
+    if (!precise) products = shapeproducts(s);
+    if ((s.flags & HASASCII) && !(s.flags & MIXED)) {
+        printcharacters(p, depth, s, data, products);
+        printtail(stream, depth, precise, s, bare);
+    } else
+        printgeneral(p, depth, s, data, products, bare);
+}
+
+static void printscalar(FILE* stream, int depth, int precise, const space& s, bool bare) {
+    const element& e = s.data_pointer[0];
+    if (e.attributes & SILENT) return;
+    if ((e.attributes & NAMED) && e.kind != QUATERNION) {
+        fprintf(stream, " %s", e.name);
+        return;
+    }
+    element simple = simplest(e, true);
+    printelements(stream, depth, precise, s, &simple, bare);
+}
+
+static void printvalue(FILE* stream, int depth, int precise, const space& s, bool bare) {
+    if (s.flags & ISEMPTY) {
+        printempty(stream, depth, precise);
+        return;
+    }
+    if (s.rank >= RANK_LOCALVARIABLE && s.rank <= RANK_INVALID) {
+        listcell(stream, depth, precise, s);
+        return;
+    }
+    if (s.rank < 0) {
+        fputs(" ???", stream);
+        return;
+    }
+    if (!s.data_pointer) {
+        fputs(precise || depth != 0 ? " #NIL" : " .", stream);
+        return;
+    }
+    if (s.rank == 0)
+        printscalar(stream, depth, precise, s, bare);
+    else
+        printelements(stream, depth, precise, s, s.data_pointer, bare);
+}
+
+void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
+    fputs(prefix, stream);
+    printvalue(stream, depth, precise, s, false);
+}
+
+void dump(FILE* stream, const char* prefix, space s) {
+    PrintOut = 1;
+    disass(stream, prefix, 0, DISPLAY, s);
+    PrintOut = 0;
+}
+
+void dumpstack(FILE* stream, space* first, space* last) {
+    for (space* entry = first; entry <= last; entry++) {
+        PrintOut = 1;
+        disass(stream, "", 0, PRECISE, *entry);
+        PrintOut = 0;
+        fputc('\n', stream);
+    }
+    fputs(".\n", stream);
+}
