@@ -1,5 +1,17 @@
 // The reporter of errors, warnings and signals, and the unwind to the
 // recovery point.
+//
+// Signals. Interrupt and quit are asynchronous: their handler only notes the
+// signal, and `pollsignals`, called by the interpreter between cells and in
+// long loops, reports it and unwinds on the interpreter thread, where no
+// lock or allocator can be held half-way. Bus errors, segmentation faults
+// and floating-point exceptions are synchronous: the code is compiled with
+// -fnon-call-exceptions, so their handler (on an alternate signal stack, so
+// that a stack overflow is caught too) reports with write(2) and throws the
+// `unwinding` from the faulting instruction; destructors and lock guards run
+// on the way, as for any error. A fault on a worker thread cannot be
+// recovered there: it is reported and the process ends, as after the third
+// fault on the interpreter thread.
 #pragma once
 
 #include <atomic>
@@ -18,18 +30,20 @@ struct unwinding {
 // Reports a message, a warning (code 0 down to -999) or a signal status
 // (-1000 - n). Returns for errors and warnings; unwinds for signal statuses
 // and for 999. `top` is the address of the caller's stack-top variable.
+// On a worker thread it only prints the message and the cell, sets
+// `stepping`, and always returns.
 void exception(int code, space** top, const space* cell);
-// The handler for caught signals: reports -1000 - n and unwinds.
+// Reports the signal status -1000 - n and unwinds.
 void signalexception(int n);
 // Out of storage: reports 27 without top or cell and unwinds.
 [[noreturn]] void exceptionjump();
-void ignoresignal();
 
-// Signal sets: while a sentence is translated, and while it runs.
+// Signal sets, installed by the interpreter thread: while a sentence is
+// translated, and while it runs.
 void translationsignals();
 void executionsignals();
-// Interrupt and quit are noted by their handler and acted on by the
-// interpreter between cells (see `pollsignals`), never inside a handler.
+// Acts on an interrupt or quit noted since the last call (interpreter
+// thread only; elsewhere it does nothing).
 void pollsignals();
 
 // Marks consulted after a report.

@@ -1,11 +1,18 @@
-// Counted strings.
+// Counted strings and small support routines.
 #include "tavrin/support.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tavrin/space.h"
 
-char* stringdup(const char* text) { return stringcat(text, ""); }
+char* stringdup(const char* text) { return stringdup(text, std::strlen(text)); }
+
+char* stringdup(const char* text, size_t length) {
+    char* copy = static_cast<char*>(newblock(length + 1));  // zero-filled: the NUL is there
+    std::memcpy(copy, text, length);
+    return copy;
+}
 
 char* stringcat(const char* first, const char* second) {
     size_t a = std::strlen(first), b = std::strlen(second);
@@ -14,3 +21,5 @@ char* stringcat(const char* first, const char* second) {
     std::memcpy(joined + a, second, b + 1);
     return joined;
 }
+
+size_t stringlength(const char* counted) { return header_of(counted)->length - 1; }
