@@ -1,0 +1,466 @@
+// Numeric kernels: the random generator, polar and cartesian forms, signed
+// magnitude and contradiction measures, gamma and binomial.
+#include "tavrin/math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <ctime>
+#include <limits>
+#include <numbers>
+
+#include "tavrin/coprocessor.h"
+
+// ------------------------------------------------------------ random numbers
+namespace {
+constexpr int64_t MODULUS = 2147483647;  // 2^31 - 1
+constexpr int64_t MULTIPLIER = 48271;
+constexpr int64_t SCHRAGEQ = 44488;  // MODULUS / MULTIPLIER
+constexpr int64_t SCHRAGER = 3399;   // MODULUS % MULTIPLIER
+constexpr int64_t DEFAULTSEED = 123456789;
+constexpr uint32_t SLOTOFFSET = 22925;
+}  // namespace
+
+int64_t PRNGS(int64_t* state) {
+    int64_t hi = *state / SCHRAGEQ;
+    int64_t lo = *state - hi * SCHRAGEQ;
+    int64_t t = MULTIPLIER * lo - SCHRAGER * hi;
+    *state = t > 0 ? t : t + MODULUS;
+    return *state;
+}
+
+void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed) {
+    int64_t base = DEFAULTSEED;
+    if (seed > 0) base = seed % MODULUS;
+    if (seed < 0) base = static_cast<int64_t>(time(nullptr)) % MODULUS;
+    uint32_t offset = slot * SLOTOFFSET;
+    int64_t s = base + offset;
+    // A state that is a multiple of the modulus is a fixed point of the step.
+    if (s % MODULUS == 0) s = DEFAULTSEED + offset;
+    *state = s;
+}
+
+void GetSeed(int64_t* destination, const int64_t* source) { *destination = *source; }
+
+// ------------------------------------------------------- polar and cartesian
+namespace {
+constexpr double PI = std::numbers::pi;
+
+// atan2 with the zero rule: a zero first argument gives pi when the reference
+// part is negative and 0 otherwise, NaN included.
+double angle(double y, double x) {
+    if (y == 0) return x < 0 ? PI : 0.0;
+    return std::atan2(y, x);
+}
+
+// Sines and cosines this small are rounding noise of angles like pi/2.
+double flushed(double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; }
+}  // namespace
+
+void polarcomplex(double* destination, const double* source) {
+    double re = source[0], im = source[1];
+    destination[0] = std::sqrt(re * re + im * im);
+    destination[1] = angle(im, re);
+    addflops0(6);
+}
+
+void cartesiancomplex(double* destination, const double* source) {
+    double m = source[0], a = source[1];
+    destination[0] = m * flushed(std::cos(a));
+    destination[1] = m * flushed(std::sin(a));
+    addflops0(4);
+}
+
+// The exact inverse of cartesianquat: the angles are taken relative to the
+// magnitude, so that every magnitude gives finite angles.
+void polarquat(double* destination, const double* source) {
+    double q0 = source[0], q1 = source[1], q2 = source[2], q3 = source[3];
+    double plane = q0 * q0 + q1 * q1;
+    double m, a3;
+    if (q3 != 0) {
+        m = std::sqrt(plane + q2 * q2 + q3 * q3);
+        a3 = std::asin(q3 / m);
+        addflops0(q1 == 0 && q2 == 0 ? 18 : 22);
+    } else {
+        m = std::sqrt(plane + q2 * q2);
+        a3 = 0;
+        addflops0(9);
+    }
+    destination[0] = m;
+    destination[1] = angle(q1, q0);
+    destination[2] = angle(q2, std::sqrt(plane));
+    destination[3] = a3;
+}
+
+void cartesianquat(double* destination, const double* source) {
+    double m = source[0], a1 = source[1], a2 = source[2], a3 = source[3];
+    double c1 = flushed(std::cos(a1)), s1 = flushed(std::sin(a1));
+    double c2 = flushed(std::cos(a2)), s2 = flushed(std::sin(a2));
+    double c3 = 1, s3 = 0;
+    if (a3 != 0) {
+        c3 = flushed(std::cos(a3));
+        s3 = flushed(std::sin(a3));
+        addflops0(16);
+    } else {
+        addflops0(10);
+    }
+    destination[0] = m * c1 * c2 * c3;
+    destination[1] = m * s1 * c2 * c3;
+    destination[2] = m * s2 * c3;
+    destination[3] = m * s3;
+}
+
+namespace {
+// Parts in use: the last non-zero of the three highest decides.
+int octoparts(const double* p) {
+    if (p[7] != 0) return 8;
+    if (p[6] != 0) return 7;
+    if (p[5] != 0) return 6;
+    return 5;
+}
+
+// Operation weights of polarocto, indexed by the number of parts (base and
+// closing) or by an angle's place counted from the last one.
+constexpr double OCTOBASE[9] = {0, 0, 0, 0, 0, 9, 11, 13, 16};
+constexpr double OCTOCLOSING[9] = {0, 0, 0, 0, 0, 3, 3, 2, 1};
+constexpr double OCTOANGLEROOTZERO[8] = {0, 2, 6, 7, 10, 11, 13, 15};
+constexpr double OCTOANGLE[8] = {0, 2, 10, 12, 18, 20, 24, 28};
+constexpr double OCTOCARTESIAN[9] = {0, 0, 0, 0, 0, 25, 34, 41, 50};
+}  // namespace
+
+void polarocto(double* destination, const double* source) {
+    double c[8];
+    std::copy(source, source + 8, c);
+    int n = octoparts(c);
+    double tail[8];  // tail[k]: sum of the squares of c[k] .. c[n-1]
+    tail[n - 1] = c[n - 1] * c[n - 1];
+    for (int k = n - 2; k >= 0; k--) tail[k] = c[k] * c[k] + tail[k + 1];
+    double flops = OCTOBASE[n] + OCTOCLOSING[n] + OCTOANGLE[1];
+    destination[0] = std::sqrt(tail[0]);
+    for (int k = 1; k <= n - 2; k++) {
+        double root = std::sqrt(tail[k]);
+        destination[k] = angle(root, c[k - 1]);
+        flops += root == 0 ? OCTOANGLEROOTZERO[n - k] : OCTOANGLE[n - k];
+    }
+    destination[n - 1] = angle(c[n - 1], c[n - 2]);
+    for (int k = n; k < 8; k++) destination[k] = 0;
+    addflops0(flops);
+}
+
+void cartesianocto(double* destination, const double* source) {
+    double m = source[0];
+    int n = octoparts(source);
+    double sines[8], cosines[8];
+    for (int k = 1; k < n; k++) {
+        sines[k] = flushed(std::sin(source[k]));
+        cosines[k] = flushed(std::cos(source[k]));
+    }
+    double product = m;  // m times the sines of a1 .. ak
+    destination[0] = m * cosines[1];
+    for (int k = 1; k <= n - 2; k++) {
+        product *= sines[k];
+        destination[k] = product * cosines[k + 1];
+    }
+    destination[n - 1] = product * sines[n - 1];
+    for (int k = n; k < 8; k++) destination[k] = 0;
+    addflops0(OCTOCARTESIAN[n]);
+}
+
+// ----------------------------------------------------- signed magnitude sign
+namespace {
+// The sign of the first part that is not 0 (NaN counts as positive).
+double orderingsign(const double* parts, int count) {
+    for (int k = 1; k <= count; k++) {
+        double p = parts[k - 1];
+        if (p < 0) {
+            addflops0(2 * k - 1);
+            return -1;
+        }
+        if (p != 0) {
+            addflops0(2 * k);
+            return 1;
+        }
+    }
+    addflops0(2 * count);
+    return 0;
+}
+}  // namespace
+
+double csgnquat(double p0, double p1, double p2, double p3) {
+    const double parts[4] = {p0, p1, p2, p3};
+    return orderingsign(parts, 4);
+}
+
+double csgnocto(double p0, double p1, double p2, double p3, double p4, double p5, double p6,
+                double p7) {
+    const double parts[8] = {p0, p1, p2, p3, p4, p5, p6, p7};
+    return orderingsign(parts, 8);
+}
+
+// ----------------------------------------------------- contradiction measure
+namespace {
+double truthdegree(double p) {
+    if (p > 1) return 1;
+    return p > 0 ? p : 0;  // 0 and below, and NaN
+}
+
+// |sum of the truth degrees of the first n parts - n/2| * 2/n.
+double contradiction(const double* parts, int n, double factor, double flops) {
+    double sum = 0;
+    for (int k = 0; k < n; k++) sum += truthdegree(parts[k]);
+    addflops0(flops);
+    return std::fabs(sum - n / 2.0) * factor;
+}
+}  // namespace
+
+double contradict_c(const element* e) {
+    return contradiction(e->value.complex_, 2, 1, 5);
+}
+
+double contradict_q(const element* e) {
+    if (std::isnan(e->quaternion[3])) return contradiction(e->quaternion, 3, 0.6666666666666666, 8);
+    return contradiction(e->quaternion, 4, 0.5, 11);
+}
+
+double contradict_o(const element* e) {
+    const double* p = e->value.octonion;
+    if (!std::isnan(p[7])) return contradiction(p, 8, 0.25, 18);
+    if (!std::isnan(p[6])) return contradiction(p, 7, 0.2857142857142857, 16);
+    if (!std::isnan(p[5])) return contradiction(p, 6, 0.3333333333333333, 14);
+    return contradiction(p, 5, 0.4, 12);
+}
+
+// ------------------------------------------------------------ gamma, binomial
+thread_local int aplerr = 0;
+
+double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
+
+namespace {
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// R(y) approximates y! for y between -1 and 1.
+constexpr double gamaaa = -0.7567002385928;
+constexpr double gambbb[6] = {11.2029121505218,  5.2381653641874,   -62.7275543027149,
+                              1089.094443338165, 3132.869061049572, 232.6453044878145};
+constexpr double gamccc = -10.3125739380508;
+constexpr double gamddd[6] = {14.3853048828456,    201.4965441739693, -629.3447351061687,
+                              -1421.6453534644902, 4597.142440656356, 7194.088849193596};
+constexpr double gameee = 0.886226925452758;
+
+double rationalfactorial(double y) {
+    double t = y - 0.5;
+    double p = gamaaa;
+    for (double b : gambbb) p = p * t + b;
+    double q = t + gamccc;
+    for (double d : gamddd) q = q * t + d;
+    return t * p / q + gameee;
+}
+
+bool integral(double x) { return x == std::floor(x); }
+
+// (-1) to an integral power; an infinite power has no sign.
+double alternating(double power) {
+    if (std::isinf(power)) return NaN();
+    return std::fmod(power, 2.0) == 0 ? 1.0 : -1.0;
+}
+}  // namespace
+
+double factor(double x) {
+    aplerr = 0;
+    if (std::isnan(x)) return x;
+    if (x == 0 || x == 1) return 1;
+    double f, y;
+    if (x < 0) {
+        if (integral(x)) {  // the upward product would reach 0
+            aplerr = 36;
+            return -0.0;
+        }
+        double p = 1;
+        y = x;
+        do {
+            y += 1;
+            p *= y;
+        } while (y < 0 && !std::isinf(p));
+        if (y < 0) {
+            // An infinite product stays infinite; only the sign of the
+            // remaining negative factors matters.
+            double remaining = std::floor(-y);
+            if (std::fmod(remaining, 2.0) != 0) p = -p;
+            y += remaining + 1;
+        }
+        f = 1 / p;
+    } else {
+        if (x > 171) return INF;  // 171! already overflows
+        f = x;
+        y = x - 1;
+        if (x > 2) {
+            while (y > 1) {
+                f *= y;
+                y -= 1;
+            }
+        }
+        if (y == 1) return f;
+    }
+    return f * rationalfactorial(y);
+}
+
+namespace {
+// C(n, k) for integral n >= k >= 0, as the running quotient over the smaller
+// of k and n - k, so that every partial result is itself a binomial.
+double binomialquotient(double n, double k) {
+    double steps = std::min(k, n - k);
+    if (steps > 1100) return INF;  // at least C(2200, 1100), far beyond a double
+    double r = 1;
+    for (double i = 0; i < steps; i++) r = r * (n - i) / (i + 1);
+    return r;
+}
+
+double integralbinom(double k, double n) {
+    if (k == n || k == 0) return 1;
+    if (n >= 0) return k > n || k < 0 ? 0 : binomialquotient(n, k);
+    if (k >= 0) return alternating(k) * binomialquotient(k - n - 1, k);
+    if (k > n) return 0;
+    addflops0(6);
+    return alternating(n - k) * binomialquotient(-k - 1, -n - 1);
+}
+}  // namespace
+
+double binom(double k, double n) {
+    aplerr = 0;
+    if (std::isnan(k) || std::isnan(n)) return NaN();
+    if (integral(k) && integral(n)) return integralbinom(k, n);
+    if (n < 0 && integral(n)) {
+        aplerr = 40;
+        return 0;
+    }
+    // A factorial of the denominator at a pole: the coefficient is 0.
+    if (k < 0 && integral(k)) return 0;
+    if (n - k < 0 && integral(n - k)) return 0;
+    if (std::isinf(n)) return k > 0 ? INF : 0;
+    return factor(n) / (factor(k) * factor(n - k));
+}
+
+// ------------------------------------------------------------ complex gamma
+namespace {
+using complex = std::complex<double>;
+
+constexpr double al2p = 1.8378770664093456;  // log 2 pi
+constexpr double hl2p = 0.9189385332046728;  // half of log 2 pi
+constexpr double dpi = 6.283185307179586;
+constexpr double pi = 3.141592653589793;
+constexpr double f0 = 840.0738529605262;
+constexpr double f1 = 20.0012308218942;
+constexpr double g0 = 1680.1477059210524;
+constexpr double g1 = 180.01477047052043;
+constexpr double coef[7] = {0.00641025641025641,   -0.0019175269175269176, 0.0008417508417508417,
+                            -0.0005952380952380953, 0.0007936507936507937,  -0.002777777777777778,
+                            0.08333333333333333};
+
+// log Gamma(v) by the Stirling series, for v far enough from the origin.
+complex stirling(complex v) {
+    double y = v.imag();
+    double arg = (y == 0 && v.real() < 0) ? pi : std::atan2(y, v.real());
+    complex logv(std::log(std::abs(v)), arg);
+    addflops0(2);
+    complex result = (v - 0.5) * logv - v + hl2p;
+    if (std::norm(v) > 1e18) return result;
+    complex inverse = 1.0 / v;
+    complex inversesquare = inverse * inverse;
+    complex series = coef[0];
+    for (int j = 1; j < 7; j++) series = series * inversesquare + coef[j];
+    return result + series * inverse;
+}
+
+// Gamma(w) for Re w >= 0, Im w = y >= 0: log Gamma at the shifted point and
+// the product of the shift. False at a pole.
+bool shiftedgamma(complex w, double tolerance, complex* loggamma, complex* product) {
+    double y = w.imag();
+    double target = std::clamp(14.142 - y, 0.1, 10.0);
+    *product = 1;
+    if (target - w.real() > 0) {
+        if (w.real() + y - tolerance <= 0) return false;
+        int steps = static_cast<int>(std::floor(target - w.real())) + 1;
+        for (int j = 0; j < steps; j++) *product *= w + static_cast<double>(j);
+        if (std::norm(*product) == 0) return false;
+        w += steps;
+    }
+    *loggamma = stirling(w);
+    return true;
+}
+
+// e = exp(-u) and 1 - e, the latter accurate also for small u.
+void smallexponential(double u, double* e, double* oneminuse) {
+    if (-u < -0.1054) {
+        *e = -u <= -39.15 ? 0 : std::exp(-u);
+        *oneminuse = 1 - *e;
+        return;
+    }
+    double numerator = u * 2 * (f1 * u * u + f0);
+    *oneminuse = numerator / ((g1 + u * u) * u * u + u * (f1 * u * u + f0) + g0);
+    *e = 1 - *oneminuse;
+}
+
+// Gamma(w0) for Im w0 >= 0, Im w0 at least the tolerance. False at a pole.
+bool complexgamma(complex w0, double tolerance, complex* gamma) {
+    double x = w0.real(), y = w0.imag();
+    complex loggamma, product;
+    if (x >= 0) {
+        if (!shiftedgamma(w0, tolerance, &loggamma, &product)) return false;
+        *gamma = std::exp(loggamma) / product;
+        return true;
+    }
+    // Reflection: Gamma(w0) = pi / (sin(pi w0) Gamma(1 - w0)), with
+    // sin(pi w0) = (i/2) exp(pi y) exp(-i pi x) (s - i c) kept in logarithms.
+    double e, e1;
+    smallexponential(dpi * y, &e, &e1);
+    double shift = std::trunc(x - 0.5);
+    double f = x - shift;
+    double sine = std::sin(pi * f);
+    double s = e1 + 2 * e * sine * sine;
+    double c = e * std::sin(dpi * f);
+    if (s + std::fabs(c) - dpi * e * tolerance <= 0 || (s == 0 && c == 0)) return false;
+    if (!shiftedgamma(complex(1 - x, y), tolerance, &loggamma, &product)) return false;
+    // Gamma(1 - w0) for Im(1 - w0) = -y is the conjugate of the value at +y.
+    loggamma = std::conj(loggamma);
+    product = std::conj(product);
+    complex logreflection = complex(al2p - pi * y, pi * f - pi / 2) - std::log(complex(s, -c));
+    *gamma = alternating(shift) * std::exp(logreflection - loggamma) * product;
+    return true;
+}
+}  // namespace
+
+void gammax(const double* z, double* result, int, double tolerance) {
+    double re = z[0], im = z[1];
+    result[0] = 0;
+    result[1] = 0;
+    aplerr = 0;
+    if (std::fabs(im) < tolerance) {
+        result[0] = factor(re);
+        return;
+    }
+    complex gamma;
+    if (!complexgamma(complex(re + 1, std::fabs(im)), tolerance, &gamma)) {
+        aplerr = 130;
+        return;
+    }
+    if (im < 0) gamma = std::conj(gamma);
+    result[0] = gamma.real();
+    result[1] = gamma.imag();
+}
+
+void binomC(const double* k, const double* n, double* result, double tolerance) {
+    double d[2] = {n[0] - k[0], n[1] - k[1]};
+    double gd[2], gk[2], gn[2];
+    gammax(d, gd, 0, tolerance);
+    gammax(k, gk, 0, tolerance);
+    complex denominator = complex(gk[0], gk[1]) * complex(gd[0], gd[1]);
+    gammax(n, gn, 0, tolerance);
+    if (denominator.real() == 0 && denominator.imag() == 0) {
+        result[0] = 0;
+        result[1] = 0;
+        return;
+    }
+    complex quotient = complex(gn[0], gn[1]) * std::conj(denominator) / std::norm(denominator);
+    result[0] = quotient.real();
+    result[1] = quotient.imag();
+}

@@ -1,0 +1,452 @@
+// The numeric kernels against the values their users rely on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/math.h"
+
+namespace {
+constexpr double PI = std::numbers::pi;
+constexpr double INF = std::numeric_limits<double>::infinity();
+const double QNAN = std::numeric_limits<double>::quiet_NaN();
+
+// The operations a call adds to slot 0's running count.
+double flopsof(const std::function<void()>& call) {
+    from_coprocessor[0].current_flops.store(0);
+    call();
+    return from_coprocessor[0].current_flops.load();
+}
+
+void expectparts(const double* actual, const std::vector<double>& expected, double tolerance,
+                 const char* what) {
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " part " << i;
+    }
+}
+
+// ------------------------------------------------------------------ random
+TEST(RandomGenerator, StepsFromKnownStates) {
+    struct Case {
+        int64_t state, next;
+    } cases[] = {
+        {123456789, 115541394},     // the first step after seed 0
+        {1, 48271},
+        {2147483646, 2147435376},
+        {0, 2147483647},            // a multiple of the modulus is a fixed point
+        {2147483647, 2147483647},
+        {int64_t{2147483647} + 22925, 1106612675},  // above the modulus after a slot offset
+    };
+    for (const Case& c : cases) {
+        int64_t state = c.state;
+        EXPECT_EQ(PRNGS(&state), c.next) << "from " << c.state;
+        EXPECT_EQ(state, c.next);
+    }
+}
+
+TEST(RandomGenerator, SeedsAndSlotOffsets) {
+    struct Case {
+        uint32_t slot;
+        int64_t seed, state;
+    } cases[] = {
+        {0, 0, 123456789},
+        {1, 0, 123456789 + 22925},
+        {0, 5, 5},
+        {0, 2147483652, 5},
+        {3, 5, 5 + 3 * 22925},
+        {1023, 7, 7 + 1023 * 22925},
+        // states congruent to 0 would freeze; they take the state of seed 0
+        {0, 2147483647, 123456789},
+        {0, 2 * int64_t{2147483647}, 123456789},
+        {2, 2147483647 - 2 * 22925, 123456789 + 2 * 22925},
+    };
+    for (const Case& c : cases) {
+        int64_t state = -1;
+        SEED_PRNGS(c.slot, &state, c.seed);
+        EXPECT_EQ(state, c.state) << "slot " << c.slot << " seed " << c.seed;
+    }
+}
+
+TEST(RandomGenerator, RepairedSeedDoesNotFreeze) {
+    int64_t repaired, plain;
+    SEED_PRNGS(0, &repaired, 2147483647);
+    SEED_PRNGS(0, &plain, 0);
+    int64_t previous = 0;
+    for (int i = 0; i < 5; i++) {
+        int64_t draw = PRNGS(&repaired);
+        EXPECT_EQ(draw, PRNGS(&plain));
+        EXPECT_GT(draw, 0);
+        EXPECT_LT(draw, 2147483647);
+        EXPECT_NE(draw, previous);
+        previous = draw;
+    }
+}
+
+TEST(RandomGenerator, NegativeSeedComesFromTheClock) {
+    int64_t state;
+    int64_t before = static_cast<int64_t>(time(nullptr)) % 2147483647;
+    SEED_PRNGS(0, &state, -1);
+    int64_t after = static_cast<int64_t>(time(nullptr)) % 2147483647;
+    EXPECT_TRUE(state == before || state == after) << state;
+}
+
+TEST(RandomGenerator, GetSeedCopiesTheState) {
+    int64_t source = 987654321, destination = 0;
+    GetSeed(&destination, &source);
+    EXPECT_EQ(destination, 987654321);
+}
+
+// ----------------------------------------------------- polar and cartesian
+using Kernel = void (*)(double*, const double*);
+
+struct EdgeCase {
+    const char* what;
+    Kernel kernel;
+    std::vector<double> source, expected;
+    double flops;
+};
+
+TEST(PolarCartesian, EdgeValuesAndWeights) {
+    const EdgeCase cases[] = {
+        {"polarcomplex -2", polarcomplex, {-2, 0}, {2, PI}, 6},
+        {"polarcomplex 0", polarcomplex, {0, 0}, {0, 0}, 6},
+        {"polarcomplex -i", polarcomplex, {0, -1}, {1, -PI / 2}, 6},
+        {"polarcomplex -0 imaginary", polarcomplex, {-1, -0.0}, {1, PI}, 6},
+        {"cartesiancomplex i", cartesiancomplex, {1, PI / 2}, {0, 1}, 4},
+        {"polarquat 1", polarquat, {1, 0, 0, 0}, {1, 0, 0, 0}, 9},
+        {"polarquat -1", polarquat, {-1, 0, 0, 0}, {1, PI, 0, 0}, 9},
+        {"polarquat 2j", polarquat, {0, 0, 2, 0}, {2, 0, PI / 2, 0}, 9},
+        {"polarquat 3k", polarquat, {0, 0, 0, 3}, {3, 0, 0, PI / 2}, 18},
+        {"polarquat general", polarquat, {1, 1, 1, 1}, {2, PI / 4, std::atan(1 / std::sqrt(2.0)), PI / 6}, 22},
+        {"cartesianquat k", cartesianquat, {1, 0, 0, PI / 2}, {0, 0, 0, 1}, 16},
+        {"cartesianquat j", cartesianquat, {2, 0, PI / 2, 0}, {0, 0, 2, 0}, 10},
+        {"polarocto -1", polarocto, {-1, 0, 0, 0, 0, 0, 0, 0}, {1, PI, 0, 0, 0, 0, 0, 0}, 9 + 2 + 6 + 7 + 10 + 3},
+        {"polarocto e7", polarocto, {0, 0, 0, 0, 0, 0, 0, 1}, {1, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2},
+         16 + 2 + 10 + 12 + 18 + 20 + 24 + 28 + 1},
+        {"polarocto e5", polarocto, {0, 0, 0, 0, 0, 2, 0, 0}, {2, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, 0, 0},
+         11 + 2 + 10 + 12 + 18 + 20 + 3},
+        {"cartesianocto five parts", cartesianocto, {1, PI / 2, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}, 25},
+        {"cartesianocto e7", cartesianocto, {1, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2},
+         {0, 0, 0, 0, 0, 0, 0, 1}, 50},
+    };
+    for (const EdgeCase& c : cases) {
+        double destination[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+        double flops = flopsof([&] { c.kernel(destination, c.source.data()); });
+        expectparts(destination, c.expected, 1e-15, c.what);
+        EXPECT_EQ(flops, c.flops) << c.what;
+        // in place gives the same parts
+        std::vector<double> inplace = c.source;
+        c.kernel(inplace.data(), inplace.data());
+        for (size_t i = 0; i < c.expected.size(); i++) EXPECT_EQ(inplace[i], destination[i]) << c.what;
+    }
+}
+
+TEST(PolarCartesian, FlushGivesExactZeros) {
+    double d[2];
+    cartesiancomplex(d, std::vector<double>{1, PI / 2}.data());
+    EXPECT_EQ(d[0], 0.0);
+    EXPECT_EQ(d[1], 1.0);
+    cartesiancomplex(d, std::vector<double>{3, PI}.data());
+    EXPECT_EQ(d[0], -3.0);
+    EXPECT_EQ(d[1], 0.0);
+    double q[4];
+    cartesianquat(q, std::vector<double>{1, 0, 0, PI / 2}.data());
+    EXPECT_EQ(q[0], 0.0);
+    EXPECT_EQ(q[3], 1.0);
+    // a sine just above the threshold is kept
+    cartesiancomplex(d, std::vector<double>{1, 2e-15}.data());
+    EXPECT_EQ(d[1], std::sin(2e-15));
+}
+
+TEST(PolarCartesian, OctoWritesZerosAfterItsParts) {
+    double destination[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    double source[8] = {2, 0.5, 0.5, 0.5, 0.5, 0, 0, 0};
+    cartesianocto(destination, source);
+    EXPECT_EQ(destination[5], 0.0);
+    EXPECT_EQ(destination[6], 0.0);
+    EXPECT_EQ(destination[7], 0.0);
+    polarocto(destination, std::vector<double>{1, 2, 3, 4, 5, 0, 0, 0}.data());
+    EXPECT_EQ(destination[5], 0.0);
+    EXPECT_EQ(destination[6], 0.0);
+    EXPECT_EQ(destination[7], 0.0);
+}
+
+struct RoundTrip {
+    Kernel topolar, tocartesian;
+    std::vector<std::vector<double>> values;
+};
+
+TEST(PolarCartesian, RoundTrips) {
+    const RoundTrip trips[] = {
+        {polarcomplex, cartesiancomplex, {{3, 4}, {-2, 0.5}, {-1, -1}, {0, 7}, {1e5, -3}}},
+        // quaternions of any magnitude, off the axes too
+        {polarquat, cartesianquat,
+         {{1, 2, 3, 4}, {-1, -2, -3, 0.5}, {0, 0, 2, 0}, {0.1, -0.2, 0.3, -0.4}, {-5, 0, 0, 2}, {3, -4, 0, 0}}},
+        {polarocto, cartesianocto,
+         {{1, 2, 3, 4, 5, 6, 7, 8},
+          {-1, 0.5, -2, 3, -0.25, 1, -1, 0},
+          {2, -3, 1, 0, 4, -1, 0, 0},
+          {0, 0, 0, -1, 2, 0, 0, 0},
+          {-8, 1, 0, 0, 0, 0, 0, -3}}},
+    };
+    for (const RoundTrip& trip : trips) {
+        for (const std::vector<double>& value : trip.values) {
+            double polar[8], back[8];
+            trip.topolar(polar, value.data());
+            for (size_t i = 1; i < value.size(); i++) EXPECT_TRUE(std::isfinite(polar[i]));
+            trip.tocartesian(back, polar);
+            expectparts(back, value, 1e-13 * std::fabs(polar[0]), "round trip");
+        }
+    }
+}
+
+// ---------------------------------------------------------- ordering sign
+TEST(SignedMagnitude, OrderingSign) {
+    struct Case {
+        std::vector<double> parts;
+        double sign, flops;
+    } cases[] = {
+        {{0, 0, -2, 5}, -1, 5},
+        {{0, 0, 0, 0}, 0, 8},
+        {{QNAN, -1, 0, 0}, 1, 2},
+        {{-0.0, 3, 0, 0}, 1, 4},
+        {{0, 0, 0, 0, 0, 0, 0, -0.5}, -1, 15},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, 0, 16},
+        {{0, 0, 0, 0, QNAN, -1, 0, 0}, 1, 10},
+        {{-1e-300, 1, 1, 1, 1, 1, 1, 1}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double>& p = c.parts;
+        double sign = 2;
+        double flops = flopsof([&] {
+            sign = p.size() == 4 ? csgnquat(p[0], p[1], p[2], p[3])
+                                 : csgnocto(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        });
+        EXPECT_EQ(sign, c.sign);
+        EXPECT_EQ(flops, c.flops);
+    }
+}
+
+// ---------------------------------------------------------- contradiction
+TEST(Contradiction, MeasuresAndWeights) {
+    struct Case {
+        uint32_t kind;
+        std::vector<double> parts;
+        double measure, flops;
+    } cases[] = {
+        {COMPLEX, {1, 0}, 0, 5},
+        {COMPLEX, {1, 1}, 1, 5},
+        {COMPLEX, {0, 0}, 1, 5},
+        {COMPLEX, {0.5, 0.5}, 0, 5},
+        {COMPLEX, {2, -3}, 0, 5},
+        {COMPLEX, {QNAN, QNAN}, 1, 5},
+        {QUATERNION, {1, 1, 0, QNAN}, 0.3333333333333333, 8},
+        {QUATERNION, {1, 1, 1, 1}, 1, 11},
+        {QUATERNION, {QNAN, 1, 0.5, 0}, 0.25, 11},
+        {OCTONION, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 0, 18},
+        {OCTONION, {1, 0, 1, 0, 1, QNAN, QNAN, QNAN}, 0.2, 12},
+        {OCTONION, {1, 1, 1, 1, 1, 1, 1, QNAN}, 1, 16},
+        {OCTONION, {1, 1, 1, 1, 1, 1, QNAN, QNAN}, 1, 14},
+        // a fourth trailing NaN is an ordinary part
+        {OCTONION, {1, 1, 1, 1, QNAN, QNAN, QNAN, QNAN}, 0.6, 12},
+    };
+    for (const Case& c : cases) {
+        element e{};
+        e.kind = c.kind;
+        double octonion[8];
+        double measure = -1;
+        if (c.kind == COMPLEX) {
+            e.value.complex_[0] = c.parts[0];
+            e.value.complex_[1] = c.parts[1];
+        } else if (c.kind == QUATERNION) {
+            for (int i = 0; i < 4; i++) e.quaternion[i] = c.parts[i];
+        } else {
+            std::copy(c.parts.begin(), c.parts.end(), octonion);
+            e.value.octonion = octonion;
+        }
+        double flops = flopsof([&] {
+            measure = c.kind == COMPLEX      ? contradict_c(&e)
+                      : c.kind == QUATERNION ? contradict_q(&e)
+                                             : contradict_o(&e);
+        });
+        EXPECT_NEAR(measure, c.measure, 1e-15) << "kind " << c.kind << " first part " << c.parts[0];
+        EXPECT_EQ(flops, c.flops);
+    }
+}
+
+// -------------------------------------------------------------- factorial
+TEST(Factorial, ValuesPolesAndLimits) {
+    struct Case {
+        double x, expected, tolerance;
+        int error;
+    } cases[] = {
+        {5, 120, 0, 0},
+        {0, 1, 0, 0},
+        {1, 1, 0, 0},
+        {2, 2, 0, 0},
+        {0.5, 0.8862269267, 1e-10, 0},
+        {-0.5, 1.772453851, 1e-9, 0},
+        {3.5, 11.631728396567448, 2e-8, 0},
+        {-2.5, 2.3632718012073548, 3e-9, 0},
+        {20, 2432902008176640000.0, 0, 0},
+        {-2, -0.0, 0, 36},
+        {-1, -0.0, 0, 36},
+        {171.5, INF, 0, 0},
+        // far beyond the range: no long product
+        {1e17, INF, 0, 0},
+        {INF, INF, 0, 0},
+        {-1e17, -0.0, 0, 36},
+        {-INF, -0.0, 0, 36},
+        {-1e10 + 0.5, 0, 0, 0},
+        {-172.5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        aplerr = 99;
+        double result = factor(c.x);
+        EXPECT_EQ(aplerr, c.error) << c.x;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(result, c.expected) << c.x;
+        } else {
+            EXPECT_NEAR(result, c.expected, c.tolerance) << c.x;
+        }
+        if (c.error == 36) {
+            EXPECT_TRUE(std::signbit(result)) << c.x;
+        }
+    }
+    EXPECT_TRUE(std::isfinite(factor(170)));
+    aplerr = 99;
+    EXPECT_TRUE(std::isnan(factor(QNAN)));
+    EXPECT_EQ(aplerr, 0);
+}
+
+TEST(Factorial, ErrorWordIsPerThread) {
+    aplerr = 0;
+    int seen = -1;
+    std::thread worker([&] {
+        factor(-2);
+        seen = aplerr;
+    });
+    worker.join();
+    EXPECT_EQ(seen, 36);
+    EXPECT_EQ(aplerr, 0);
+}
+
+// --------------------------------------------------------------- binomial
+TEST(Binomial, IntegralAndGeneralArguments) {
+    struct Case {
+        double k, n, expected;
+        int error;
+    } cases[] = {
+        {2, 5, 10, 0},
+        {7, 5, 0, 0},
+        {-1, 5, 0, 0},
+        {2, -3, 6, 0},
+        {3, -2, -4, 0},
+        {-3, -1, 1, 0},
+        {-4, -1, -1, 0},
+        {-1, -3, 0, 0},
+        {0, -7, 1, 0},
+        {5, 5, 1, 0},
+        {0.5, -2, 0, 40},
+        {2, 4.5, 7.875, 0},
+        {15, 30, 155117520, 0},
+        // near the top the short side of the product is taken
+        {1995, 2000, 265335665000400.0, 0},
+        {1000, 2000, INF, 0},
+        // a negative-integer lower index or n - k: a pole of the denominator
+        {-1, 0.5, 0, 0},
+        {2.5, 0.5, 0, 0},
+        // huge and infinite arguments end at once
+        {1e17, 1e18, INF, 0},
+        {5, INF, INF, 0},
+        {INF, 5, 0, 0},
+        {0.5, INF, INF, 0},
+        {20, -2, 21, 0},
+        {-6, -2, 5, 0},
+    };
+    for (const Case& c : cases) {
+        aplerr = 99;
+        double result = binom(c.k, c.n);
+        EXPECT_EQ(aplerr, c.error) << c.k << " " << c.n;
+        if (c.expected == 0 || std::isinf(c.expected)) {
+            EXPECT_EQ(result, c.expected) << c.k << " " << c.n;
+        } else {
+            EXPECT_NEAR(result, c.expected, 1e-12 * std::fabs(c.expected)) << c.k << " " << c.n;
+        }
+    }
+    EXPECT_TRUE(std::isnan(binom(QNAN, 2)));
+    EXPECT_TRUE(std::isnan(binom(2, QNAN)));
+    EXPECT_EQ(flopsof([] { binom(-3, -1); }), 6);
+    EXPECT_EQ(flopsof([] { binom(2, 5); }), 0);
+}
+
+// ---------------------------------------------------------- complex gamma
+TEST(ComplexGamma, ValuesAndPoles) {
+    struct Case {
+        double re, im, tolerance;
+        double expectedre, expectedim;
+        int error;
+    } cases[] = {
+        {2, 0, 1e-15, 2, 0, 0},
+        {1, 1, 1e-15, 0.6529654964201673, 0.34306583981654604, 0},
+        {1, -1, 1e-15, 0.6529654964201673, -0.34306583981654604, 0},
+        {-0.5, 1, 1e-15, 0.30069461726065627, -0.42496787943312353, 0},
+        {-1.5, -2, 1e-15, -0.039038849162115516, 0.03516787606268696, 0},
+        {-3.3, 0.2, 1e-15, -0.931396035155874, -0.6257829000366238, 0},
+        {0.5, 3, 1e-15, -0.009873259235569993, 0.06776969407592273, 0},
+        {-20.7, 0.5, 1e-15, 8.018763416274571e-19, 1.042566930381024e-18, 0},
+        {5, 0.001, 1e-15, 119.99981447043074, 0.20473400298151107, 0},
+        // below the tolerance the imaginary part is dropped
+        {3, 1e-16, 1e-15, 6, 0, 0},
+        {-1, 0, 1e-15, -0.0, 0, 36},
+        // with no tolerance the complex path meets the poles itself
+        {-1, 0, 0, 0, 0, 130},
+        {-3, 0, 0, 0, 0, 130},
+    };
+    for (const Case& c : cases) {
+        double z[2] = {c.re, c.im}, result[2] = {9, 9};
+        aplerr = 99;
+        gammax(z, result, 0, c.tolerance);
+        EXPECT_EQ(aplerr, c.error) << c.re << " " << c.im;
+        double scale = std::fabs(c.expectedre) + std::fabs(c.expectedim);
+        EXPECT_NEAR(result[0], c.expectedre, 1e-13 * scale) << c.re << " " << c.im;
+        EXPECT_NEAR(result[1], c.expectedim, 1e-13 * scale) << c.re << " " << c.im;
+    }
+    double z[2] = {1, 1}, result[2];
+    EXPECT_EQ(flopsof([&] { gammax(z, result, 0, 1e-15); }), 2);
+}
+
+TEST(ComplexGamma, NoHangOnAbsurdArguments) {
+    const double cases[][2] = {{1e300, 1}, {-1e300, 1}, {1, 1e300}, {INF, 1}, {-INF, 1}, {1, INF}, {QNAN, 1}, {1, QNAN}};
+    for (const auto& z : cases) {
+        double result[2];
+        gammax(z, result, 0, 1e-15);
+        EXPECT_TRUE(aplerr == 0 || aplerr == 130);
+    }
+}
+
+TEST(ComplexBinomial, Values) {
+    struct Case {
+        double k[2], n[2], expected[2];
+    } cases[] = {
+        {{1, 0}, {3, 0}, {3, 0}},
+        {{1, 0}, {2, 1}, {2, 1}},
+        {{2, 0}, {4, 0}, {6, 0}},
+        {{-1, 0}, {2, 0}, {0, 0}},  // the denominator's k! is at a pole
+    };
+    for (const Case& c : cases) {
+        double result[2] = {9, 9};
+        aplerr = 99;
+        binomC(c.k, c.n, result, 1e-15);
+        EXPECT_NEAR(result[0], c.expected[0], 1e-12);
+        EXPECT_NEAR(result[1], c.expected[1], 1e-12);
+        EXPECT_EQ(aplerr, 0);
+    }
+}
+}  // namespace
