@@ -31,7 +31,7 @@ enum instruction_type : uint16_t {
 };
 
 enum opcode_t : uint16_t {
-#define INSTRUCTION(name, type) name,
+#define INSTRUCTION(name, type, code) name,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     OPCODE_269,
@@ -54,3 +54,7 @@ extern const uint16_t Types[OPCODES];
 extern char Addressnames[OPCODES][2];
 extern unsigned char Instructionlengths[OPCODES];
 extern timing_record InstructionTiming[OPCODES];
+
+// Puts the value-key codes of `Addressnames` in the order keys carry them.
+// Start-up calls it; later calls change nothing.
+void prepareaddressnames();
