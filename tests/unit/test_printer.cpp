@@ -1,0 +1,441 @@
+// The value printer: the bytes of every kind, form, attribute and rank in
+// display and precise mode.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/printer.h"
+#include "tavrin/support.h"
+
+namespace {
+
+// Builds values out of counted blocks and drops every block it made when
+// it goes out of scope.
+struct builder {
+    std::vector<void*> blocks;
+    ~builder() {
+        for (void* block : blocks) dropblock(block);
+    }
+    template <class T> T* keep(T* block) {
+        blocks.push_back(block);
+        return block;
+    }
+    char* name(const char* text) { return keep(stringdup(text)); }
+
+    element integer(int64_t v, uint16_t form = FORM_NUMBER) {
+        element e{};
+        e.kind = INTEGER;
+        e.form = form;
+        e.value.integer = v;
+        return e;
+    }
+    element real(double x, uint16_t form = FORM_NUMBER) {
+        element e{};
+        e.kind = REAL;
+        e.form = form;
+        e.value.real = x;
+        return e;
+    }
+    element character(unsigned char c, uint16_t form = 0) {
+        element e{};
+        e.kind = ASCII;
+        e.form = form;
+        e.value.ascii = c;
+        return e;
+    }
+    element unicode(uint16_t code) {
+        element e{};
+        e.kind = UNICODE;
+        e.value.unicode = code;
+        return e;
+    }
+    element complex(double re, double im, uint16_t form = FORM_CARTESIAN, uint16_t attributes = 0) {
+        element e{};
+        e.kind = COMPLEX;
+        e.form = form;
+        e.attributes = attributes;
+        e.value.complex_[0] = re;
+        e.value.complex_[1] = im;
+        return e;
+    }
+    element quaternion(double a, double b, double c, double d, uint16_t form = FORM_CARTESIAN,
+                       uint16_t attributes = 0) {
+        element e{};
+        e.kind = QUATERNION;
+        e.form = form;
+        e.attributes = attributes;
+        e.quaternion[0] = a;
+        e.quaternion[1] = b;
+        e.quaternion[2] = c;
+        e.quaternion[3] = d;
+        return e;
+    }
+    element octonion(std::vector<double> parts, uint16_t form = FORM_CARTESIAN,
+                     uint16_t attributes = 0) {
+        element e{};
+        e.kind = OCTONION;
+        e.form = form;
+        e.attributes = attributes;
+        e.value.octonion = keep(newoctonion());
+        for (size_t k = 0; k < parts.size(); k++) e.value.octonion[k] = parts[k];
+        return e;
+    }
+    element named(element e, const char* text) {
+        e.attributes |= NAMED;
+        e.name = name(text);
+        return e;
+    }
+    element sub(space s) {
+        element e{};
+        e.kind = SUBARRAY;
+        e.value.subarray = keep(newholder());
+        *e.value.subarray = s;
+        return e;
+    }
+
+    space scalar(element e) {
+        space s{};
+        s.elements = 1;
+        s.data_pointer = keep(newelements(1));
+        s.data_pointer[0] = e;
+        finishvalue(s);
+        return s;
+    }
+    space vector(std::vector<element> items) {
+        space s = newvector(static_cast<uint32_t>(items.size()));
+        keep(s.shape_pointer);
+        if (s.data_pointer) keep(s.data_pointer);
+        for (size_t i = 0; i < items.size(); i++) s.data_pointer[i] = items[i];
+        finishvalue(s);
+        return s;
+    }
+    space string(const char* text) {
+        std::vector<element> items;
+        for (const char* c = text; *c; c++) items.push_back(character(*c));
+        return vector(items);
+    }
+    space integers(int from, int to) {
+        std::vector<element> items;
+        for (int v = from; v <= to; v++) items.push_back(integer(v));
+        return vector(items);
+    }
+    space reshaped(space s, std::vector<int64_t> shape) {
+        s.rank = static_cast<int32_t>(shape.size());
+        s.shape_pointer = keep(newelements(shape.size()));
+        for (size_t k = 0; k < shape.size(); k++) s.shape_pointer[k] = integer(shape[k]);
+        finishvalue(s);
+        return s;
+    }
+    space empty() {
+        space s = emptyvector();
+        keep(s.shape_pointer);
+        return s;
+    }
+    // A scalar holding one subarray, as ENCLOSE and the `( literal make it.
+    space enclosed(space inner) {
+        space s = scalar(sub(inner));
+        s.flags |= ISSTRUCTURE;
+        return s;
+    }
+};
+
+std::string printed(const std::function<void(FILE*)>& print) {
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&buffer, &length);
+    print(stream);
+    fclose(stream);
+    std::string text(buffer, length);
+    free(buffer);
+    return text;
+}
+
+std::string printed(const space& s, int precise, int depth = 0, const char* prefix = "") {
+    return printed([&](FILE* f) { disass(f, prefix, depth, precise, s); });
+}
+
+struct printcase {
+    const char* what;
+    std::function<space(builder&)> value;
+    const char* display;  // display mode, depth 0
+    const char* precise;  // precise mode, depth 0
+    const char* nested;   // display mode, depth 1
+};
+
+const double third = 1.0 / 3.0;
+
+const printcase CASES[] = {
+    // numbers
+    {"integer scalar", [](builder& b) { return b.scalar(b.integer(3)); }, " 3", " 3", " 3"},
+    {"negative integer", [](builder& b) { return b.scalar(b.integer(-7)); }, " -7", " -7", " -7"},
+    {"integer vector", [](builder& b) { return b.integers(1, 3); }, " 1 2 3", " ( 1 2 3 )",
+     " ( 1 2 3 )"},
+    {"one-element vector", [](builder& b) { return b.integers(5, 5); }, " 5", " ( 5 )", " ( 5 )"},
+    {"real scalar", [](builder& b) { return b.scalar(b.real(2.5)); }, " 2.5", " 2.5", " 2.5"},
+    {"a third", [](builder& b) { return b.scalar(b.real(third)); }, " 0.3333333333",
+     " 0.33333333333333331", " 0.3333333333"},
+    {"large real", [](builder& b) { return b.scalar(b.real(1e20)); }, " 1e+20", " 1e+20", " 1e+20"},
+    {"real vector", [](builder& b) { return b.vector({b.real(1.5), b.real(2)}); }, " 1.5 2",
+     " ( 1.5 2 )", " ( 1.5 2 )"},
+    {"mixed numbers",
+     [](builder& b) { return b.vector({b.real(1.5), b.integer(2), b.real(3.0)}); }, " 1.5 2 3",
+     " ( 1.5 2 3 )", " ( 1.5 2 3 )"},
+    {"NaN without sign", [](builder& b) { return b.scalar(b.real(-std::nan(""))); }, " nan",
+     " nan", " nan"},
+    {"infinities", [](builder& b) { return b.vector({b.real(INFINITY), b.real(-INFINITY)}); },
+     " inf -inf", " ( inf -inf )", " ( inf -inf )"},
+    {"boolean true", [](builder& b) { return b.scalar(b.integer(1, FORM_BOOLEAN)); }, " T", " T",
+     " T"},
+    {"boolean vector", [](builder& b) {
+         return b.vector({b.integer(1, FORM_BOOLEAN), b.integer(0, FORM_BOOLEAN)}); },
+     " T F", " ( T F )", " ( T F )"},
+    {"binary integer", [](builder& b) { return b.scalar(b.integer(5, FORM_BINARY)); }, " 5",
+     " 0#00000000000000000000000000000101", " 5"},
+    // a real scalar that is integral is printed as the integer, forms included
+    {"integral boolean real", [](builder& b) { return b.scalar(b.real(1.0, FORM_BOOLEAN)); },
+     " T", " T", " T"},
+    // inside a mixed value too, but not inside a plain real vector
+    {"boolean real in a mixed vector",
+     [](builder& b) { return b.vector({b.real(1.0, FORM_BOOLEAN), b.integer(2)}); }, " T 2",
+     " ( T 2 )", " ( T 2 )"},
+    {"boolean real in a real vector",
+     [](builder& b) { return b.vector({b.real(1.0, FORM_BOOLEAN), b.real(2.5)}); }, " 1 2.5",
+     " ( 1 2.5 )", " ( 1 2.5 )"},
+    {"limit real in a mixed vector stays real",
+     [](builder& b) { return b.vector({b.real(2147483647.0, FORM_BINARY), b.integer(2)}); },
+     " 2147483647 2", " ( 2147483647 2 )", " ( 2147483647 2 )"},
+
+    // characters
+    {"character vector", [](builder& b) { return b.string("abc"); }, "abc", " 'abc'", " abc"},
+    {"character scalar", [](builder& b) { return b.scalar(b.character('a')); }, "a", " 'a'", " a"},
+    {"quote is doubled in precise mode", [](builder& b) { return b.string("it's"); }, "it's",
+     " 'it''s'", " it's"},
+    {"bit character in a string",
+     [](builder& b) { return b.vector({b.character('a'), b.character(5, FORM_BINARY)}); },
+     "a\x05", " 'a`0#00000101`'", " a\x05"},
+    {"character matrix", [](builder& b) { return b.reshaped(b.string("abcdef"), {2, 3}); },
+     "ab\ncd\nef", " 'abcdef' [ 2 3 ]", " ab\ncd\nef [ 2 3 ]"},
+    {"unicode vector", [](builder& b) { return b.vector({b.unicode(0x41), b.unicode(0x3B1)}); },
+     " 413B1", " ( '41' '3B1' )", " ( 413B1 )"},
+    {"numbers and characters",
+     [](builder& b) { return b.vector({b.integer(1), b.character('a'), b.character('b')}); },
+     " 1 ab", " ( 1 'a' 'b' )", " ( 1 ab )"},
+    {"quote element", [](builder& b) { return b.vector({b.integer(1), b.character('\'')}); },
+     " 1 '", " ( 1 '''' )", " ( 1 ' )"},
+    {"bit element", [](builder& b) { return b.vector({b.integer(1), b.character(5, FORM_BINARY)}); },
+     " 1 \x05", " ( 1 0#00000101 )", " ( 1 \x05 )"},
+
+    // hypercomplex
+    {"complex with #", [](builder& b) { return b.scalar(b.complex(1, 2, FORM_NUMBER)); }, " 1i2",
+     " #1i2", " 1i2"},
+    {"cartesian complex", [](builder& b) { return b.scalar(b.complex(1, 2)); }, " 1i2", " 1i2",
+     " 1i2"},
+    {"complex with r", [](builder& b) { return b.scalar(b.complex(1, 2, FORM_NUMBER, RMARK)); },
+     " r1i2", " #r1i2", " r1i2"},
+    {"complex of zero imaginary part", [](builder& b) { return b.scalar(b.complex(3, 0)); }, " 3",
+     " 3", " 3"},
+    {"complex third", [](builder& b) { return b.scalar(b.complex(third, -1)); },
+     " 0.3333333333i-1", " 0.33333333333333331i-1", " 0.3333333333i-1"},
+    {"NaN part is kept", [](builder& b) { return b.scalar(b.complex(1, NAN)); }, " 1inan",
+     " 1inan", " 1inan"},
+    {"quaternion", [](builder& b) { return b.scalar(b.quaternion(1, 0, 3, 0)); }, " 1i0j3",
+     " 1i0j3", " 1i0j3"},
+    {"quaternion as complex", [](builder& b) { return b.scalar(b.quaternion(1, 2, 0, 0)); },
+     " 1i2", " 1i2", " 1i2"},
+    {"quaternion in a mixed vector",
+     [](builder& b) { return b.vector({b.quaternion(1, 2, 1, -1), b.integer(4)}); },
+     " 1i2j1k-1 4", " ( 1i2j1k-1 4 )", " ( 1i2j1k-1 4 )"},
+    {"quaternion marked NAMED has no name",
+     [](builder& b) { return b.scalar(b.quaternion(1, 2, 3, 4, FORM_CARTESIAN, NAMED)); },
+     " 1i2j3k4", " 1i2j3k4", " 1i2j3k4"},
+    {"octonion of four parts",
+     [](builder& b) { return b.scalar(b.octonion({1, 2, 3, 4, 0, 0, 0, 0})); }, " 1i2j3k4",
+     " 1i2j3k4", " 1i2j3k4"},
+    {"octonion of every part",
+     [](builder& b) { return b.scalar(b.octonion({1, 2, 3, 4, 5, 6, 7, 8}, FORM_NUMBER)); },
+     " 1i2j3k4l5m6n7o8", " #1i2j3k4l5m6n7o8", " 1i2j3k4l5m6n7o8"},
+    {"octonion of one part", [](builder& b) { return b.scalar(b.octonion({5, 0, 0, 0, 0, 0, 0, 0})); },
+     " 5", " 5", " 5"},
+    {"converted polar form shows its components",
+     [](builder& b) { return b.scalar(b.complex(1, 2, FORM_POLAR | FORM_NUMBER)); }, " 1i2",
+     " 1i2", " 1i2"},
+
+    // polar forms: components are stored cartesian
+    {"polar in degrees", [](builder& b) { return b.scalar(b.complex(0, 1, FORM_POLAR, DEGREES)); },
+     " d1p90", " d1p90", " d1p90"},
+    {"polar of angle zero", [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, DEGREES)); },
+     " 2", " 2", " 2"},
+    {"polar of a negative real",
+     [](builder& b) { return b.scalar(b.complex(-2, 0, FORM_POLAR, DEGREES)); }, " d2p180",
+     " d2p180", " d2p180"},
+    {"polar in radians", [](builder& b) { return b.scalar(b.complex(0, 1, FORM_POLAR)); },
+     " 1p1.570796327", " 1p1.5707963267948966", " 1p1.570796327"},
+    {"polar with r before d",
+     [](builder& b) { return b.scalar(b.complex(0, 1, FORM_POLAR, DEGREES | RMARK)); },
+     " rd1p90", " rd1p90", " rd1p90"},
+    {"polar quaternion",
+     [](builder& b) { return b.scalar(b.quaternion(0, 0, 0, 1, FORM_POLAR, DEGREES)); },
+     " d1p0q0r90", " d1p0q0r90", " d1p0q0r90"},
+    {"polar octonion",
+     [](builder& b) { return b.scalar(b.octonion({-1, 0, 0, 0, 0, 0, 0, 0}, FORM_POLAR, DEGREES)); },
+     " d1p180", " d1p180", " d1p180"},
+
+    // names and silence
+    {"named scalar", [](builder& b) { return b.scalar(b.named(b.integer(1), "#IO")); }, " #IO",
+     " #IO", " #IO"},
+    {"named real in a vector",
+     [](builder& b) { return b.vector({b.named(b.real(3.25), "#PI"), b.integer(2)}); },
+     " #PI 2", " ( #PI 2 )", " ( #PI 2 )"},
+    {"named complex", [](builder& b) { return b.scalar(b.named(b.complex(0, 1), "#I")); }, " #I",
+     " #I", " #I"},
+    {"silent scalar", [](builder& b) {
+         element e = b.integer(4096, FORM_FUNCTIONCODE);
+         e.attributes = SILENT;
+         return b.scalar(e); },
+     "", "", ""},
+
+    // nested values
+    {"vector of vectors", [](builder& b) { return b.vector({b.sub(b.integers(1, 2)), b.sub(b.integers(3, 4))}); },
+     "  ( 1 2 )   ( 3 4 ) ", " ( ( 1 2 ) ( 3 4 ) )", " (  ( 1 2 )   ( 3 4 )  )"},
+    {"vector of strings", [](builder& b) { return b.vector({b.sub(b.string("ab")), b.sub(b.string("c"))}); },
+     " 'ab' 'c'", " ( 'ab' 'c' )", " ( 'ab' 'c' )"},
+    {"character after a nested string",
+     [](builder& b) { return b.vector({b.integer(1), b.sub(b.string("ab")), b.character('x')}); },
+     " 1 'ab'x", " ( 1 'ab' 'x' )", " ( 1 'ab'x )"},
+    {"named subarray", [](builder& b) { return b.vector({b.named(b.sub(b.integers(1, 2)), "v"), b.integer(3)}); },
+     " v 3", " ( v 3 )", " ( v 3 )"},
+    {"nested empty", [](builder& b) { return b.vector({b.integer(1), b.sub(b.empty())}); },
+     " 1    #NIL\n ", " ( 1   #NIL\n )", " ( 1       #NIL\n  )"},
+
+    // enclosed scalars: the inside keeps the precise digits of a precise print
+    {"enclosed vector", [](builder& b) { return b.enclosed(b.integers(1, 2)); }, " `(  1 2  )`",
+     " `( 1 2 )`", " `(  1 2  )`"},
+    {"enclosed reals", [](builder& b) { return b.enclosed(b.vector({b.real(third), b.integer(2)})); },
+     " `(  0.3333333333 2  )`", " `( 0.33333333333333331 2 )`", " `(  0.3333333333 2  )`"},
+    {"enclosed nested vector",
+     [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.sub(b.integers(2, 3))})); },
+     " `(  1  ( 2 3 )   )`", " `( 1 ( 2 3 ) )`", " `(  1  ( 2 3 )   )`"},
+
+    // empty and data-less values
+    {"empty vector", [](builder& b) { return b.empty(); }, ".\n", "#NIL\n", "   #NIL\n"},
+    {"array without data", [](builder& b) {
+         space s = b.integers(1, 2);
+         s.data_pointer = nullptr;
+         return s; },
+     " .", " #NIL", " #NIL"},
+
+    // ranks and tails
+    {"matrix", [](builder& b) { return b.reshaped(b.integers(1, 6), {2, 3}); }, " 1 2\n 3 4\n 5 6",
+     " ( 1 2 3 4 5 6 ) [ 2 3 ]", " ( 1 2\n 3 4\n 5 6 ) [ 2 3 ]"},
+    {"rank 3", [](builder& b) { return b.reshaped(b.integers(1, 8), {2, 2, 2}); },
+     " 1 2\n 3 4\n\n 5 6\n 7 8", " ( 1 2 3 4 5 6 7 8 ) [ 2 2 2 ]",
+     " ( 1 2\n 3 4\n\n 5 6\n 7 8 ) [ 2 2 2 ]"},
+    {"one-element matrix", [](builder& b) { return b.reshaped(b.integers(9, 9), {1, 1}); }, " 9",
+     " ( 9 ) [ 1 1 ]", " ( 9 ) [ 1 1 ]"},
+    {"conditional yes", [](builder& b) {
+         space s = b.integers(1, 2);
+         s.flags |= CONDITIONAL | YES;
+         return s; },
+     " 1 2", " ( 1 2 ) IF_YES", " ( 1 2 ) IF_YES"},
+    {"conditional no", [](builder& b) {
+         space s = b.scalar(b.integer(5));
+         s.flags |= CONDITIONAL;
+         return s; },
+     " 5", " 5 IF_NO", " 5 IF_NO"},
+    {"conditional string", [](builder& b) {
+         space s = b.string("ab");
+         s.flags |= CONDITIONAL;
+         return s; },
+     "ab", " 'ab' IF_NO", " ab IF_NO"},
+
+    // kinds the printer cannot show
+    {"file element", [](builder& b) {
+         element e{};
+         e.kind = FILEKIND;
+         return b.vector({b.integer(1), e}); },
+     " 1 ???", " ( 1 ??? )", " ( 1 ??? )"},
+};
+
+class PrintValue : public testing::TestWithParam<printcase> {};
+
+TEST_P(PrintValue, InBothModesAtDepthsZeroAndOne) {
+    const printcase& c = GetParam();
+    builder b;
+    space s = c.value(b);
+    EXPECT_EQ(printed(s, DISPLAY), c.display);
+    EXPECT_EQ(printed(s, PRECISE), c.precise);
+    EXPECT_EQ(printed(s, DISPLAY, 1), c.nested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintValue, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<printcase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; c++)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(Printer, PrefixComesFirstEvenForSilentAndEmptyValues) {
+    builder b;
+    space silent = b.scalar(b.integer(0));
+    silent.data_pointer[0].attributes = SILENT;
+    EXPECT_EQ(printed(b.integers(1, 2), DISPLAY, 0, "\n"), "\n 1 2");
+    EXPECT_EQ(printed(silent, PRECISE, 0, "x"), "x");
+    EXPECT_EQ(printed(b.empty(), PRECISE, 2, "x"), "x      #NIL\n");
+    EXPECT_EQ(printed(b.empty(), DISPLAY, -1), "#NIL\n");
+}
+
+// The printer works on a copy: the shared data block keeps its kinds.
+TEST(Printer, NeverWritesIntoTheDataBlock) {
+    builder b;
+    space scalar = b.scalar(b.real(4.0));
+    space mixed = b.vector({b.real(1.5), b.integer(2), b.real(3.0), b.complex(5, 0),
+                            b.quaternion(1, 2, 0, 0)});
+    EXPECT_EQ(printed(scalar, DISPLAY), " 4");
+    EXPECT_EQ(printed(mixed, PRECISE), " ( 1.5 2 3 5 1i2 )");
+    EXPECT_EQ(scalar.data_pointer[0].kind, REAL);
+    EXPECT_EQ(mixed.data_pointer[2].kind, REAL);
+    EXPECT_EQ(mixed.data_pointer[3].kind, COMPLEX);
+    EXPECT_EQ(mixed.data_pointer[4].kind, QUATERNION);
+}
+
+TEST(Printer, PolarComplexCountsTenOperations) {
+    builder b;
+    space polar = b.scalar(b.complex(3, 4, FORM_POLAR));
+    double before = from_coprocessor[0].current_flops.load();
+    EXPECT_EQ(printed(polar, DISPLAY), " 5p0.927295218");
+    EXPECT_EQ(from_coprocessor[0].current_flops.load() - before, 10.0);
+}
+
+TEST(Printer, LongValuesPrintEveryElement) {
+    builder b;
+    space s = b.integers(1, 250);
+    std::string text = printed(s, DISPLAY);
+    EXPECT_EQ(text.substr(0, 6), " 1 2 3");
+    EXPECT_EQ(text.substr(text.size() - 8), " 249 250");
+}
+
+TEST(Dump, PrintsInDisplayModeAndClearsPrintOut) {
+    builder b;
+    space s = b.reshaped(b.integers(1, 4), {2, 2});
+    EXPECT_EQ(printed([&](FILE* f) { dump(f, "\n", s); }), "\n 1 2\n 3 4");
+    EXPECT_EQ(PrintOut, 0);
+}
+
+TEST(DumpStack, WritesOneLinePerEntryAndTheEndMark) {
+    builder b;
+    space entries[3] = {b.scalar(b.integer(3)), b.integers(1, 2), b.string("ab")};
+    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2); }),
+              " 3\n ( 1 2 )\n 'ab'\n.\n");
+    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries); }), ".\n");
+    EXPECT_EQ(PrintOut, 0);
+}
+
+}  // namespace
