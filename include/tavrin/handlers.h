@@ -1,0 +1,75 @@
+// The activation record and the opcode handlers that plug into `machine`.
+//
+// A handler runs one instruction on the activation's region of the value
+// stack, whose top is always `sp`. To add an instruction: write its handler
+// in the unit of its group, declare it below and give it its line in the
+// handler table (src/interp/dispatch.cpp). Opcodes without a handler report
+// 993 and take the error exit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavrin/globals.h"
+#include "tavrin/space.h"
+
+struct scope;
+
+// One run of `machine` over a cell list.
+struct activation {
+    space* code;     // first cell of the list
+    size_t pc;       // index of the next cell to run
+    scope* names;    // the current scope
+    space* locals;   // first local slot (base when there are none)
+    space* base;     // lowest stack slot of the activation
+    space* quads;
+    uint32_t level;  // 0 for a sentence, caller's + 1 when nested
+    uint32_t slot;
+    int32_t condition;  // -1 until a CHECK of this activation, then 0 or 1
+    bool trace;         // local trace and step flags
+    bool step;
+    double start;              // wall time at entry
+    double instruction_start;  // of the running OPERATOR cell
+    double operations_start;   // `operations` when it began
+};
+
+// What the per-cell loop does after a cell.
+enum flow : int {
+    NEXT,       // go on with the next cell
+    ERROREXIT,  // an error was reported: take the activation's error exit
+    LEAVE,      // end the activation as its END cell does
+};
+
+using handler = flow (*)(activation& act, space* cell);
+
+// ------------------------------------------------------ shared machinery
+// Values in the activation's region.
+inline long present(const activation& act) { return static_cast<long>(sp - act.base) + 1; }
+// No room for one more push.
+inline bool stackfull() { return sp > stacktop; }
+// Reports code with the stack top and the cell; the caller returns the result.
+flow errorexit(int code, space* cell);
+// Pushes a value the caller owns (room already checked).
+void push(const space& value);
+// Releases the top value and pops it.
+void popvalue();
+// An empty vector as the interpreter leaves it: depth 0.
+space emptyresult();
+// A handler that ran a nested activation calls this afterwards, so that the
+// instruction's timing leaves out the nested run.
+void discountnested(activation& act);
+// The pre-dispatch, the handler and the timing of one OPERATOR cell.
+flow instruction(activation& act, space* cell);
+
+// ------------------------------------------------------------- handlers
+flow refused_instruction(activation& act, space* cell);  // 993
+flow silent_instruction(activation& act, space* cell);
+flow monadic_scalar(activation& act, space* cell);
+flow dyadic_scalar(activation& act, space* cell);
+flow noop_instruction(activation& act, space* cell);
+flow endprocess_instruction(activation& act, space* cell);
+
+// Console (console.cpp).
+flow output_instruction(activation& act, space* cell);  // OUTPUT and PRINT
+flow input_instruction(activation& act, space* cell);
+flow quotedin_instruction(activation& act, space* cell);

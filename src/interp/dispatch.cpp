@@ -1,0 +1,290 @@
+// The pre-dispatch by instruction type, the handler table and the calls of
+// the scalar functions.
+#include <array>
+#include <atomic>
+#include <cstdio>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/scalar.h"
+
+// ------------------------------------------------ scalar-function tables
+// The main side of each scalar function by opcode; an empty entry is a
+// function whose unit is not built yet, and its opcode reports 993.
+static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
+    std::array<monadic_function, OPCODES> f{};
+    return f;
+}();
+
+// The functions that draw from the main generator.
+static constexpr std::array<random_function, OPCODES> Drawing = [] {
+    std::array<random_function, OPCODES> f{};
+    return f;
+}();
+
+static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
+    std::array<dyadic_function, OPCODES> f{};
+    return f;
+}();
+
+// -------------------------------------------------------- handler table
+constexpr int HANDLERS = IF_NO + 1;  // opcodes above it are refused
+
+static constexpr std::array<handler, HANDLERS> Handlers = [] {
+    std::array<handler, HANDLERS> h{};
+    h.fill(refused_instruction);
+    for (int op = CONJUGATE; op <= ISPOLAR; op++) h[op] = monadic_scalar;
+    h[ROLL] = monadic_scalar;
+    h[RANDOM] = monadic_scalar;
+    for (int op = POW2; op <= LOG10; op++) h[op] = monadic_scalar;
+    for (int op = ADD; op <= NOTEQUIVALENT; op++) h[op] = dyadic_scalar;
+    for (int op : {RAVELAXIS, TABLE, ENCLOSEAXIS, DISCLOSEAXIS, GRADEUP, GRADEDOWN, MATRIXINVERSE,
+                   FORMAT, REVERSEAXIS, REVERSELASTAXIS, DATAIN, DATAOUT, SEEK, CATENATEAXIS,
+                   CATENATELASTAXIS, LAMINATE, PARTITION, PARTITIONAXIS, PICK, DROP, DROPAXIS, TAKE,
+                   TAKEAXIS, WITHOUT, INDEXOF, MEMBER, GRADEUPCOLLATING, GRADEDOWNCOLLATING,
+                   DISPERSE, OPTIMISED, CALL})
+        h[op] = silent_instruction;
+    h[INPUT] = input_instruction;
+    h[QUOTEDIN] = quotedin_instruction;
+    h[OUTPUT] = output_instruction;
+    h[PRINT] = output_instruction;
+    h[NOOP] = noop_instruction;
+    h[ENDPROCESS] = endprocess_instruction;
+    return h;
+}();
+
+// ---------------------------------------------------------- pre-dispatch
+enum class gate { proceed, done, refused };
+
+static bool isoperatorcell(const space* s) { return s->rank == RANK_OPERATOR; }
+
+// An operand that may have been handed off: more than one slot is active and
+// the largest count of the top `values` values, read as signed 32-bit, is at
+// least the slot count and above MIN_PARALLEL.
+static bool large(int values) {
+    if (processors <= 1) return false;
+    int64_t largest = 0;
+    for (int i = 0; i < values; i++) {
+        int64_t count = static_cast<int32_t>(sp[-i].elements);
+        if (count > largest) largest = count;
+    }
+    return largest >= static_cast<int64_t>(processors) && largest > MIN_PARALLEL;
+}
+
+// Scalar functions chain their own hand-offs; every other instruction may
+// release, move or read what a pending job still writes.
+static void join(const activation& act, uint16_t type) {
+    switch (type) {
+    case SCALAR1:
+    case SCALAR2:
+        return;
+    case 11:
+        if (present(act) >= 1 && large(1)) wait_for_coprocessors();
+        return;
+    case 19:
+        if (present(act) >= 2 && large(2)) wait_for_coprocessors();
+        return;
+    default:
+        wait_for_coprocessors();
+    }
+}
+
+static gate refuse(int code, space* cell) {
+    errorexit(code, cell);
+    return gate::refused;
+}
+
+static gate need(const activation& act, space* cell, long values) {
+    return present(act) >= values ? gate::proceed : refuse(800, cell);
+}
+
+static gate checkarguments(const activation& act, space* cell, uint16_t type) {
+    gate g = gate::proceed;
+    switch (type) {
+    case 10:
+    case 11:
+        g = need(act, cell, 1);
+        if (g == gate::proceed && isoperatorcell(sp)) g = refuse(200, cell);
+        break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        g = need(act, cell, 1);
+        break;
+    case 18:
+    case 19:
+        g = need(act, cell, 2);
+        if (g == gate::proceed && (isoperatorcell(sp) || isoperatorcell(sp - 1)))
+            g = refuse(200, cell);
+        break;
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        g = need(act, cell, 2);
+        break;
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+        g = need(act, cell, 3);
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+
+// An empty right operand leaves the left one as the result, an empty left
+// one the right; the function is not called.
+static gate emptyoperand() {
+    if (sp->flags & ISEMPTY) {
+        popvalue();
+        return gate::done;
+    }
+    if (sp[-1].flags & ISEMPTY) {
+        dereferencepoint(sp - 1);
+        sp[-1] = *sp;
+        *sp = space{};
+        sp--;
+        return gate::done;
+    }
+    return gate::proceed;
+}
+
+static gate predispatch(activation& act, space* cell) {
+    uint16_t type = Types[cell->opcode];
+    join(act, type);
+    if (type >= 32) return gate::proceed;
+    gate g = checkarguments(act, cell, type);
+    if (g == gate::proceed && (type == 18 || type == 19)) g = emptyoperand();
+    return g;
+}
+
+// ----------------------------------------------------------- instruction
+static bool showncomment(const space* cell) { return cell->opcode == NOOP && cell->second == 216; }
+
+static bool timed(const space* cell) {
+    uint16_t op = cell->opcode;
+    return op != TRACE && op != STEP && op != RUN && !showncomment(cell);
+}
+
+static void accumulate(const activation& act, uint16_t op, double now) {
+    double dt = now - act.instruction_start;
+    double ops = operations - act.operations_start;
+    timing_record& record = InstructionTiming[op];
+    record.time += dt;
+    record.square += dt * dt;
+    record.count += ops == 0 ? 1.0 : ops;
+    // the workers of a job add their operations to the same record
+    std::atomic_ref<double>(record.fpops).fetch_add(flopos, std::memory_order_relaxed);
+}
+
+flow instruction(activation& act, space* cell) {
+    act.instruction_start = tval;
+    act.operations_start = operations;
+    from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
+    if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
+    flow result = NEXT;
+    switch (predispatch(act, cell)) {
+    case gate::refused:
+        return ERROREXIT;
+    case gate::done:
+        break;
+    case gate::proceed:
+        result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, cell)
+                                         : refused_instruction(act, cell);
+    }
+    if (result == NEXT && opstime) {
+        double now = walltime();
+        if (timed(cell)) accumulate(act, cell->opcode, now);
+        tval = now;
+    }
+    return result;
+}
+
+// -------------------------------------------------------------- handlers
+flow refused_instruction(activation&, space* cell) { return errorexit(993, cell); }
+
+flow silent_instruction(activation&, space*) { return NEXT; }
+
+flow noop_instruction(activation&, space* cell) {
+    if (showncomment(cell))
+        operators -= 1;
+    else
+        operations += 1;
+    return NEXT;
+}
+
+flow endprocess_instruction(activation& act, space* cell) {
+    if (act.level > 0) return LEAVE;
+    exception(999, &sp, cell);  // sets endprocess and unwinds
+    return LEAVE;
+}
+
+// x POW2 is 2 to the power x: the constant goes below the operand.
+static flow constantbase(activation& act, space* cell, double base) {
+    dyadic_function power = Dyadic[POWER];
+    if (!power) return refused_instruction(act, cell);
+    if (stackfull()) return errorexit(806, cell);
+    space constant = makereal(base);
+    sp[1] = sp[0];
+    sp[0] = constant;
+    sp++;
+    power(&sp, cell, act.quads, 0);
+    return NEXT;
+}
+
+// x LD is the logarithm of x to base 2: the constant goes on top.
+static flow constantlogarithm(activation& act, space* cell, double base) {
+    dyadic_function logarithm = Dyadic[LOGARITHM];
+    if (!logarithm) return refused_instruction(act, cell);
+    if (stackfull()) return errorexit(806, cell);
+    push(makereal(base));
+    logarithm(&sp, cell, act.quads, 0);
+    return NEXT;
+}
+
+flow monadic_scalar(activation& act, space* cell) {
+    uint16_t op = cell->opcode;
+    switch (op) {
+    case POW2:
+        return constantbase(act, cell, 2.0);
+    case POWE:
+        return constantbase(act, cell, 2.718281828459045);
+    case POW10:
+        return constantbase(act, cell, 10.0);
+    case LD:
+        return constantlogarithm(act, cell, 2.0);
+    case LOG10:
+        return constantlogarithm(act, cell, 10.0);
+    default:
+        break;
+    }
+    if (random_function draw = Drawing[op]) {
+        if (op != BOOLEAN) sp->flags |= ISPROBABLE;
+        draw(sp, cell, act.quads, 0, &prngs_seed);
+        return NEXT;
+    }
+    monadic_function f = Monadic[op];
+    if (!f) return refused_instruction(act, cell);
+    if (op == FLOOR || op == CEILING || op == TRUNCATE) {
+        // a pending job has not merged its kinds into the flags yet
+        wait_for_coprocessors();
+        if ((sp->flags & (HASINTEGER | COMPLEXED)) == HASINTEGER) return NEXT;
+    }
+    f(sp, cell, act.quads, 0);
+    return NEXT;
+}
+
+flow dyadic_scalar(activation& act, space* cell) {
+    dyadic_function f = Dyadic[cell->opcode];
+    if (!f) return refused_instruction(act, cell);
+    f(&sp, cell, act.quads, 0);
+    return NEXT;
+}

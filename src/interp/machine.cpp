@@ -1,0 +1,328 @@
+// The interpreter activation: the per-cell loop over a cell list, the cell
+// kinds, name binding, the end of an activation, its error exit and the
+// recovery point of the top-level activation.
+#include "tavrin/machine.h"
+
+#include <cstdio>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/printer.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+
+// ------------------------------------------------------ shared machinery
+flow errorexit(int code, space* cell) {
+    exception(code, sp > stack ? &sp : nullptr, cell);
+    return ERROREXIT;
+}
+
+void push(const space& value) { *++sp = value; }
+
+void popvalue() {
+    dereferencepoint(sp);
+    *sp = space{};
+    sp--;
+}
+
+space emptyresult() {
+    space empty = emptyvector();
+    empty.depth = 0;
+    return empty;
+}
+
+void discountnested(activation& act) {
+    act.instruction_start += duration;
+    act.operations_start = operations;
+}
+
+// Marks, in the cell list, that the activation changes a name it does not own.
+static void markglobalchange(activation& act) { act.code[0].flags |= GLOBALCHANGE; }
+
+// --------------------------------------------------------- name binding
+static void rebind(activation& act, space* cell, symbol* found) {
+    take(act.names);
+    if (cell->link) dropblock(cell->link);
+    cell->link = act.names;
+    take(found->value);
+    if (cell->bound) dropblock(cell->bound);
+    cell->bound = found->value;
+}
+
+static void unbind(space* cell) {
+    if (cell->bound) dropblock(cell->bound);
+    cell->bound = nullptr;
+}
+
+// A VARIABLE or ADDRESS cell caches the scope it was resolved in and the
+// value space it found; the cache holds while that scope's table is still
+// the innermost one.
+static void bind(activation& act, space* cell) {
+    if (cell->scope_code == SCOPE_SGIG) {
+        if (cell->rank == RANK_ADDRESS) markglobalchange(act);
+        return;
+    }
+    auto* cached = static_cast<scope*>(cell->link);
+    if (cached && cached->table == act.names->table) return;
+    symbol* found = checkmeaning(act.names, cell->text);
+    if (!found) {
+        unbind(cell);
+        return;
+    }
+    if (found->value == cell->bound) return;
+    rebind(act, cell, found);
+    if (cell->rank == RANK_ADDRESS && cell->scope_code == SCOPE_SAIG) markglobalchange(act);
+}
+
+static symbol* insertname(symbol* table, char* name) {
+    take(name);  // the table keeps the reference it is given
+    return table[0].marker == MARKER_SMALL ? smallhashtab(table, name) : hashtab(table, name);
+}
+
+// An address whose name has no symbol in reach makes one: local names in
+// the innermost table, the others in the global table.
+static void bindnewaddress(activation& act, space* cell) {
+    symbol* found = checkmeaning(act.names, cell->text);
+    if (!found) {
+        bool local = cell->scope_code == SCOPE_SAIL || cell->scope_code == SCOPE_SLIL;
+        symbol* table = local && act.names->table ? act.names->table : *act.names->boundary;
+        found = insertname(table, cell->text);
+    }
+    rebind(act, cell, found);
+    markglobalchange(act);
+}
+
+// ---------------------------------------------------------- cell kinds
+// Translator marks that never reach a value.
+constexpr uint32_t CELLMARKS = CONDITIONAL | YES | GLOBALCHANGE;
+
+static flow pushcopy(space* cell, const space& value) {
+    if (stackfull()) return errorexit(806, cell);
+    push(value);
+    sp->flags &= ~CELLMARKS;
+    referencepoint(sp);
+    return NEXT;
+}
+
+// The local slot a LOCAL VARIABLE or LOCAL ADDRESS cell names, or none.
+static space* localslot(const activation& act, const space* cell) {
+    int64_t n = cell->data_pointer ? cell->data_pointer[0].value.integer : -1;
+    if (n < 0 || n >= act.base - act.locals) return nullptr;
+    return act.locals + n;
+}
+
+static flow localcellerror(const activation& act, space* cell) {
+    return errorexit(act.base == act.locals ? 151 : 152, cell);
+}
+
+static bool placeholder(const space* slot) { return slot->rank == RANK_VARIABLE; }
+
+static flow pushlocal(activation& act, space* cell) {
+    space* slot = localslot(act, cell);
+    if (!slot) return localcellerror(act, cell);
+    if (placeholder(slot)) return errorexit(23, cell);
+    return pushcopy(cell, *slot);
+}
+
+static flow pushlocaladdress(activation& act, space* cell) {
+    space* slot = localslot(act, cell);
+    if (!slot) return localcellerror(act, cell);
+    if (stackfull()) return errorexit(806, cell);
+    space address{};
+    address.rank = RANK_ADDRESS;
+    address.flags = ISADDRESS | ISLOCAL;
+    address.elements = 1;
+    address.bound = slot;
+    push(address);
+    return NEXT;
+}
+
+static flow pushaddress(activation& act, space* cell) {
+    if (stackfull()) return errorexit(806, cell);
+    bind(act, cell);
+    if (!cell->bound) bindnewaddress(act, cell);
+    return pushcopy(cell, *cell);
+}
+
+// Calling a function is not built yet.
+static flow callfunction(activation& act, space* cell) { return refused_instruction(act, cell); }
+
+static flow pushfunction(activation& act, space* cell) {
+    flow f = pushcopy(cell, *cell);
+    if (f == NEXT && (cell->flags & ISOPERATOR)) f = callfunction(act, cell);
+    return f;
+}
+
+static flow pushvariable(activation& act, space* cell) {
+    bind(act, cell);
+    space* value = cell->bound;
+    if (!value) {
+        symbol* found = checkmeaning(act.names, cell->text);
+        value = found ? found->value : nullptr;
+    }
+    if (!value || value->flags == 0) return errorexit(23, cell);
+    flow f = pushcopy(cell, *value);
+    if (f != NEXT || sp->rank != RANK_FUNCTION) return f;
+    sp->flags = sp->code[0].flags;
+    return (sp->flags & ISOPERATOR) ? callfunction(act, cell) : NEXT;
+}
+
+static flow pushlabel(space* cell) {
+    if (!cell->bound || cell->bound->flags == 0) return errorexit(23, cell);
+    return pushcopy(cell, *cell->bound);
+}
+
+// A conditional cell runs when the last CHECK of the activation agrees.
+static flow conditional(const activation& act, space* cell, bool& skip) {
+    skip = false;
+    if (!(cell->flags & CONDITIONAL)) return NEXT;
+    bool yes = cell->flags & YES;
+    if (act.condition < 0) return errorexit(yes ? 147 : 148, cell);
+    skip = yes ? act.condition == 0 : act.condition == 1;
+    return NEXT;
+}
+
+static flow namedcell(activation& act, space* cell) {
+    if (cell->rank != RANK_FUNCTION) {
+        bool skip;
+        if (conditional(act, cell, skip) == ERROREXIT) return ERROREXIT;
+        if (skip) return NEXT;
+    }
+    if (cell->rank >= 0) return pushcopy(cell, *cell);
+    switch (cell->rank) {
+    case RANK_LOCALVARIABLE:
+        return pushlocal(act, cell);
+    case RANK_LOCALADDRESS:
+        return pushlocaladdress(act, cell);
+    case RANK_ADDRESS:
+        return pushaddress(act, cell);
+    case RANK_FUNCTION:
+        return pushfunction(act, cell);
+    case RANK_VARIABLE:
+        return pushvariable(act, cell);
+    case RANK_LABEL:
+        return pushlabel(cell);
+    case RANK_UNUSED:
+        fputs(" Unused type:", stderr);
+        return ERROREXIT;
+    default:
+        fputs(" Unusable symbol:", stderr);
+        return ERROREXIT;
+    }
+}
+
+// ---------------------------------------------------------- the loop
+// Runs cells until the END cell, an error or a leaving instruction.
+static flow run(activation& act) {
+    for (;;) {
+        space* cell = &act.code[act.pc++];
+        if (cell->flags == 0) return LEAVE;
+        pollsignals();
+        flopos = 0;
+        operators += 1;
+        if (cell->rank == RANK_OPERATOR) {
+            flow f = instruction(act, cell);
+            if (f != NEXT) return f;
+        } else {
+            if (namedcell(act, cell) != NEXT) return ERROREXIT;
+            if (opstime) tval = walltime();
+        }
+    }
+}
+
+// ------------------------------------------------------------- endings
+static void performancelines() {
+    tval = walltime();
+    duration = tval - prevtime;
+    fputs("\n", stdout);
+    if (performance && operators != 0)
+        printf("\n-->\tExecuted %.0lf operators, %.0lf operations.\n-->\tPerformance:\t%.2lf "
+               "Tavrin operators/sec,\n\t\t\t%.2lf scalar operations/sec.\n",
+               operators, operations, operators / duration, operations / duration);
+    if (processor_performance)
+        printf("\n-->\tProcessor performance: %lg Tavrin operations per Mhz\n",
+               (operators + operations) / duration / static_cast<double>(MHz));
+}
+
+static space* endtoplevel(activation& act) {
+    wait_for_coprocessors();
+    if (performance || processor_performance) performancelines();
+    if (timing) writetime();
+    if (sp < act.base)
+        fputs("\n-\n", stdout);
+    else
+        dump(stdout, "\n\n", *sp);
+    return sp;
+}
+
+static void endnested(const activation& act) {
+    wait_for_coprocessors();
+    tval = walltime();
+    duration = tval - act.start;
+}
+
+// After an out-of-storage error or an interrupt the top may be bad: an
+// empty vector takes its place.
+static void discardbadtop() {
+    space empty;
+    try {
+        empty = emptyresult();
+    } catch (const unwinding&) {
+        return;  // no storage even for that: the top stays marked bad
+    }
+    fputs("\n-- - Discarding the bad TOS value...\n", stdout);
+    empty.flags |= sp->flags & HASASCII;
+    dereferencepoint(sp);
+    *sp = empty;
+    A_Problem = 0;
+}
+
+static space* leaveonerror(activation& act) {
+    wait_for_coprocessors();
+    if (PrintOut) {
+        PrintOut = 0;
+        return sp;
+    }
+    if (act.level == 0 && !endprocess && A_Problem == 1 && sp >= act.base) discardbadtop();
+    return sp;
+}
+
+// Only a top-level activation is a recovery point; an unwind from anything
+// it runs ends the sentence here.
+static space* toplevel(activation& act) {
+    if (timing || performance || processor_performance) prevtime = tval;
+    try {
+        if (run(act) == LEAVE) return endtoplevel(act);
+    } catch (const unwinding&) {
+        wait_for_coprocessors();
+        if (!endprocess && !PrintOut) fputs("\nException processing:...", stdout);
+    }
+    return leaveonerror(act);
+}
+
+// A nested activation lets an unwind pass, releasing the values it pushed.
+static space* nested(activation& act) {
+    space* entrytop = sp;
+    flow f;
+    try {
+        f = run(act);
+    } catch (const unwinding&) {
+        wait_for_coprocessors();
+        while (sp > entrytop) popvalue();
+        throw;
+    }
+    endnested(act);
+    return f == LEAVE ? sp : leaveonerror(act);
+}
+
+space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
+               uint32_t level, uint32_t slot) {
+    if (opstime || timing || performance || processor_performance) tval = walltime();
+    activation act{code, 0, names, locals, base, quads, level, slot, -1, false, false,
+                   tval, tval, operations};
+    sp = top;
+    return level == 0 ? toplevel(act) : nested(act);
+}
