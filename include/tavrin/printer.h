@@ -23,3 +23,5 @@ void dumpstack(FILE* stream, space* first, space* last);
 void listcell(FILE* stream, int depth, int precise, const space& cell);
 // Three blanks per unit; nothing for units of 0 or less.
 void indentation(FILE* stream, int units);
+// A counted string whole, a NUL inside it included; nothing for none.
+void writecounted(FILE* stream, const char* counted);

@@ -17,11 +17,18 @@ constexpr uint16_t SHOWNCOMMENT = 216;
 
 static const char* opname(uint32_t code) { return code < OPCODES ? Instructions[code] : "???"; }
 
-static const char* cellword(const space& cell) { return cell.text ? cell.text : ""; }
-
 // The source word of an OPERATOR cell, or its instruction name without one.
-static const char* wordorname(const space& cell) {
-    return cell.text ? cell.text : opname(cell.opcode);
+static void writeword(FILE* f, const space& cell) {
+    if (cell.text)
+        writecounted(f, cell.text);
+    else
+        fputs(opname(cell.opcode), f);
+}
+
+// The general rule of an OPERATOR cell: its word, labelled in the listing.
+static void listword(FILE* f, bool listing, const space& cell) {
+    fputs(listing ? " . OPERATOR:\t\t" : " ", f);
+    writeword(f, cell);
 }
 
 // ---------------------------------------------------------------- scopes
@@ -76,7 +83,8 @@ static void listaddress(FILE* f, bool listing, const space& cell) {
         fputs(" ADDRESS:\t", f);
     } else
         fputs(" @", f);
-    fprintf(f, "%s%s", scopemark(cell.scope_code), cellword(cell));
+    fputs(scopemark(cell.scope_code), f);
+    writecounted(f, cell.text);
 }
 
 // A name reference begins a new, indented line of the source form.
@@ -88,24 +96,30 @@ static void listvariable(FILE* f, int depth, bool listing, const space& cell) {
         fputc('\n', f);
         indentation(f, depth);
     }
-    fprintf(f, "%s%s", scopeprefix(cell.scope_code), cellword(cell));
+    fputs(scopeprefix(cell.scope_code), f);
+    writecounted(f, cell.text);
 }
 
 static void listlabel(FILE* f, int depth, bool listing, const space& cell) {
-    if (listing) {
-        fprintf(f, " . LABEL:\t\t%s", cellword(cell));
-        return;
+    if (listing)
+        fputs(" . LABEL:\t\t", f);
+    else {
+        fputc('\n', f);
+        indentation(f, depth);
+        fputs(" @", f);
     }
-    fputc('\n', f);
-    indentation(f, depth);
-    fprintf(f, " @%s", cellword(cell));
+    writecounted(f, cell.text);
 }
 
 // -------------------------------------------------------------- functions
 
 static void listheader(FILE* f, int depth, const space& cell) {
     if (cell.arguments < 0) {  // NEADIC: the body follows on the same line
-        fprintf(f, " %s", cell.text ? cell.text : ":");
+        fputc(' ', f);
+        if (cell.text)
+            writecounted(f, cell.text);
+        else
+            fputc(':', f);
         return;
     }
     if (cell.locals > 0) fprintf(f, " VARS %d", cell.locals);
@@ -140,16 +154,21 @@ static bool islabel(const space& cell) {
 static void listnoop(FILE* f, int depth, bool listing, const space& cell) {
     if (islabel(cell)) {
         if (listing)
-            fprintf(f, " . LOCAL LABEL:\t%s", cell.text);
+            fputs(" . LOCAL LABEL:\t", f);
         else {
             fputs("\n ", f);
             indentation(f, depth - 1);
-            fprintf(f, " %s", cell.text);
+            fputc(' ', f);
         }
+        writecounted(f, cell.text);
     } else if (cell.second == SHOWNCOMMENT) {
-        fprintf(f, listing ? " . COMMENT:\t\t%s" : " \"%s\"\n", cell.text);
-    } else
-        fprintf(f, listing ? " . OPERATOR:\t\t%s" : " %s\n", cell.text);
+        fputs(listing ? " . COMMENT:\t\t" : " \"", f);
+        writecounted(f, cell.text);
+        if (!listing) fputs("\"\n", f);
+    } else {
+        listword(f, listing, cell);
+        if (!listing) fputc('\n', f);
+    }
 }
 
 // IF_YES or IF_NO guarding an instruction: the guarded opcode is the second
@@ -160,11 +179,11 @@ static void listguard(FILE* f, bool listing, const space& cell) {
             fprintf(f, " . OPERATOR:\t\t%s %s", opname(cell.third), opname(cell.second));
         else
             fprintf(f, " . OPERATOR:\t\t%s", opname(cell.second));
-        fprintf(f, " . OPERATOR:\t\t%s", wordorname(cell));
+        listword(f, listing, cell);
         return;
     }
     if (cell.text) {
-        fprintf(f, " %s", cell.text);
+        listword(f, listing, cell);
         return;
     }
     if (cell.third != 0) fprintf(f, " %s", opname(cell.third));
@@ -176,18 +195,17 @@ static bool isoperand(uint16_t opcode) {
 }
 
 static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
-    const char* word = wordorname(cell);
     uint16_t opcode = cell.opcode;
     if (opcode == PRINT && listing) {
-        fprintf(f, " . OPERATOR:\t\t%s\n", word);
+        listword(f, listing, cell);
+        fputc('\n', f);
     } else if (isoperand(opcode) && listing) {
         fprintf(f, " . OPERATOR:\t\t%s", opname(cell.second));
-        fprintf(f, " . OPERATOR:\t\t%s", word);
+        listword(f, listing, cell);
     } else if (opcode == JUMP || opcode == CHECK) {
-        if (listing)
-            fprintf(f, " . OPERATOR:\t\t%s", word);
-        else {
-            fprintf(f, " %s\n", word);
+        listword(f, listing, cell);
+        if (!listing) {
+            fputc('\n', f);
             indentation(f, depth);
         }
     } else if (opcode == NOOP && cell.text) {
@@ -195,7 +213,7 @@ static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
     } else if ((opcode == IF_YES || opcode == IF_NO) && cell.second != GUARDSTOP) {
         listguard(f, listing, cell);
     } else
-        fprintf(f, listing ? " . OPERATOR:\t\t%s" : " %s", word);
+        listword(f, listing, cell);
 }
 
 void listcell(FILE* f, int depth, int precise, const space& cell) {

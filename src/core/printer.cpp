@@ -10,6 +10,7 @@
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/math.h"
+#include "tavrin/support.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, boo
 
 void indentation(FILE* stream, int units) {
     for (int i = 0; i < units; i++) fputs("   ", stream);
+}
+
+void writecounted(FILE* stream, const char* counted) {
+    if (counted) fwrite(counted, 1, stringlength(counted), stream);
+}
+
+static void writename(FILE* stream, const char* name) {
+    fputc(' ', stream);
+    writecounted(stream, name);
 }
 
 // NaN is written without a sign: a signed one would read back as SUBTRACT.
@@ -115,7 +125,7 @@ static void writeparts(FILE* stream, int precise, const double* parts, int last,
 static void printhypercomplex(printing& p, const element& e) {
     FILE* f = p.stream;
     if (e.kind == COMPLEX && (e.attributes & NAMED)) {
-        fprintf(f, " %s", e.name);
+        writename(f, e.name);
         return;
     }
     fputc(' ', f);
@@ -142,7 +152,7 @@ static void printhypercomplex(printing& p, const element& e) {
 static void printsubarray(printing& p, int depth, const element& e) {
     FILE* f = p.stream;
     if (e.attributes & NAMED) {
-        fprintf(f, " %s", e.name);
+        writename(f, e.name);
         p.charrun = false;
         return;
     }
@@ -196,7 +206,7 @@ static void printunicode(printing& p, const element& e) {
 static void printinteger(printing& p, const element& e) {
     FILE* f = p.stream;
     if (e.attributes & NAMED)
-        fprintf(f, " %s", e.name);
+        writename(f, e.name);
     else if (e.form == FORM_BOOLEAN)
         fputs(e.value.integer ? " T" : " F", f);
     else if (e.form == FORM_BINARY && p.precise) {
@@ -209,7 +219,7 @@ static void printinteger(printing& p, const element& e) {
 static void printreal(printing& p, const element& e) {
     FILE* f = p.stream;
     if (e.attributes & NAMED) {
-        fprintf(f, " %s", e.name);
+        writename(f, e.name);
         return;
     }
     fputc(' ', f);
@@ -352,7 +362,7 @@ static void printscalar(FILE* stream, int depth, int precise, const space& s, bo
     const element& e = s.data_pointer[0];
     if (e.attributes & SILENT) return;
     if ((e.attributes & NAMED) && e.kind != QUATERNION) {
-        fprintf(stream, " %s", e.name);
+        writename(stream, e.name);
         return;
     }
     element simple = simplest(e, true);

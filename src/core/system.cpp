@@ -133,7 +133,10 @@ void at(const space& s, FILE* f) {
     fprintf(f, " elements %u ", s.elements);
     bool textual = s.flags & (ISVARIABLE | ISADDRESS | ISFUNCTION | ISOPERATOR);
     if (textual) {
-        if (s.text) fprintf(f, "%s\n", s.text);
+        if (s.text) {
+            writecounted(f, s.text);
+            fputc('\n', f);
+        }
     } else {
         fputs(" shape: [ ", f);
         if (s.shape_pointer)

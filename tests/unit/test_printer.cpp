@@ -382,6 +382,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintValue, testing::ValuesIn(CASES),
                              return name;
                          });
 
+// Names are counted strings: a NUL inside one does not end it.
+TEST(Printer, NamesAreWrittenWhole) {
+    builder b;
+    element e = b.integer(1);
+    e.attributes = NAMED;
+    e.name = b.keep(stringdup("a\0b", 3));
+    EXPECT_EQ(printed(b.scalar(e), DISPLAY), std::string(" a\0b", 4));
+}
+
 TEST(Printer, PrefixComesFirstEvenForSilentAndEmptyValues) {
     builder b;
     space silent = b.scalar(b.integer(0));
