@@ -26,8 +26,9 @@ double contradict_c(const element* e);
 double contradict_q(const element* e);
 double contradict_o(const element* e);
 
-// The error word of the gamma and binomial kernels, one per thread.
-extern thread_local int aplerr;
+// The error word of the gamma and binomial kernels, one per thread; constant
+// initialised, so that reading it needs no initialisation wrapper.
+extern constinit thread_local int aplerr;
 double factor(double x);
 double binom(double k, double n);
 void gammax(const double* z, double* result, int unused, double tolerance);

@@ -231,7 +231,7 @@ double contradict_o(const element* e) {
 }
 
 // ------------------------------------------------------------ gamma, binomial
-thread_local int aplerr = 0;
+constinit thread_local int aplerr = 0;
 
 double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
 
