@@ -1,0 +1,506 @@
+// Start-up, the command-line options, the sentence loop and the exit.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/fill.h"
+#include "tavrin/globals.h"
+#include "tavrin/machine.h"
+#include "tavrin/main.h"
+#include "tavrin/math.h"
+#include "tavrin/messages.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+#include "tavrin/system.h"
+
+// ------------------------------------------------------------ settings
+uint32_t thrds = 1;
+uint32_t processors = 0;
+uint32_t cpus = 0;
+unsigned char constraindirectories = 1;
+constexpr double UNKNOWNMEMORY = 16777216.0;
+double physmem = UNKNOWNMEMORY;
+int64_t MIN_PARALLEL = 1001;
+int64_t MHz = 0;
+unsigned char timing = 0;
+unsigned char performance = 0;
+unsigned char processor_performance = 0;
+unsigned char opstime = 0;
+unsigned char flops = 0;
+unsigned char terse_ops = 0;
+unsigned char just_summary = 0;
+unsigned char quiet = 0;
+
+double starttime = 0;
+double tval = 0;
+double prevtime = 0;
+double duration = 0;
+
+double verbs = 0;
+double operators = 0;
+double operations = 0;
+double flopos = 0;
+
+space stack[1 + STACKSIZE + STACKHEADROOM];
+// A push may start from the cell below the last value place, so that
+// STACKSIZE values fit above the sentinel.
+space* const stacklimit = stack + STACKSIZE - 1;
+space* stacktop = stacklimit;
+space* sp = stack;
+
+space quads[8];
+symbol* memory = nullptr;
+scope* variables = nullptr;
+
+static space templatescalar() {
+    space s{};
+    s.rank = 0;
+    s.flags = ISSCALAR;
+    s.elements = 1;
+    return s;
+}
+space summation = templatescalar();
+
+int64_t prngs_seed = 0;
+
+double walltime() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// ------------------------------------------------------------- options
+void defaultoptions() {
+    thrds = 1;
+    processors = 0;
+    cpus = 0;
+    constraindirectories = 1;
+    physmem = UNKNOWNMEMORY;
+    MIN_PARALLEL = 1001;
+    MHz = 0;
+    timing = performance = processor_performance = 0;
+    opstime = flops = terse_ops = just_summary = 0;
+    quiet = 0;
+}
+
+static uint32_t configuredprocessors() {
+    long n = sysconf(_SC_NPROCESSORS_CONF);
+    return n < 1 ? 1 : static_cast<uint32_t>(std::min<long>(n, MAXSLOTS));
+}
+
+// Counts above MAXSLOTS are held as MAXSLOTS, which slotcount() then refuses.
+static uint32_t capped(long n) { return static_cast<uint32_t>(std::min<long>(n, MAXSLOTS)); }
+
+optionscan scanoptions(int argc, char* const* argv) {
+    bool armed = false;  // never reset between arguments
+    for (int a = argc - 1; a >= 1; --a) {
+        const char* p = argv[a];
+        while (*p) {
+            char* end = nullptr;
+            switch (*p) {
+            case '-':
+                armed = true;
+                ++p;
+                break;
+            case 'c':
+                if (!armed) {
+                    ++p;
+                    break;
+                }
+                {
+                    long n = strtol(p + 1, &end, 10);
+                    p = end;
+                    if (n < 0) return {OPTIONS_BADPROCESSORS, 0};
+                    if (n == 0) {
+                        // A bare -c stays armed: -cq is -c -q.
+                        processors = configuredprocessors();
+                    } else {
+                        processors = capped(n);
+                        armed = false;
+                    }
+                }
+                break;
+            case 'h':
+                if (armed) return {OPTIONS_USAGE, 0};
+                ++p;
+                break;
+            case 'i':
+                opstime = 1;
+                if (armed) {
+                    // The letter after i is examined again, unarmed.
+                    switch (p[1]) {
+                    case 'f': flops = 1; break;
+                    case 's': just_summary = 1; break;
+                    case 't': terse_ops = flops = 1; break;
+                    case '\0': break;
+                    default: return {OPTIONS_UNRECOGNISED, p[1]};
+                    }
+                    armed = false;
+                }
+                ++p;
+                break;
+            case 'p':
+                if (!armed) {
+                    ++p;
+                    break;
+                }
+                if (p[1] == '\0') {
+                    performance = 1;
+                    ++p;
+                } else if (p[1] == 'p') {
+                    processor_performance = 1;
+                    MHz = strtol(p + 2, &end, 10);
+                    if (MHz == 0) return {OPTIONS_NOSPEED, 0};
+                    p = end;
+                } else {
+                    return {OPTIONS_UNRECOGNISED, p[1]};
+                }
+                armed = false;
+                break;
+            case 'q':
+                if (armed) quiet = 1;
+                armed = false;
+                ++p;
+                break;
+            case 't':
+                if (!armed) {
+                    ++p;
+                    break;
+                }
+                if (p[1] == '\0') {
+                    timing = 1;
+                    ++p;
+                } else if (p[1] == 'h') {
+                    long n = strtol(p + 2, &end, 10);
+                    if (n == 0) return {OPTIONS_NOTHREADS, 0};
+                    if (n < 0) return {OPTIONS_BADTHREADS, 0};
+                    thrds = capped(n);
+                    p = end;
+                } else {
+                    return {OPTIONS_UNRECOGNISED, p[1]};
+                }
+                armed = false;
+                break;
+            case 'u':
+                constraindirectories = 0;
+                armed = false;
+                ++p;
+                break;
+            case 'v':
+                if (armed) return {p[1] == 'v' ? OPTIONS_VERSIONS : OPTIONS_VERSION, 0};
+                ++p;
+                break;
+            default:
+                ++p;
+                break;
+            }
+        }
+    }
+    if (processors != 0 && static_cast<uint64_t>(processors) * thrds + 1 > MAXSLOTS)
+        return {OPTIONS_TOOMANYSLOTS, 0};
+    return {OPTIONS_RUN, 0};
+}
+
+uint32_t slotcount() { return processors == 0 ? 1 : processors * thrds + 1; }
+
+const char* optionrefusal(optionoutcome outcome) {
+    switch (outcome) {
+    case OPTIONS_NOTHREADS: return "The number of threads must be given for -th option\n";
+    case OPTIONS_NOSPEED: return "Processor speed must be given for -pp option\n";
+    case OPTIONS_BADPROCESSORS: return "The number of processors must be positive for -c option\n";
+    case OPTIONS_BADTHREADS: return "The number of threads must be positive for -th option\n";
+    case OPTIONS_TOOMANYSLOTS:
+        return "Processors times threads must not exceed 1023 for -c and -th options\n";
+    default: return "";
+    }
+}
+
+void usage(FILE* out, const char* program) {
+    fprintf(out, "Usage: %s", program);
+    fputs(" -h -v -vv -q -u ", out);
+    fputs("-c<arg> ", out);
+    fputs("-c ", out);
+    fputs("-th<arg> ", out);
+    fputs("-t -p -pp<arg> ", out);
+    fputs("-i{f,t,s} ", out);
+    fputs("\n\n", out);
+    fputs("Where:\n", out);
+    fputs("\t-h \tThis usage message\n", out);
+    fputs("\t-v \tPrint version information.\n", out);
+    fputs("\t-vv \tPrint version and other (possibly) interesting information.\n\n", out);
+    fputs("\t-q \tQuiet, non-interactive mode:\n", out);
+    fputs("\t\tno copyright notice, or any other text,\n", out);
+    fputs("\t\texcept error messages.\n\n", out);
+    fputs("\t-u \tUnconstrain the access to files in directories of higher\n", out);
+    fputs("\t\thierarchical position. Any file the user has permissions\n", out);
+    fputs("\t\tto read/write/append to will be accepted.\n\n", out);
+    fputs("\t-c<number of processors>\n", out);
+    fputs("\t-c \tfor automatic selection of <number of processors>\n", out);
+    fputs("\t\tUse SMP with <number of processors>.\n", out);
+    fputs("\t-th<threads per processor>\n", out);
+    fputs("\t\tSpecify number of threads per processor (SMP only)\n", out);
+    fputs("\t\tThe default is 4.\n\n", out);
+    fputs("\t-t \tPrint process timing information.\n", out);
+    fputs("\t-p \tPrint performance information.\n", out);
+    fputs("\t-pp<processor speed in MHz>\n", out);
+    fputs("\t\tPrint processor performance information.\n", out);
+    fputs("\t-i \tPrint summary of instruction timings when exiting\n\t\t(if not quiet).\n", out);
+    fputs("\t-if \tPrint full summary of instruction timings,\n\t\tincluding floating point "
+          "performance, when exiting\n\t\t(if not quiet).\n",
+          out);
+    fputs("\t-it \tPrint terse operations/S per instruction,\n\t\twhen exiting (if not quiet).\n",
+          out);
+    fputs("\t-is \tPrint just the summary of average operation timings\n\t\twhen exiting (if not "
+          "quiet).\n",
+          out);
+    fputs("\n", out);
+}
+
+static void versiontexts(bool internalsreport) {
+    char* text = version();
+    printf("%s", text);
+    drop(text);
+    char* build = system_architecture();
+    printf("\n Compiled on: %s\n\n\n", build);
+    drop(build);
+    if (internalsreport) internals(stdout);
+}
+
+// The options that end the process before start-up; returns the status.
+static int optionsexit(const optionscan& scan, const char* program) {
+    switch (scan.outcome) {
+    case OPTIONS_USAGE:
+        usage(stdout, program);
+        return 0;
+    case OPTIONS_UNRECOGNISED:
+        printf("Unrecognised option: ");
+        putchar('-');
+        printf("%c\n\n", scan.letter);
+        usage(stdout, program);
+        return 0;
+    case OPTIONS_VERSION:
+    case OPTIONS_VERSIONS:
+        versiontexts(scan.outcome == OPTIONS_VERSIONS);
+        return 0;
+    default:
+        fputs(optionrefusal(scan.outcome), stdout);
+        return 1;
+    }
+}
+
+// ------------------------------------------------------------ start-up
+static void setslots() {
+    uint32_t slots = slotcount();
+    if (processors == 0) thrds = 1;
+    processors = cpus = slots;
+    makeslots(slots);
+}
+
+static void raiselimit(int resource) {
+    rlimit limit;
+    if (getrlimit(resource, &limit) != 0) {
+        fprintf(stderr, "Cannot set limits: %s\n", strerror(errno));
+        return;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(resource, &limit);  // a refusal changes nothing worth telling
+    }
+}
+
+static void measurememory() {
+    double bytes = static_cast<double>(sysconf(_SC_PHYS_PAGES)) *
+                   static_cast<double>(sysconf(_SC_PAGESIZE));
+    if (bytes > 0) physmem = bytes;
+}
+
+static void banner() {
+    if (processors == 1) {
+        printf("Single processor");
+        if (processor_performance) printf(", Clock: %ld MHz", static_cast<long>(MHz));
+    } else {
+        uint32_t n = (processors - 1) / thrds;
+        printf("Processors: %d, Threads: %d", static_cast<int>(n), static_cast<int>(processors));
+        if (processor_performance)
+            printf("\nCumulative clock: %ld MHz", static_cast<long>(MHz * n));
+    }
+    printf("\n");
+    printf("\n");
+    if (physmem != UNKNOWNMEMORY)
+        printf("Available memory: %lg MiB\n", std::min(physmem, 2147483647.0) / 1048576);
+    printf("\n");
+}
+
+// A system variable: a named scalar in its quad, bound in the global table.
+static void makesystemvariable(int slot, uint32_t kindflag, const element& value) {
+    space& q = quads[slot];
+    q = space{};
+    q.rank = 0;
+    q.flags = ISSCALAR | kindflag;
+    q.elements = 1;
+    q.data_pointer = newelements(1);
+    *q.data_pointer = value;
+    take(value.name);
+    hashtab(memory, value.name);
+}
+
+static void makecontext() {
+    memory = makehashtab();
+    variables = makemeaning(memory);
+
+    element io{};
+    io.kind = INTEGER;
+    io.form = FORM_NUMBER;
+    io.attributes = NAMED;
+    io.name = stringdup("#IO");
+    io.value.integer = 1;
+    makesystemvariable(QUAD_IO, HASINTEGER, io);
+
+    element ct{};
+    ct.kind = REAL;
+    ct.form = FORM_LOGICAL;
+    ct.attributes = NAMED;
+    ct.name = stringdup("#CT");
+    ct.value.real = 1e-15;
+    makesystemvariable(QUAD_CT, HASREAL, ct);
+
+    for (timing_record& r : InstructionTiming) r = timing_record{};
+    sp = stack;
+    A_Problem = 0;
+}
+
+static void startthreads() {
+    uint32_t wanted = processors;
+    uint32_t running = startcoprocessors();
+    if (running < wanted) {
+        processors = cpus = running;
+        if (!quiet) printf(", Succeeded to start %d threads.", static_cast<int>(running));
+    }
+}
+
+// Start-up up to the greeting. There is no recovery point yet, so running
+// out of storage ends the process after the report of 27.
+static bool buildinterpreter() {
+    try {
+        if (!quiet) {
+            char* text = version();
+            printf("%s", text);
+            drop(text);
+        }
+        setslots();
+        raiselimit(RLIMIT_DATA);
+        raiselimit(RLIMIT_STACK);
+        measurememory();
+        if (!quiet) banner();
+        tval = starttime = walltime();
+        makecontext();
+    } catch (const unwinding&) {
+        return false;  // 27 has been reported
+    } catch (const std::bad_alloc&) {
+        exception(27, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------- sentence loop
+// The translator fills at most the first PROGRAMCELLS of them.
+constexpr int LOOPCELLS = 2048;
+static space instructions[LOOPCELLS];
+
+// Releases the cells of the last translation and clears them, so that a
+// failed translation never meets cells of an earlier sentence.
+static void releasecells() {
+    for (space* cell = instructions; cell->flags != 0; ++cell) {
+        dereferencepoint(cell);
+        *cell = space{};
+    }
+}
+
+static void sentenceloop() {
+    while (!endprocess) {
+        if (!quiet) {
+            printf("\n\nTavrin [%ld]> ", static_cast<long>(sp - stack));
+            fflush(stdout);
+        }
+        translationsignals();
+        int cells = fill(instructions, variables, quads, stdin, nullptr, 0);
+        executionsignals();
+        operations = 0;
+        operators = 0;
+        stacktop = stacklimit;
+        if (cells > 0) sp = machine(instructions, variables, stack + 1, stack + 1, sp, quads, 0, 0);
+        releasecells();
+        fflush(stdout);
+        verbs += operators;
+    }
+}
+
+// ----------------------------------------------------------------- exit
+static void exitreport() {
+    std::vector<double> slotflops(cpus);
+    for (uint32_t s = 0; s < cpus; ++s) slotflops[s] = from_coprocessor[s].total_flops;
+    rusage times{};
+    getrusage(RUSAGE_SELF, &times);
+    reportfigures figures{};
+    figures.timing = InstructionTiming;
+    figures.slotflops = slotflops.data();
+    figures.slots = cpus;
+    figures.active = processors;
+    figures.verbs = verbs;
+    figures.utime = static_cast<double>(times.ru_utime.tv_sec) + times.ru_utime.tv_usec * 1e-6;
+    figures.stime = static_cast<double>(times.ru_stime.tv_sec) + times.ru_stime.tv_usec * 1e-6;
+    timingreport(stdout, figures);
+}
+
+// Everything is dropped through its counts: a block that a variable still
+// shares with #IO or #CT is freed once, by its last holder.
+static void releaseinterpreter() {
+    for (; sp > stack; --sp) dereferencepoint(sp);
+    for (scope* s = variables; s; s = s->outer) hashwipe(s->table);
+    drop(variables);
+    forgethash(&memory[0]);
+    drop(memory);
+    dereferencepoint(&quads[QUAD_IO]);
+    dereferencepoint(&quads[QUAD_CT]);
+    releaseslots();
+}
+
+static void finish() {
+    endcoprocessors();
+    if (!quiet) {
+        if (opstime) exitreport();
+        printf("\n%s\n", errors(999));
+    }
+    printf("\n");
+    releaseinterpreter();
+    spentline(stdout, walltime() - starttime);
+}
+
+int tavrin_main(int argc, char** argv) {
+    defaultoptions();
+    prepareaddressnames();
+    optionscan scan = scanoptions(argc, argv);
+    if (scan.outcome != OPTIONS_RUN) return optionsexit(scan, argc > 0 ? argv[0] : "tavrin");
+
+    if (!buildinterpreter()) return 1;
+    if (!quiet) exception(0, nullptr, nullptr);
+    MIN_PARALLEL = 1001 * static_cast<int32_t>(processors);
+    if (processors >= 2) startthreads();
+    SEED_PRNGS(0, &prngs_seed, -1);
+    verbs = 0;
+
+    sentenceloop();
+    finish();
+    return 0;
+}
