@@ -1,18 +1,55 @@
-// Deep reference counting: the space, code-table and element walks.
+// Reference counting over spaces, code tables and elements.
+//
+// Ownership: a space owns one reference on each block it points at
+// directly, and a block owns what its contents point at. Copying a space
+// therefore takes one reference per direct block (referencepoint), and the
+// drop that lets a block go releases its contents:
+// - a value owns its shape block and its data block;
+// - a FUNCTION cell its text, its code table and its link;
+// - the other cells their text, their link (a scope record) and their data:
+//   the bound holder of VARIABLE, ADDRESS and LABEL cells (not the stack
+//   slot of an ISLOCAL address), the slot block of local cells, the label
+//   name of a NOOP, the local table of a FUNCTIONEND (wiped on release);
+// - a data block owns, per element: a subarray's holder, an octonion's
+//   payload and name, a file's stream, name, reserved block and saved
+//   holder, the name of any other element whose attributes have NAMED, and
+//   what a cell standing in an element position owns;
+// - a holder owns its space; a code table the header's link, its body cells
+//   and the terminator's shape block (the cached key); a scope record it
+//   pushed its table; a table its entries.
+// An element copied from one block into another takes its references with
+// referencedataelems. A block shared by several holders is written in place
+// only by a holder that finds its count at 1.
+//
+// A walk that meets an element kind or cell rank it does not know reports
+// 991 and unwinds before it has changed any count.
 #pragma once
 
 #include <cstdint>
 
 #include "tavrin/space.h"
 
+struct scope;
+
+// One more reference on every block the space points at; nothing for none.
 void referencepoint(space* s);
+// One reference less on the same blocks; the blocks that this lets go
+// release what they own. A freed block's field is cleared.
 void dereferencepoint(space* s);
+// The code table of a FUNCTION: its header link, its body cells and the
+// terminator's shape block.
 void referencefun(space* code);
 void dereferencefun(space* code);
+// What count elements own.
 void referencedataelems(element* elements, uint32_t count);
 void dereferencedataelems(element* elements, uint32_t count);
 
+// One reference less on a scope record; a pushed record that goes lets its
+// table go, and a table that goes is wiped.
+void releasescope(scope* record);
+
 // Releases every cell of a list up to the cell whose flags are 0.
 void cleanup(space* cells);
-// A private copy of a function's code table (count 1, references taken).
+// A private copy of a function's code table (count 1, references taken);
+// the caller installs it and drops its reference on the old one.
 space* copyfun(space* function);

@@ -118,7 +118,13 @@ enum : uint16_t { SCOPE_SGIG = 265, SCOPE_SAIG = 266, SCOPE_SAIL = 267, SCOPE_SL
 
 struct space;
 struct element;
-struct filestream;
+
+// The stream of a file element: a counted block shared by the copies of the
+// element. CLOSE closes it and clears the handle; otherwise the last holder
+// to let it go closes it.
+struct filestream {
+    FILE* handle;
+};
 
 // ------------------------------------------------------------------ element
 // One data element; the same size as a space. A quaternion's four
@@ -224,8 +230,13 @@ void setcount(void* payload, int64_t count);
 // take: one more reference (negative counts are left alone).
 void take(void* payload);
 // drop: one reference less; frees the block and clears the field at 0.
-// A drop that does not free leaves the field as it was.
+// A drop that does not free leaves the field as it was. A block whose count
+// is already 0 is never freed a second time.
 bool dropblock(void* payload);  // true when the block was freed
+// One reference less, telling whether it was the last: the caller then
+// releases what the block owns and frees it with freeblock.
+bool lastreference(void* payload);
+void freeblock(void* payload);
 template <class T> inline void drop(T*& field) {
     if (field && dropblock(field)) field = nullptr;
 }

@@ -1,6 +1,12 @@
 // Symbol tables, scopes and name resolution.
+//
+// Names are counted strings (support.h): they hash and compare by their
+// recorded length, so a NUL inside a name is part of it. No routine here
+// consumes the caller's reference on a name: a table takes its own when it
+// inserts one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tavrin/space.h"
@@ -17,7 +23,8 @@ struct symbol {
     uint16_t marker;
 };
 
-// One link of a scope chain, in a block of its own.
+// One link of a scope chain, in a block of its own. A pushed record holds a
+// reference on its table; the base record (count -1) does not.
 struct scope {
     symbol* table;
     int64_t count;
@@ -29,19 +36,45 @@ struct scope {
 extern const char emptyname[];  // shared, never counted
 extern symbol fixedsyms[8];     // 2: #IO, 6: #CT
 
+// The number of entries of a table, read from its first entry's marker.
+size_t tablesize(const symbol* table);
+inline bool unnamed(const symbol* entry) {
+    return entry->name == nullptr || entry->name == emptyname;
+}
+
 symbol* makehashtab();
 symbol* makesmallhashtab();
-symbol* hashtab(symbol* table, char* name);       // find or insert; takes over one reference of name
+// Find or insert; none for an empty name. "#IO" and "#CT" give their fixed
+// entries, bound to the system variables of `quads`.
+symbol* hashtab(symbol* table, char* name);
 symbol* smallhashtab(symbol* table, char* name);
+// Lookup only.
 symbol* checkhash(symbol* table, const char* name);
 symbol* checksmallhash(symbol* table, const char* name);
+// Release an entry and its chain; every entry of a table; one symbol. A
+// released value's holder is left unbound (rank ADDRESS, flags 0), so that
+// cells still bound to it read "no value".
 void subwipe(symbol* entry);
 void hashwipe(symbol* table);
 void forgethash(symbol* entry);
 
+// The base record of a context's large table.
 scope* makemeaning(symbol* table);
+// The scope to use from now on: the same record counted up when the table
+// is its own, else a new inner record, which takes its own reference on the
+// table (the caller keeps the one it holds).
 scope* pushtable(scope* current, symbol* table);
+// The scope to use after leaving one level. The base record is never left.
 scope* popsymtabs(scope* current);
+// Resolve through the chain up to the boundary; meaning inserts a missing
+// name into the innermost table. table_out receives the table that holds it.
 symbol* meaning(scope* current, char* name, symbol** table_out);
 symbol* checkmeaning(scope* current, const char* name);
+// Search outward until the stop table has been searched.
 symbol* getsymandtab(scope* current, const char* name, symbol** table_out, symbol* stop);
+
+// The system variables read by kind: #IO as an integer and #CT as a real,
+// whatever numeric kind they were assigned; the defaults when they hold no
+// number.
+int64_t indexorigin(const space* quads);
+double comparisontolerance(const space* quads);

@@ -1,6 +1,7 @@
 // Blocks and the small builders of values.
 #include "tavrin/space.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,26 +56,27 @@ void take(void* payload) {
     }
 }
 
-static void freeblock(void* payload) {
+void freeblock(void* payload) {
     live_blocks.fetch_sub(1, std::memory_order_relaxed);
     std::free(header_of(payload));
 }
 
-bool dropblock(void* payload) {
+bool lastreference(void* payload) {
     auto& count = header_of(payload)->count;
     int64_t c = count.load(std::memory_order_acquire);
     for (;;) {
         if (c < 0) return false;
-        if (c == 0) {  // already unowned: the last holder frees it
-            freeblock(payload);
-            return true;
-        }
-        if (count.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel)) {
-            if (c - 1 > 0) return false;
-            freeblock(payload);
-            return true;
-        }
+        // A count of 0 means the block is already being freed by its last holder.
+        assert(c != 0 && "drop of a block that has no holder left");
+        if (c == 0) return false;
+        if (count.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel)) return c == 1;
     }
+}
+
+bool dropblock(void* payload) {
+    if (!lastreference(payload)) return false;
+    freeblock(payload);
+    return true;
 }
 
 void* Reallocate(void* payload, size_t bytes) {

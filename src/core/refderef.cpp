@@ -1,0 +1,323 @@
+// Ownership counting over spaces, code tables and elements.
+//
+// A release runs twice over the blocks it would let go: a check pass that
+// changes nothing and refuses a kind the walks do not know (991), then the
+// release pass, which never fails. So a refused release leaves every count
+// as it was.
+#include "tavrin/refderef.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "tavrin/exception.h"
+#include "tavrin/instructions.h"
+#include "tavrin/symtab.h"
+
+namespace {
+
+[[noreturn]] void impossible() {
+    exception(991, nullptr, nullptr);
+    unwind(-1);
+}
+
+// Values, and the ranks -2 and -1 that no cell carries, own shape and data.
+bool valuerank(int32_t rank) { return rank >= RANK_UNUSED; }
+bool knownrank(int32_t rank) { return rank >= RANK_LOCALVARIABLE; }
+bool localaddress(const space& s) { return s.rank == RANK_ADDRESS && (s.flags & ISLOCAL); }
+bool functionend(const space& s) { return s.rank == RANK_OPERATOR && s.opcode == FUNCTIONEND; }
+
+// A cell standing in an element position reads its rank as the kind.
+bool cellkind(uint32_t kind) {
+    auto rank = static_cast<int32_t>(kind);
+    return rank >= RANK_LOCALVARIABLE && rank <= RANK_LABEL && rank != RANK_OPERATOR;
+}
+
+bool knownkind(uint32_t kind) {
+    return (kind >= SUBARRAY && kind <= OCTONION) || kind == FILLER || kind == FILEKIND ||
+           cellkind(kind);
+}
+
+bool ownsname(const element& e) {
+    switch (e.kind) {
+    case QUATERNION: return false;
+    case OCTONION:
+    case FILEKIND: return e.name != nullptr;
+    default: return (e.attributes & NAMED) && e.name;
+    }
+}
+
+// ------------------------------------------------------------------ take
+
+void takespace(space& s) {
+    if (valuerank(s.rank)) {
+        take(s.shape_pointer);
+        take(s.data_pointer);
+        return;
+    }
+    take(s.text);
+    take(s.link);
+    if (!localaddress(s)) take(s.data_pointer);
+}
+
+void takeelement(element& e) {
+    if (cellkind(e.kind)) {
+        takespace(*as_space(&e));
+        return;
+    }
+    if (ownsname(e)) take(e.name);
+    switch (e.kind) {
+    case SUBARRAY: take(e.value.subarray); break;
+    case OCTONION: take(e.value.octonion); break;
+    case FILEKIND:
+        take(e.value.file.stream);
+        take(e.value.file.reserved);
+        take(e.value.file.saved);
+        break;
+    default: break;
+    }
+}
+
+void takecells(space* code) {
+    take(code[0].link);
+    space* cell = code + 1;
+    for (; cell->flags; cell++) takespace(*cell);
+    take(cell->shape_pointer);
+}
+
+// --------------------------------------------------------------- release
+//
+// Check selects the pass. In the check pass a block goes when its count is
+// 1; in the release pass the drop decides, and a block that goes releases
+// its contents and is freed. Only the check pass's results are read.
+
+template <bool Check> bool goes(void* block) {
+    if (!block) return false;
+    if constexpr (Check) return blockcount(block) == 1;
+    else return lastreference(block);
+}
+
+// Tables, scope records and code tables can reach themselves again through
+// a table entry (a function stored among its own locals). A block of these
+// kinds whose count is 0 is being released further up: it is left alone.
+template <bool Check> bool goesonce(void* block) {
+    if (!Check && block && blockcount(block) == 0) return false;
+    return goes<Check>(block);
+}
+
+template <bool Check, class T> void letgo(T*& field) {
+    if constexpr (!Check) {
+        freeblock(field);
+        field = nullptr;
+    }
+}
+
+template <bool Check, class T> void dropplain(T*& field) {
+    if constexpr (!Check) drop(field);
+}
+
+template <bool Check> bool releasespace(space& s);
+
+// Tables whose entries the check pass is looking at, so that a table that
+// reaches itself is looked at once.
+thread_local std::vector<const symbol*> checking;
+
+bool checkentries(symbol* table) {
+    if (std::find(checking.begin(), checking.end(), table) != checking.end()) return true;
+    checking.push_back(table);
+    bool ok = true;
+    size_t size = tablesize(table);
+    for (size_t i = 0; i < size && ok; i++)
+        for (symbol* e = &table[i]; e && !unnamed(e); e = e->next)
+            if (e->value) ok = ok && releasespace<true>(*e->value);
+    checking.pop_back();
+    return ok;
+}
+
+template <bool Check> bool wipe(symbol* table) {
+    if constexpr (Check) return checkentries(table);
+    hashwipe(table);
+    return true;
+}
+
+template <bool Check> bool releasetable(symbol*& table) {
+    if (!goesonce<Check>(table)) return true;
+    bool ok = true;
+    if constexpr (Check) ok = checkentries(table);
+    else {
+        size_t size = tablesize(table);
+        for (size_t i = 0; i < size; i++) subwipe(&table[i]);
+    }
+    letgo<Check>(table);
+    return ok;
+}
+
+template <bool Check> bool releaserecord(void*& link) {
+    auto* record = static_cast<scope*>(link);
+    if (!goesonce<Check>(record)) return true;
+    bool ok = record->count < 0 || releasetable<Check>(record->table);
+    letgo<Check>(link);
+    return ok;
+}
+
+template <bool Check> bool releasecells(space* code) {
+    dropplain<Check>(code[0].link);
+    bool ok = true;
+    space* cell = code + 1;
+    for (; cell->flags; cell++) ok = releasespace<Check>(*cell) && ok;
+    dropplain<Check>(cell->shape_pointer);
+    return ok;
+}
+
+template <bool Check> bool releasecode(space*& code) {
+    if (!goesonce<Check>(code)) return true;
+    bool ok = releasecells<Check>(code);
+    letgo<Check>(code);
+    return ok;
+}
+
+template <bool Check> bool releaseholder(space*& holder) {
+    if (!goes<Check>(holder)) return true;
+    bool ok = releasespace<Check>(*holder);
+    letgo<Check>(holder);
+    return ok;
+}
+
+template <bool Check> void releasestream(filestream*& stream) {
+    if (!goes<Check>(stream)) return;
+    if constexpr (!Check)
+        if (stream->handle) std::fclose(stream->handle);
+    letgo<Check>(stream);
+}
+
+// strict: the value's flags say its elements own blocks, so an unknown kind
+// is refused; elsewhere it is a plain element (an unfinished block).
+template <bool Check> bool releaseelement(element& e, bool strict) {
+    if (cellkind(e.kind)) return releasespace<Check>(*as_space(&e));
+    if (!knownkind(e.kind)) return !strict;
+    if (ownsname(e)) dropplain<Check>(e.name);
+    switch (e.kind) {
+    case SUBARRAY: return releaseholder<Check>(e.value.subarray);
+    case OCTONION: dropplain<Check>(e.value.octonion); break;
+    case FILEKIND:
+        releasestream<Check>(e.value.file.stream);
+        dropplain<Check>(e.value.file.reserved);
+        return releaseholder<Check>(e.value.file.saved);
+    default: break;
+    }
+    return true;
+}
+
+template <bool Check> bool releaseelements(element* elements, uint32_t count, bool strict) {
+    bool ok = true;
+    for (uint32_t i = 0; i < count; i++) ok = releaseelement<Check>(elements[i], strict) && ok;
+    return ok;
+}
+
+template <bool Check> bool releasedata(element*& block, uint32_t count, bool strict) {
+    if (!goes<Check>(block)) return true;
+    // The check pass looks only where an element may own blocks.
+    bool ok = (Check && !strict) || releaseelements<Check>(block, count, strict);
+    letgo<Check>(block);
+    return ok;
+}
+
+template <bool Check> bool releasecelldata(space& s) {
+    switch (s.rank) {
+    case RANK_FUNCTION: return releasecode<Check>(s.code);
+    case RANK_VARIABLE:
+    case RANK_LABEL:
+    case RANK_ADDRESS: return localaddress(s) || releaseholder<Check>(s.bound);
+    case RANK_OPERATOR:
+        if (functionend(s)) {
+            auto* table = reinterpret_cast<symbol*>(s.data_pointer);
+            bool ok = releasetable<Check>(table);
+            if (!table) s.data_pointer = nullptr;
+            return ok;
+        }
+        dropplain<Check>(s.data_pointer);
+        return true;
+    default: dropplain<Check>(s.data_pointer); return true;
+    }
+}
+
+template <bool Check> bool releasespace(space& s) {
+    if (valuerank(s.rank)) {
+        dropplain<Check>(s.shape_pointer);
+        uint32_t count = s.rank == 0 ? 1 : s.elements;
+        return releasedata<Check>(s.data_pointer, count, (s.flags & OWNSBLOCKS) != 0);
+    }
+    if (!knownrank(s.rank)) return false;
+    bool ok = true;
+    // A FUNCTIONEND that carries its function's local table empties it
+    // whoever else holds the table.
+    if (functionend(s) && s.data_pointer)
+        ok = wipe<Check>(reinterpret_cast<symbol*>(s.data_pointer));
+    if (s.rank == RANK_FUNCTION) dropplain<Check>(s.link);
+    else ok = releaserecord<Check>(s.link) && ok;
+    dropplain<Check>(s.text);
+    return releasecelldata<Check>(s) && ok;
+}
+
+}  // namespace
+
+void referencepoint(space* s) {
+    if (!s) return;
+    if (!knownrank(s->rank)) impossible();
+    takespace(*s);
+}
+
+void dereferencepoint(space* s) {
+    if (!s) return;
+    if (!releasespace<true>(*s)) impossible();
+    releasespace<false>(*s);
+}
+
+void referencefun(space* code) {
+    for (space* cell = code + 1; cell->flags; cell++)
+        if (!knownrank(cell->rank)) impossible();
+    takecells(code);
+}
+
+void dereferencefun(space* code) {
+    if (!releasecells<true>(code)) impossible();
+    releasecells<false>(code);
+}
+
+void referencedataelems(element* elements, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++)
+        if (!knownkind(elements[i].kind)) impossible();
+    for (uint32_t i = 0; i < count; i++) takeelement(elements[i]);
+}
+
+void dereferencedataelems(element* elements, uint32_t count) {
+    if (!releaseelements<true>(elements, count, true)) impossible();
+    releaseelements<false>(elements, count, true);
+}
+
+void releasescope(scope* record) {
+    void* link = record;
+    if (!releaserecord<true>(link)) impossible();
+    releaserecord<false>(link);
+}
+
+void cleanup(space* cells) {
+    bool ok = true;
+    for (space* cell = cells; cell->flags; cell++) ok = releasespace<true>(*cell) && ok;
+    if (!ok) impossible();
+    for (space* cell = cells; cell->flags; cell++) releasespace<false>(*cell);
+}
+
+space* copyfun(space* function) {
+    space* old = function->code;
+    size_t cells = 1;
+    for (space* cell = old + 1; cell->flags; cell++, cells++)
+        if (!knownrank(cell->rank)) impossible();
+    cells++;  // the terminator
+    space* copy = newcode(cells);
+    std::memcpy(static_cast<void*>(copy), old, cells * sizeof(space));
+    copy[0].code = copy;
+    takecells(copy);
+    return copy;
+}

@@ -1,0 +1,106 @@
+// VARIABLES and FUNCTIONS listings, and the text that SAVE and REMEMBER
+// write for the symbols of a scope.
+#include "tavrin/symlist.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tavrin/exception.h"
+#include "tavrin/printer.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+
+namespace {
+
+// A new character vector holding a name.
+space namevector(const char* name) {
+    size_t length = stringlength(name);
+    space word = newvector(static_cast<uint32_t>(length));
+    for (size_t i = 0; i < length; i++) {
+        word.data_pointer[i].kind = ASCII;
+        word.data_pointer[i].value.ascii = static_cast<unsigned char>(name[i]);
+    }
+    finishvalue(word);
+    return word;
+}
+
+void appendname(space& list, const char* name) {
+    size_t needed = (list.elements + 1) * sizeof(element);
+    if (!list.data_pointer || header_of(list.data_pointer)->length < needed) {
+        size_t room = list.data_pointer ? header_of(list.data_pointer)->length : 0;
+        list.data_pointer = static_cast<element*>(Reallocate(list.data_pointer, std::max(needed, 2 * room)));
+    }
+    space* holder = newholder();
+    *holder = namevector(name);
+    element& e = list.data_pointer[list.elements];
+    e = element{};
+    e.kind = SUBARRAY;
+    e.value.subarray = holder;
+    list.elements++;
+    list.shape_pointer[0].value.integer = list.elements;
+}
+
+// A name that a reader takes back byte for byte: the quoted form cannot
+// hold its own delimiters, and the text form cannot hold a NUL.
+bool readable(const char* name) {
+    size_t length = stringlength(name);
+    for (size_t i = 0; i < length; i++)
+        if (name[i] == '\0' || name[i] == '\x02' || name[i] == '\x03') return false;
+    return true;
+}
+
+void writeaddress(FILE* stream, const char* name) {
+    if (std::strchr("_.$%", name[0])) {
+        std::fprintf(stream, " @%s SET\n", name);
+    } else {
+        std::fputs(" @\x02", stream);
+        std::fputs(name, stream);
+        std::fputs("\x03 SET\n", stream);
+    }
+}
+
+}  // namespace
+
+void list_symbols(space** top, scope* current, char c) {
+    symbol* table = current->table;
+    if (!table) return;
+    space& list = **top;
+    size_t size = tablesize(table);
+    for (size_t i = 0; i < size; i++)
+        for (symbol* e = &table[i]; e && !unnamed(e); e = e->next)
+            if (e->name[0] == c) appendname(list, e->name);
+    if (list.elements) finishvalue(list);
+}
+
+void remember(FILE* stream, scope* current) {
+    long skipped = 0;
+    for (scope* record = current; record; record = record->outer) {
+        symbol* table = record->table;
+        if (!table) continue;
+        int counter = 0;
+        size_t size = tablesize(table);
+        for (size_t i = 0; i < size; i++) {
+            for (symbol* e = &table[i]; e && !unnamed(e); e = e->next) {
+                if (!e->value || e->value->flags == 0) continue;  // no value yet
+                if (!readable(e->name)) {
+                    skipped++;
+                    continue;
+                }
+                PrintOut = 1;
+                disass(stream, "", 0, PRECISE, *e->value);
+                writeaddress(stream, e->name);
+                if (counter == 256) {
+                    std::fputs(".\n", stream);
+                    counter = 0;
+                } else {
+                    counter++;
+                }
+            }
+            PrintOut = 0;
+        }
+    }
+    std::fputs(".\n", stream);
+    if (skipped)
+        std::fprintf(stderr, "Warning, %ld symbols were not saved: their names cannot be read back!\n",
+                     skipped);
+}
