@@ -96,13 +96,13 @@ static void bindnewaddress(activation& act, space* cell) {
 }
 
 // ---------------------------------------------------------- cell kinds
-// Translator marks that never reach a value.
+// Translator marks that never reach a value; a function keeps its own.
 constexpr uint32_t CELLMARKS = CONDITIONAL | YES | GLOBALCHANGE;
 
 static flow pushcopy(space* cell, const space& value) {
     if (stackfull()) return errorexit(806, cell);
     push(value);
-    sp->flags &= ~CELLMARKS;
+    if (sp->rank != RANK_FUNCTION) sp->flags &= ~CELLMARKS;
     referencepoint(sp);
     return NEXT;
 }
@@ -175,21 +175,15 @@ static flow pushlabel(space* cell) {
     return pushcopy(cell, *cell->bound);
 }
 
-// A conditional cell runs when the last CHECK of the activation agrees.
-static flow conditional(const activation& act, space* cell, bool& skip) {
-    skip = false;
-    if (!(cell->flags & CONDITIONAL)) return NEXT;
-    bool yes = cell->flags & YES;
-    if (act.condition < 0) return errorexit(yes ? 147 : 148, cell);
-    skip = yes ? act.condition == 0 : act.condition == 1;
-    return NEXT;
+// A conditional cell runs only when the last CHECK of its activation agrees.
+static bool skipped(const activation& act, const space* cell) {
+    return (cell->flags & YES) ? act.condition == 0 : act.condition == 1;
 }
 
-static flow namedcell(activation& act, space* cell) {
-    if (cell->rank != RANK_FUNCTION) {
-        bool skip;
-        if (conditional(act, cell, skip) == ERROREXIT) return ERROREXIT;
-        if (skip) return NEXT;
+static flow pushcell(activation& act, space* cell) {
+    if (cell->rank != RANK_FUNCTION && (cell->flags & CONDITIONAL)) {
+        if (act.condition < 0) return errorexit((cell->flags & YES) ? 147 : 148, cell);
+        if (skipped(act, cell)) return NEXT;
     }
     if (cell->rank >= 0) return pushcopy(cell, *cell);
     switch (cell->rank) {
@@ -227,7 +221,8 @@ static flow run(activation& act) {
             flow f = instruction(act, cell);
             if (f != NEXT) return f;
         } else {
-            if (namedcell(act, cell) != NEXT) return ERROREXIT;
+            flow f = pushcell(act, cell);
+            if (f != NEXT) return f;
             if (opstime) tval = walltime();
         }
     }
