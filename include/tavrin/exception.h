@@ -7,11 +7,12 @@
 // lock or allocator can be held half-way. Bus errors, segmentation faults
 // and floating-point exceptions are synchronous: the code is compiled with
 // -fnon-call-exceptions, so their handler (on an alternate signal stack, so
-// that a stack overflow is caught too) reports with write(2) and throws the
+// that even a stack overflow is reported) reports with write(2) and throws the
 // `unwinding` from the faulting instruction; destructors and lock guards run
-// on the way, as for any error. A fault on a worker thread cannot be
-// recovered there: it is reported and the process ends, as after the third
-// fault on the interpreter thread.
+// on the way, as for any error. Where that throw cannot travel (a fault on a
+// worker thread, which has no recovery point, or where no exception may
+// pass, as in a destructor) the fault is reported and processing stops, as
+// after the third fault on the interpreter thread.
 #pragma once
 
 #include <atomic>

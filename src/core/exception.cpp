@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "tavrin/messages.h"
@@ -115,17 +117,34 @@ void faulthandler(int n) {
     signalexception(n);
 }
 
+std::terminate_handler previousterminate = nullptr;
+
+// A fault inside a routine declared not to throw (a C library call) cannot
+// be carried to the recovery point: it ends processing instead.
+[[noreturn]] void faultterminate() {
+    try {
+        if (std::exception_ptr inflight = std::current_exception()) std::rethrow_exception(inflight);
+    } catch (const unwinding& u) {
+        if (u.status <= -1000) stopprocessing(u.status);
+    } catch (...) {
+    }
+    if (previousterminate) previousterminate();
+    std::abort();
+}
+
 // Big enough for the unwinder and the report, even after a stack overflow.
 constexpr size_t FAULTSTACK = 256 * 1024;
 
-void armfaultstack() {
+void armfaults() {
     static bool armed = false;
     alignas(16) static char area[FAULTSTACK];
     if (armed) return;
+    armed = true;
     stack_t alternate{};
     alternate.ss_sp = area;
     alternate.ss_size = sizeof area;
-    armed = sigaltstack(&alternate, nullptr) == 0;
+    sigaltstack(&alternate, nullptr);  // without it, only an overflow goes uncaught
+    previousterminate = std::set_terminate(faultterminate);
 }
 
 void install(int n, void (*handler)(int), int flags) {
@@ -169,7 +188,7 @@ void exceptionjump() {
 }
 
 void translationsignals() {
-    armfaultstack();
+    armfaults();
     install(SIGINT, SIG_IGN, 0);
     install(SIGQUIT, SIG_IGN, 0);
     pending.store(0, std::memory_order_relaxed);  // ignored while translating
@@ -177,7 +196,7 @@ void translationsignals() {
 }
 
 void executionsignals() {
-    armfaultstack();
+    armfaults();
     // SA_RESTART: a read from the terminal (INPUT) goes on, and the
     // interrupt is acted on at the next cell.
     install(SIGINT, notesignal, SA_RESTART);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tavrin/instructions.h"
 #include "tavrin/space.h"
 
 char* stringdup(const char* text) { return stringdup(text, std::strlen(text)); }
@@ -23,3 +24,8 @@ char* stringcat(const char* first, const char* second) {
 }
 
 size_t stringlength(const char* counted) { return header_of(counted)->length - 1; }
+
+void initinstrlens() {
+    for (int opcode = 0; opcode < OPCODES - 1; opcode++)
+        Instructionlengths[opcode] = static_cast<unsigned char>(std::strlen(Instructions[opcode]) + 1);
+}
