@@ -25,7 +25,10 @@ mask() {
 expect_file() { if [ -f "$1" ]; then mask "$1"; fi; }
 
 failed=0
-if ! diff -u --label expected-stdout --label actual-stdout <(expect_file "$stem.out") <(mask "$work/.stdout"); then failed=1; fi
+# Without STEM.out a STEM.check script judges standard output (.stdout) alone.
+if [ -f "$stem.out" ] || [ ! -f "$stem.check" ]; then
+    if ! diff -u --label expected-stdout --label actual-stdout <(expect_file "$stem.out") <(mask "$work/.stdout"); then failed=1; fi
+fi
 if ! diff -u --label expected-stderr --label actual-stderr <(expect_file "$stem.err") <(mask "$work/.stderr"); then failed=1; fi
 expected_status=0
 if [ -f "$stem.status" ]; then expected_status=$(tr -d '[:space:]' < "$stem.status"); fi
