@@ -15,3 +15,7 @@ using random_function = void (*)(space* top, space* instruction, space* quads, i
 using dyadic_function = void (*)(space** top, space* instruction, space* quads, int copy);
 
 void add(space** top, space* instruction, space* quads, int copy);
+
+// Worker halves: the slice of a handed-off job on worker `slot`
+// (coprocessor.h gives the calling forms).
+void vec_add(space** operand, space* instruction, space* quads, unsigned slot);

@@ -1,6 +1,259 @@
 // The job record, the worker records, slicing and the deferred join.
 #include "tavrin/coprocessor.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "interp/coprocessor_slots.h"
+#include "tavrin/exception.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+
 coprocessor_record to_coprocessors;
+
+// Before the slots are made there is one: the interpreter thread, with a
+// scratch block that needs no allocation.
+struct permanent_cell {
+    block_header header;
+    element cell;
+};
+static permanent_cell first_scratch{{-1, sizeof(element)}, {}};
+static element* single_scratch[1] = {&first_scratch.cell};
 static coprocessor_record single_slot[1];
+
 coprocessor_record* from_coprocessor = single_slot;
+element** scalaricus = single_scratch;
+thread_local uint32_t thisslot = 0;
+
+sem_t* coprocess = nullptr;
+sem_t* mainprocess = nullptr;
+
+// A worker's nested pairs need room for two spaces per level of nesting, as
+// much as the value stack gives the interpreter thread.
+static constexpr uint32_t WORKERSTACK = 1 + STACKSIZE + STACKHEADROOM;
+static space** privatestacks = nullptr;
+
+static uint32_t slotcount = 1;  // slots made
+static uint32_t running = 1;    // slots with a running thread, slot 0 included
+static std::vector<std::thread> threads;
+static bool pending = false;    // a job is posted and not yet joined
+
+void semwait(sem_t* semaphore) {
+    while (sem_wait(semaphore) != 0 && errno == EINTR) {
+    }
+}
+
+space* nestinglimit() {
+    if (thisslot == 0) return &stack[STACKSIZE + STACKHEADROOM];
+    return privatestacks[thisslot] + WORKERSTACK - 1;
+}
+
+space* nestingbase() { return privatestacks[thisslot]; }
+
+// ------------------------------------------------------------------ slicing
+uint32_t slicestart(uint32_t n, uint32_t p, uint32_t i, int64_t threshold) {
+    if (i == 0) return 0;
+    if (i >= p) return n;
+    double q = static_cast<double>(n) / p;
+    double start;
+    if (p > 2 && q > static_cast<double>(threshold)) {
+        // Slot 0 keeps a small fixed share so that it returns early.
+        double s = std::trunc((static_cast<double>(n) - threshold) / (p - 1) + 0.25);
+        start = static_cast<double>(threshold) - 1 + (i - 1) * s;
+    } else {
+        start = i * std::trunc(q + 0.25);
+    }
+    if (start <= 0) return 0;
+    if (start >= n) return n;
+    return static_cast<uint32_t>(start);
+}
+
+uint32_t LOWER(uint32_t n, uint32_t p, uint32_t i) { return slicestart(n, p, i, MIN_PARALLEL); }
+
+uint32_t UPPER(uint32_t n, uint32_t p, uint32_t i) {
+    return slicestart(n, p, i + 1, MIN_PARALLEL) - 1;
+}
+
+// --------------------------------------------------------------- the job
+static void clearjob() {
+    space* keep = to_coprocessors.quads;
+    to_coprocessors.~coprocessor_record();
+    new (&to_coprocessors) coprocessor_record();
+    to_coprocessors.quads = keep;
+}
+
+bool coprocessors_pending() { return pending; }
+
+coprocessor_record& newjob() {
+    wait_for_coprocessors();
+    clearjob();
+    to_coprocessors.slots = processors;
+    to_coprocessors.threshold = MIN_PARALLEL;
+    return to_coprocessors;
+}
+
+void postjob() {
+    for (uint32_t k = to_coprocessors.slots; k-- > 1;) {
+        from_coprocessor[k].done = 0;
+        sem_post(&coprocess[k]);
+    }
+    pending = true;
+}
+
+static void mergekinds(const coprocessor_record& job, uint64_t merged) {
+    uint16_t type = Types[job.function];
+    if (!job.operand || (type != SCALAR1 && type != SCALAR2)) return;
+    space* result = job.operand;
+    result->flags = complexedrule(result->flags | static_cast<uint32_t>(merged), result->elements);
+}
+
+static void releaseparked(coprocessor_record& job) {
+    for (space& value : job.parked) {
+        if (value.flags == 0) continue;
+        dereferencepoint(&value);
+        value = space{};
+    }
+    if (job.parameters) drop(job.parameters);
+}
+
+// Waits for the posted workers, takes their counts and lets go of what the
+// job parked; `complete` also merges their kinds into the result.
+static bool collect(bool complete) {
+    if (!pending) return false;
+    pending = false;
+    coprocessor_record& job = to_coprocessors;
+    uint64_t merged = 0;
+    bool failed = false;
+    for (uint32_t k = job.slots; k-- > 1;) {
+        coprocessor_record& worker = from_coprocessor[k];
+        if (worker.done) continue;
+        semwait(&mainprocess[k]);
+        worker.done = 1;
+        merged |= worker.kinds;
+        failed = failed || worker.failed;
+        double flops = worker.current_flops.load(std::memory_order_relaxed);
+        worker.total_flops += flops;
+        InstructionTiming[job.opcode].fpops += flops;
+        operations += worker.operations;
+        std::fflush(stdout);
+    }
+    if (complete) mergekinds(job, merged);
+    releaseparked(job);
+    job.instruction = nullptr;
+    return failed;
+}
+
+bool join_coprocessors() { return collect(true); }
+
+void abandonjob() { collect(false); }
+
+void wait_for_coprocessors() {
+    if (join_coprocessors()) unwind(-1);
+}
+
+// ------------------------------------------------------ start-up and exit
+void makeslots(uint32_t slots) {
+    releaseslots();
+    if (slots < 1) slots = 1;
+    from_coprocessor = new coprocessor_record[slots];
+    scalaricus = new element*[slots];
+    privatestacks = new space*[slots]();
+    coprocess = new sem_t[slots];
+    mainprocess = new sem_t[slots];
+    for (uint32_t k = 0; k < slots; k++) {
+        scalaricus[k] = newelements(1);
+        makepermanent(scalaricus[k]);
+        if (k == 0) continue;
+        sem_init(&coprocess[k], 0, 0);
+        sem_init(&mainprocess[k], 0, 0);
+        privatestacks[k] = new space[WORKERSTACK];
+    }
+    slotcount = slots;
+    running = 1;
+    cpus = processors = slots;
+}
+
+// Worker threads have the asynchronous signals blocked: they inherit the
+// mask from the creating thread, so none finds them unblocked.
+static void blockasyncsignals(sigset_t* previous) {
+    sigset_t asynchronous;
+    sigfillset(&asynchronous);
+    for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+        sigdelset(&asynchronous, synchronous);
+    pthread_sigmask(SIG_BLOCK, &asynchronous, previous);
+}
+
+uint32_t startcoprocessors() {
+    to_coprocessors.quads = quads;
+    to_coprocessors.parameters = nullptr;
+    from_coprocessor[0].current_flops = 0.0;
+    from_coprocessor[0].total_flops = 0.0;
+    running = 1;
+    if (slotcount < 2) return running;
+    sigset_t previous;
+    blockasyncsignals(&previous);
+    threads.reserve(slotcount - 1);
+    for (uint32_t k = 1; k < slotcount; k++) {
+        try {
+            threads.emplace_back(vector_coprocessor, k);
+        } catch (const std::system_error&) {
+            break;
+        }
+        running = k + 1;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (running < slotcount) cpus = processors = running;
+    return running;
+}
+
+uint32_t runningslots() { return running; }
+
+void endcoprocessors() {
+    join_coprocessors();
+    if (threads.empty()) return;
+    static space endcell{};
+    endcell.rank = RANK_OPERATOR;
+    endcell.flags = ISOPERATOR;
+    endcell.opcode = ENDPROCESS;
+    clearjob();
+    to_coprocessors.instruction = &endcell;
+    to_coprocessors.opcode = to_coprocessors.function = ENDPROCESS;
+    // Every started thread, also those above the active count.
+    for (uint32_t k = running; k-- > 1;) sem_post(&coprocess[k]);
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+    for (uint32_t k = 1; k < running; k++) from_coprocessor[k].done = 1;
+    running = 1;
+    clearjob();
+}
+
+void releaseslots() {
+    if (from_coprocessor == single_slot) return;
+    endcoprocessors();
+    for (uint32_t k = 0; k < slotcount; k++) {
+        setcount(scalaricus[k], 1);
+        dropblock(scalaricus[k]);
+        if (k == 0) continue;
+        sem_destroy(&coprocess[k]);
+        sem_destroy(&mainprocess[k]);
+        delete[] privatestacks[k];
+    }
+    delete[] from_coprocessor;
+    delete[] scalaricus;
+    delete[] privatestacks;
+    delete[] coprocess;
+    delete[] mainprocess;
+    from_coprocessor = single_slot;
+    scalaricus = single_scratch;
+    privatestacks = nullptr;
+    coprocess = mainprocess = nullptr;
+    slotcount = running = 1;
+}

@@ -1,0 +1,89 @@
+// The worker side of the coprocessors: the loop of each worker slot and the
+// dispatch of a posted job to its worker half.
+#include <cmath>
+
+#include "interp/coprocessor_slots.h"
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/instructions.h"
+#include "tavrin/math.h"
+
+uint32_t seedof(const space& value) {
+    const element& first = value.data_pointer[0];
+    if (!(value.flags & HASREAL)) return static_cast<uint32_t>(first.value.integer);
+    // The low 32 bits of the truncated product, also beyond the 64-bit range.
+    double whole = std::trunc(first.value.real * 1e6);
+    if (!std::isfinite(whole)) return 0;
+    double low = std::fmod(whole, 4294967296.0);
+    if (low < 0) low += 4294967296.0;
+    return static_cast<uint32_t>(low);
+}
+
+// Opcodes whose jobs ask nothing of a worker but the answer.
+static bool answeronly(uint16_t op) {
+    auto within = [op](int first, int last) { return op >= first && op <= last; };
+    return within(86, 94) || op == 96 || within(98, 101) || within(105, 111) || op == 114 ||
+           within(160, 190) || op == 192 || within(205, 211) || op == 217 || op == 218 ||
+           op == 220 || within(222, 224) || within(235, 237) || op == 239 || op == 240 ||
+           op == 247 || op == 259 || op == 260;
+}
+
+// Runs the job on slot k; true when the thread is to end.
+static bool dispatch(const coprocessor_record& job, coprocessor_record& self, uint32_t k) {
+    space* cell = job.instruction;
+    if (job.dyadic) {
+        space* operand = job.operand;
+        job.dyadic(&operand, cell, job.quads, k);
+        return false;
+    }
+    if (job.random) {
+        job.random(job.operand, cell, job.quads, k, &self.prng);
+        return false;
+    }
+    if (job.monadic) {
+        job.monadic(job.operand, cell, job.quads, k);
+        return false;
+    }
+    if (cell->rank != RANK_OPERATOR) return false;
+    switch (cell->opcode) {
+    case SEED:
+        SEED_PRNGS(k, &self.prng, seedof(*job.operand));
+        return false;
+    case RANDOMISE:
+        SEED_PRNGS(k, &self.prng, -1);
+        return false;
+    case ENDPROCESS:
+        return true;
+    default:
+        if (!answeronly(cell->opcode)) exception(993, nullptr, cell);
+        return false;
+    }
+}
+
+void vector_coprocessor(uint32_t slot) {
+    thisslot = slot;
+    coprocessor_record& self = from_coprocessor[slot];
+    SEED_PRNGS(slot, &self.prng, -1);
+    for (;;) {
+        semwait(&coprocess[slot]);
+        const coprocessor_record& job = to_coprocessors;
+        self.instruction = job.instruction;
+        if (!self.instruction) continue;  // nothing to do, and no answer
+        self.operand = job.operand;
+        self.current_flops.store(0.0, std::memory_order_relaxed);
+        self.operations = 0;
+        self.kinds = 0;
+        self.failed = 0;
+        bool end = false;
+        try {
+            end = dispatch(job, self, slot);
+        } catch (const unwinding&) {  // reported where it arose; the join unwinds
+            self.failed = 1;
+        } catch (...) {
+            exception(27, nullptr, nullptr);
+            self.failed = 1;
+        }
+        sem_post(&mainprocess[slot]);
+        if (end) return;
+    }
+}

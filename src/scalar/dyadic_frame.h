@@ -1,0 +1,633 @@
+// The frame that every dyadic scalar function shares: conformability, the
+// choice of the block that receives the result, scalar extension and
+// one-element operands, the hand-off to the coprocessors, the element loops,
+// nested pairs, the result's flags and the counters.
+//
+// A function supplies a rule: a struct of traits and element kernels.
+//
+//   struct SomeRule {
+//       static constexpr uint16_t opcode;           // its instruction
+//       static constexpr uint32_t refusal;          // flag bits refused with 17
+//       static constexpr bool scalar_first;         // a nested pair of scalar extension
+//                                                   // has the scalar's element as its left
+//       static constexpr dyadic_worker_half worker; // its worker half (vec_...)
+//       static constexpr bool accepts(uint32_t kind);  // element kinds with a pair (2 to 8)
+//       template <uint32_t KL, uint32_t KR>         // writes kind, form, attributes and
+//       static uint32_t pair(const element& l, const element& r,   // value of the result
+//                            element& result, pair_context& pc);   // and returns its kind bit
+//   };
+//
+// Its unit instantiates dyadic_main and dyadic_slice; its worker half calls
+// dyadic_worker, which runs the very same dyadic_slice over the worker's
+// slice, so that a split job computes what the serial one does.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/refderef.h"
+#include "tavrin/space.h"
+
+// The element loops. A homogeneous loop reads the operands' kinds once, from
+// their first elements; the others read each element's kind.
+enum : uint32_t {
+    EXTENSION_HOMOGENEOUS,
+    EXTENSION_GENERAL,
+    SAMERANK_HOMOGENEOUS,
+    SAMERANK_LEFT_HELD,   // only the right operand is mixed
+    SAMERANK_RIGHT_HELD,  // only the left operand is mixed
+    SAMERANK_GENERAL,
+};
+
+// What the kernels of one slice share with the frame.
+struct pair_context {
+    space** top;         // for reports; none on a worker
+    space* instruction;
+    bool inplace;        // the result overwrites an operand's elements
+    bool reuse;          // an octonion payload nobody else holds may take the result
+    bool right_leads;    // same-rank result in the right operand's block
+    double flops;
+    double octonion[8];  // the parts of an octonion result, placed by put()
+};
+
+// How far a slice got, also when it stopped on an error.
+struct slice_progress {
+    uint32_t position;  // the first element not written
+    uint32_t produced;  // kind bits (and STRUCTURED) of the elements written
+    double flops;
+};
+
+template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy);
+template <class R>
+void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
+                  space** top, slice_progress& progress);
+
+[[noreturn]] inline void refuse(int code, space** top, space* instruction) {
+    exception(code, top, instruction);
+    unwind(-1);
+}
+
+template <class R> constexpr bool accepted(uint32_t kind) {
+    return kind >= ASCII && kind <= OCTONION && R::accepts(kind);
+}
+
+// A file element among other kinds takes the per-element loops, where it is
+// refused.
+inline bool mixed(const space& s) {
+    return (s.flags & MIXED) || (s.elements > 1 && (s.flags & HASFILE) && (s.flags & KINDBITS));
+}
+
+// ---------------------------------------------------------- kind dispatch
+// Calls body.operator()<KL, KR>() for two accepted kinds; the frame has
+// refused every other kind before.
+template <class R, uint32_t KL, class F> inline uint32_t withright(uint32_t kr, F& body) {
+    switch (kr) {
+#define RIGHTKIND(K) \
+    case K:          \
+        if constexpr (R::accepts(K)) return body.template operator()<KL, K>(); \
+        break;
+        RIGHTKIND(ASCII)
+        RIGHTKIND(UNICODE)
+        RIGHTKIND(INTEGER)
+        RIGHTKIND(REAL)
+        RIGHTKIND(COMPLEX)
+        RIGHTKIND(QUATERNION)
+        RIGHTKIND(OCTONION)
+#undef RIGHTKIND
+    }
+    return 0;
+}
+
+template <class R, class F> inline uint32_t with_kinds(uint32_t kl, uint32_t kr, F&& body) {
+    switch (kl) {
+#define LEFTKIND(K) \
+    case K:         \
+        if constexpr (R::accepts(K)) return withright<R, K>(kr, body); \
+        break;
+        LEFTKIND(ASCII)
+        LEFTKIND(UNICODE)
+        LEFTKIND(INTEGER)
+        LEFTKIND(REAL)
+        LEFTKIND(COMPLEX)
+        LEFTKIND(QUATERNION)
+        LEFTKIND(OCTONION)
+#undef LEFTKIND
+    }
+    return 0;
+}
+
+// ------------------------------------------------------- writing results
+inline bool ownsblocks(const element& e) {
+    return e.kind == SUBARRAY || e.kind == OCTONION || (e.attributes & NAMED);
+}
+
+// Writes a result element over the one the block holds. An octonion result
+// takes the overwritten octonion's payload when nobody else holds it. In an
+// operand's own block the old element's blocks are let go once the new
+// element is in place, since the pair may have read from them.
+inline void put(element& out, element& value, pair_context& pc) {
+    if (value.kind == OCTONION) {
+        bool keep = pc.reuse && out.kind == OCTONION && blockcount(out.value.octonion) == 1;
+        double* payload = keep ? out.value.octonion : newoctonion();
+        std::memcpy(payload, pc.octonion, sizeof pc.octonion);
+        value.value.octonion = payload;
+    }
+    if (!pc.inplace) {
+        out = value;
+        return;
+    }
+    element old = out;
+    out = value;
+    if (old.kind == OCTONION && value.kind == OCTONION && old.value.octonion == value.value.octonion) {
+        drop(old.name);  // the payload lives on in the result
+        return;
+    }
+    if (ownsblocks(old)) dereferencedataelems(&old, 1);
+}
+
+// After a failed slice its unwritten elements become integers 0, so that
+// the result is a value that prints and releases.
+inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool inplace) {
+    for (uint32_t i = from; i < end; i++) {
+        element old = result[i];
+        result[i] = element{};
+        result[i].kind = INTEGER;
+        result[i].form = FORM_NUMBER;
+        if (inplace && ownsblocks(old)) dereferencedataelems(&old, 1);
+    }
+    return from < end ? uint32_t{HASINTEGER} : 0;
+}
+
+// ---------------------------------------------------------- nested pairs
+// A plain element meeting a subarray becomes a scratch scalar in the slot's
+// permanent block: nothing can reuse or free that block, so the copied
+// element's name and payload stay the operand's.
+inline void pushoperand(space* place, const element& e, const coprocessor_record& job) {
+    if (e.kind == SUBARRAY) {
+        *place = *e.value.subarray;
+        referencepoint(place);
+        return;
+    }
+    element* cell = scalaricus[thisslot];
+    *cell = e;
+    *place = space{};
+    place->rank = 0;
+    place->flags = job.scratch_flags;
+    place->elements = 1;
+    place->data_pointer = cell;
+}
+
+template <class R>
+void nestedpair(const coprocessor_record& job, const element& first, const element& second,
+                element& out, space* nesttop, pair_context& pc, uint32_t& produced) {
+    space* left = nesttop + 1;
+    space* right = nesttop + 2;
+    pushoperand(left, first, job);
+    pushoperand(right, second, job);
+    space* top = right;
+    try {
+        dyadic_main<R>(&top, pc.instruction, job.quads, static_cast<int>(job.copy & 0xFF) - 2);
+    } catch (...) {  // the nested call left both operands valid
+        dereferencepoint(right);
+        dereferencepoint(left);
+        throw;
+    }
+    space* holder;
+    try {
+        holder = newholder();
+    } catch (...) {
+        dereferencepoint(left);
+        throw;
+    }
+    *holder = *left;
+    element value{};
+    value.kind = SUBARRAY;
+    value.value.subarray = holder;
+    put(out, value, pc);
+    produced |= STRUCTURED;
+}
+
+// ------------------------------------------------------------ the loops
+template <class R, uint32_t KA, uint32_t KS, bool RIGHTSCALAR>
+void extensionloop(const coprocessor_record& job, uint32_t& i, uint32_t end, pair_context& pc,
+                   uint32_t& produced) {
+    const element scalar = job.scalar_data[0];
+    const element* array = job.source_data;
+    element* result = job.result_data;
+    for (; i < end; i++) {
+        element value{};
+        if constexpr (RIGHTSCALAR)
+            produced |= R::template pair<KA, KS>(array[i], scalar, value, pc);
+        else
+            produced |= R::template pair<KS, KA>(scalar, array[i], value, pc);
+        put(result[i], value, pc);
+    }
+}
+
+template <class R, uint32_t KL, uint32_t KR>
+void samerankloop(const coprocessor_record& job, uint32_t& i, uint32_t end, pair_context& pc,
+                  uint32_t& produced) {
+    const element* left = job.scalar_data;
+    const element* right = job.source_data;
+    element* result = job.result_data;
+    for (; i < end; i++) {
+        element value{};
+        produced |= R::template pair<KL, KR>(left[i], right[i], value, pc);
+        put(result[i], value, pc);
+    }
+}
+
+template <class R>
+void plainpair(const element& l, const element& r, element& out, pair_context& pc,
+               uint32_t& produced) {
+    element value{};
+    produced |= with_kinds<R>(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+        return R::template pair<KL, KR>(l, r, value, pc);
+    });
+    put(out, value, pc);
+}
+
+template <class R>
+void extensiongeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, space* nesttop,
+                      pair_context& pc, uint32_t& produced) {
+    const element scalar = job.scalar_data[0];
+    bool rightscalar = job.scalar_side;
+    for (; i < end; i++) {
+        const element& item = job.source_data[i];
+        if (item.kind != SUBARRAY && !accepted<R>(item.kind)) refuse(162, pc.top, pc.instruction);
+        const element& l = rightscalar ? item : scalar;
+        const element& r = rightscalar ? scalar : item;
+        if (item.kind == SUBARRAY || scalar.kind == SUBARRAY) {
+            if (R::scalar_first)
+                nestedpair<R>(job, scalar, item, job.result_data[i], nesttop, pc, produced);
+            else
+                nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
+        } else {
+            plainpair<R>(l, r, job.result_data[i], pc, produced);
+        }
+    }
+}
+
+template <class R>
+void samerankgeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, space* nesttop,
+                     pair_context& pc, uint32_t& produced) {
+    for (; i < end; i++) {
+        const element& l = job.scalar_data[i];
+        const element& r = job.source_data[i];
+        for (uint32_t kind : {l.kind, r.kind})
+            if (kind != SUBARRAY && !accepted<R>(kind)) refuse(162, pc.top, pc.instruction);
+        if (l.kind == SUBARRAY || r.kind == SUBARRAY)
+            nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
+        else
+            plainpair<R>(l, r, job.result_data[i], pc, produced);
+    }
+}
+
+// One slice [lo, end) of a job, on any thread. Nested pairs are pushed
+// above nesttop.
+template <class R>
+void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
+                  space** top, slice_progress& progress) {
+    pair_context pc{};
+    pc.top = top;
+    pc.instruction = job.instruction;
+    pc.inplace = job.inplace;
+    pc.reuse = job.inplace && job.copy == 0;
+    pc.right_leads = job.loop >= SAMERANK_HOMOGENEOUS && job.scalar_side;
+    uint32_t i = lo;
+    uint32_t produced = 0;
+    try {
+        switch (job.loop) {
+        case EXTENSION_HOMOGENEOUS:
+            with_kinds<R>(job.source_kind, job.scalar_kind,
+                          [&]<uint32_t KA, uint32_t KS>() -> uint32_t {
+                              if (job.scalar_side)
+                                  extensionloop<R, KA, KS, true>(job, i, end, pc, produced);
+                              else
+                                  extensionloop<R, KA, KS, false>(job, i, end, pc, produced);
+                              return 0;
+                          });
+            break;
+        case SAMERANK_HOMOGENEOUS:
+            with_kinds<R>(job.scalar_kind, job.source_kind,
+                          [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+                              samerankloop<R, KL, KR>(job, i, end, pc, produced);
+                              return 0;
+                          });
+            break;
+        case EXTENSION_GENERAL:
+            extensiongeneral<R>(job, i, end, nesttop, pc, produced);
+            break;
+        default:
+            samerankgeneral<R>(job, i, end, nesttop, pc, produced);
+        }
+    } catch (...) {
+        progress = {i, produced, pc.flops};
+        throw;
+    }
+    progress = {end, produced, pc.flops};
+}
+
+// ------------------------------------------------------ the storage plan
+// Everything the call decides before it changes anything: the case, the
+// block that receives the result, the loop, the result's descriptor, and
+// what each operand still holds that the result does not take over.
+struct dyadic_plan {
+    uint32_t combined;
+    bool extension;
+    bool scalar_side;  // extension: R is the scalar; same rank: the result is in R's block
+    uint32_t n;
+    int copy;  // after the storage choice
+    element* block;
+    bool fresh;
+    uint32_t loop;
+    uint32_t scalar_kind, source_kind;
+    element* scalar_data;
+    element* source_data;
+    uint32_t scratch_flags;
+    space result;       // the result descriptor, flags and data still to set
+    space leftover[2];  // of the left and the right operand
+};
+
+template <class R>
+void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
+    uint32_t scalar = plan.scalar_kind, source = plan.source_kind;
+    switch (plan.loop) {
+    case EXTENSION_HOMOGENEOUS:
+        for (uint32_t kind : {source, scalar})
+            if (!accepted<R>(kind)) refuse(kind == SUBARRAY ? 991 : 162, top, instruction);
+        break;
+    case EXTENSION_GENERAL:
+        if (scalar == UNICODE) refuse(994, top, instruction);
+        if (scalar != SUBARRAY && !accepted<R>(scalar)) refuse(162, top, instruction);
+        break;
+    case SAMERANK_HOMOGENEOUS:
+        for (uint32_t kind : {source, scalar})
+            if (!accepted<R>(kind)) refuse(162, top, instruction);
+        break;
+    case SAMERANK_LEFT_HELD:
+        if (scalar != SUBARRAY && !accepted<R>(scalar)) refuse(162, top, instruction);
+        break;
+    case SAMERANK_RIGHT_HELD:
+        if (source != SUBARRAY && !accepted<R>(source)) refuse(162, top, instruction);
+        break;
+    }
+}
+
+// Scalar extension: R is the scalar side when it is scalar-like.
+inline void planextension(dyadic_plan& plan, space* left, space* right, int copy) {
+    bool rightscalar = right->flags & SCALARLIKE;
+    space* scalar = rightscalar ? right : left;
+    space* array = rightscalar ? left : right;
+    plan.extension = true;
+    plan.scalar_side = rightscalar;
+    plan.n = array->elements;
+    plan.scalar_data = scalar->data_pointer;
+    plan.source_data = array->data_pointer;
+    plan.loop = mixed(*left) || mixed(*right) ? EXTENSION_GENERAL : EXTENSION_HOMOGENEOUS;
+    plan.scalar_kind = scalar->data_pointer[0].kind;
+    plan.source_kind = array->data_pointer[0].kind;
+    plan.scratch_flags = ISSCALAR | (array->flags & (HASFILE | KINDBITS));
+
+    space* owner = nullptr;  // whose block takes the result
+    if (copy == 1)
+        owner = nullptr;
+    else if (rightscalar && (left->flags & SCALARLIKE) && blockcount(right->data_pointer) == 1)
+        owner = right;
+    else if (blockcount(array->data_pointer) == 1)
+        owner = array;
+
+    plan.result = *array;
+    space* shapeowner = array;
+    if (rightscalar && (right->flags & ISONEELEMENT) && (left->flags & ISSCALAR)) {
+        // a scalar and a one-element array give a one-element vector
+        plan.result.shape_pointer = right->shape_pointer;
+        plan.result.flags = (plan.result.flags & ~ISSCALAR) | ISONEELEMENT | ISVECTOR;
+        plan.result.depth = 1;
+        plan.result.rank = 1;
+        shapeowner = right;
+    }
+    plan.leftover[0] = *left;
+    plan.leftover[1] = *right;
+    plan.leftover[shapeowner == right].shape_pointer = nullptr;
+    if (owner) {
+        plan.block = owner->data_pointer;
+        plan.leftover[owner == right].data_pointer = nullptr;
+    }
+}
+
+// Same rank: the shapes must agree; the result descriptor is R's.
+inline void plansamerank(dyadic_plan& plan, space* left, space* right, int copy, space** top,
+                         space* instruction) {
+    for (int32_t axis = left->rank - 1; axis >= 0; axis--)
+        if (left->shape_pointer[axis].value.integer != right->shape_pointer[axis].value.integer)
+            refuse(17, top, instruction);
+    plan.extension = false;
+    plan.n = right->elements;
+    plan.scalar_data = left->data_pointer;
+    plan.source_data = right->data_pointer;
+    bool leftmixed = mixed(*left), rightmixed = mixed(*right);
+    plan.loop = leftmixed && rightmixed ? SAMERANK_GENERAL
+                : rightmixed            ? SAMERANK_LEFT_HELD
+                : leftmixed             ? SAMERANK_RIGHT_HELD
+                                        : SAMERANK_HOMOGENEOUS;
+    plan.scalar_kind = left->data_pointer[0].kind;
+    plan.source_kind = right->data_pointer[0].kind;
+    plan.scratch_flags = ISSCALAR | (right->flags & (HASFILE | KINDBITS));
+
+    int64_t leftcount = blockcount(left->data_pointer);
+    int64_t rightcount = blockcount(right->data_pointer);
+    space* owner = nullptr;
+    if (copy == 0 && leftcount == 1 && rightcount == 1)
+        owner = (right->flags & OWNSBLOCKS) ? right : left;
+    else if (copy == 0 && rightcount == 1)
+        owner = right;
+    else if (copy == 0 && leftcount == 1)
+        owner = left;
+    else if (left->data_pointer == right->data_pointer && leftcount == 2)
+        owner = left;  // both references are the call's: R's is the one let go
+    plan.scalar_side = owner == right;
+
+    plan.result = *right;
+    plan.leftover[0] = *left;
+    plan.leftover[1] = *right;
+    plan.leftover[1].shape_pointer = nullptr;
+    if (owner) {
+        plan.block = owner->data_pointer;
+        plan.leftover[owner == right].data_pointer = nullptr;
+    }
+}
+
+template <class R>
+dyadic_plan planstorage(space* left, space* right, int copy, space** top, space* instruction) {
+    dyadic_plan plan{};
+    plan.combined = left->flags | right->flags | (left->rank == right->rank ? uint32_t{SAMERANK} : 0);
+    if (!(plan.combined & (SCALARLIKE | SAMERANK)) || (plan.combined & R::refusal))
+        refuse(17, top, instruction);
+    if (plan.combined & SCALARLIKE)
+        planextension(plan, left, right, copy);
+    else
+        plansamerank(plan, left, right, copy, top, instruction);
+    checkkinds<R>(plan, top, instruction);
+    if ((plan.combined & STRUCTURED) && right + 2 > nestinglimit()) refuse(806, top, instruction);
+    plan.fresh = plan.block == nullptr;
+    plan.copy = plan.fresh ? 1 : copy;
+    if (plan.fresh) plan.block = newelements(plan.n);
+    for (space& rest : plan.leftover)
+        if (!rest.shape_pointer && !rest.data_pointer) rest.flags = 0;
+    return plan;
+}
+
+inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* left, space* right,
+                    space* instruction, space* quads) {
+    job.instruction = instruction;
+    job.opcode = instruction->opcode;
+    job.operand = left;
+    job.copy = plan.copy;
+    job.scalar_side = plan.scalar_side;
+    job.combined = plan.combined;
+    job.left_flags = left->flags;
+    job.right_flags = right->flags;
+    job.loop = plan.loop;
+    job.scalar_kind = plan.scalar_kind;
+    job.source_kind = plan.source_kind;
+    job.scratch_flags = plan.scratch_flags;
+    job.inplace = !plan.fresh;
+    job.count = plan.n;
+    job.scalar_data = plan.scalar_data;
+    job.source_data = plan.source_data;
+    job.result_data = plan.block;
+    job.quads = quads;
+}
+
+// After a failed main slice the operands stay as they were on the stack: a
+// new block goes, and an operand whose own block took part of the result
+// gets flags that describe what it holds now.
+inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t from,
+                    uint32_t end) {
+    if (plan.fresh) {
+        placeholders(plan.block, from, end, false);
+        space partial{};
+        partial.rank = 1;
+        partial.flags = OWNSBLOCKS;
+        partial.elements = plan.n;
+        partial.data_pointer = plan.block;
+        dereferencepoint(&partial);
+        return;
+    }
+    for (space* operand : {left, right})
+        if (operand->data_pointer == plan.block)
+            operand->flags = (operand->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
+                             contentflags(operand->data_pointer, operand->elements);
+}
+
+// Nested calls and direct callers may meet an empty operand; the result is
+// the empty operand, the right one when both are.
+inline bool emptyoperand(space** top) {
+    space* right = *top;
+    space* left = right - 1;
+    if (right->flags & ISEMPTY) {
+        dereferencepoint(left);
+        *left = *right;
+    } else if (left->flags & ISEMPTY) {
+        dereferencepoint(right);
+    } else {
+        return false;
+    }
+    *right = space{};
+    *top = left;
+    return true;
+}
+
+inline void countflops(bool nested, double flops) {
+    if (nested) {
+        from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
+        return;
+    }
+    addflops0(flops);
+    flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
+    from_coprocessor[0].total_flops += flopos;
+}
+
+inline void countoperations(uint32_t n) {
+    if (thisslot == 0)
+        operations += n;
+    else
+        from_coprocessor[thisslot].operations += n;
+}
+
+// ------------------------------------------------------------ main side
+template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
+    int8_t mark = static_cast<int8_t>(copy & 0xFF);
+    bool nested = mark < 0;
+    int copyflag = (nested ? mark + 2 : mark) != 0;
+    space* right = *top;
+    space* left = right - 1;
+    bool parallel = false;
+    if (!nested) {
+        from_coprocessor[0].current_flops.store(1.0, std::memory_order_relaxed);
+        parallel = handsoff(std::max(left->elements, right->elements));
+        if (parallel) wait_for_coprocessors();  // one of the operands may be its result
+    }
+    if (emptyoperand(top)) return;
+    dyadic_plan plan = planstorage<R>(left, right, copyflag, top, instruction);
+
+    coprocessor_record serial;
+    coprocessor_record& job = parallel ? newjob() : serial;
+    filljob(job, plan, left, right, instruction, quads);
+    job.function = R::opcode;
+    job.dyadic = R::worker;
+    uint32_t mainend = plan.n;
+    if (parallel) {
+        postjob();
+        mainend = slicestart(plan.n, job.slots, 1, job.threshold);
+    }
+
+    slice_progress progress{};
+    try {
+        dyadic_slice<R>(job, 0, mainend, right, top, progress);
+    } catch (...) {
+        if (parallel) abandonjob();
+        abandon(plan, left, right, progress.position, mainend);
+        throw;
+    }
+
+    uint32_t produced = progress.produced;
+    if (plan.n > 1 && __builtin_popcount(produced & KINDBITS) >= 2) produced |= COMPLEXED;
+    space result = plan.result;
+    result.flags = (result.flags & 0xFFBF80BF) | produced | (plan.combined & ISPROBABLE);
+    result.data_pointer = plan.block;
+    *left = result;
+    *right = space{};
+    for (int side = 0; side < 2; side++) {
+        if (parallel)
+            job.parked[side] = plan.leftover[side];  // the workers still read them
+        else if (plan.leftover[side].flags)
+            dereferencepoint(&plan.leftover[side]);
+    }
+    countflops(nested, progress.flops);
+    countoperations(plan.n);
+    *top = left;
+}
+
+// ---------------------------------------------------------- worker side
+template <class R> void dyadic_worker(space**, space*, space*, unsigned slot) {
+    const coprocessor_record& job = to_coprocessors;
+    coprocessor_record& self = from_coprocessor[slot];
+    uint32_t n = static_cast<uint32_t>(job.count);
+    uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
+    uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
+    slice_progress progress{lo, 0, 0.0};
+    try {
+        dyadic_slice<R>(job, lo, end, nestingbase(), nullptr, progress);
+    } catch (const unwinding&) {  // reported; the join unwinds the sentence
+        self.failed = 1;
+        progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
+    }
+    self.kinds = progress.produced;
+    self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
+}
