@@ -119,8 +119,8 @@ void faulthandler(int n) {
 
 std::terminate_handler previousterminate = nullptr;
 
-// A fault inside a routine declared not to throw (a C library call) cannot
-// be carried to the recovery point: it ends processing instead.
+// A fault where no exception may pass (a destructor, a routine declared not
+// to throw) cannot be carried to the recovery point: processing stops.
 [[noreturn]] void faultterminate() {
     try {
         if (std::exception_ptr inflight = std::current_exception()) std::rethrow_exception(inflight);
@@ -143,7 +143,7 @@ void armfaults() {
     stack_t alternate{};
     alternate.ss_sp = area;
     alternate.ss_size = sizeof area;
-    sigaltstack(&alternate, nullptr);  // without it, only an overflow goes uncaught
+    sigaltstack(&alternate, nullptr);  // without it, only an overflow goes unreported
     previousterminate = std::set_terminate(faultterminate);
 }
 
