@@ -1,0 +1,451 @@
+// Ownership counting: copies take one reference per direct block, the last
+// release of a block lets go of what it owns, and a refused walk changes no
+// count.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tavrin/exception.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+
+namespace {
+
+space intvector(std::initializer_list<int64_t> values) {
+    space v = newvector(static_cast<uint32_t>(values.size()));
+    uint32_t i = 0;
+    for (int64_t x : values) {
+        v.data_pointer[i].kind = INTEGER;
+        v.data_pointer[i].form = FORM_NUMBER;
+        v.data_pointer[i++].value.integer = x;
+    }
+    finishvalue(v);
+    return v;
+}
+
+space* holding(space value) {
+    space* holder = newholder();
+    *holder = value;
+    return holder;
+}
+
+// A vector of subarrays; the items' references move into their holders.
+space nested(std::vector<space> items) {
+    space v = newvector(static_cast<uint32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); i++) {
+        v.data_pointer[i].kind = SUBARRAY;
+        v.data_pointer[i].value.subarray = holding(items[i]);
+    }
+    finishvalue(v);
+    return v;
+}
+
+space enclosed(space inner) {
+    space s{};
+    s.elements = 1;
+    s.data_pointer = newelements(1);
+    s.data_pointer[0].kind = SUBARRAY;
+    s.data_pointer[0].value.subarray = holding(inner);
+    s.flags = ISSCALAR | STRUCTURED;
+    return s;
+}
+
+space octonions() {
+    space v = newvector(2);
+    for (int i = 0; i < 2; i++) {
+        v.data_pointer[i].kind = OCTONION;
+        v.data_pointer[i].value.octonion = newoctonion();
+        v.data_pointer[i].value.octonion[0] = i + 1;
+    }
+    v.data_pointer[0].name = stringdup("o");
+    finishvalue(v);
+    return v;
+}
+
+space namedscalar() {
+    space s = makeinteger(1);
+    s.data_pointer[0].attributes = NAMED;
+    s.data_pointer[0].name = stringdup("#IO");
+    return s;
+}
+
+element fileelement(FILE* handle) {
+    element e{};
+    e.kind = FILEKIND;
+    e.form = FORM_BINARY;
+    e.attributes = NAMED;
+    e.name = stringdup("data.txt");
+    e.value.file.stream = static_cast<filestream*>(newblock(sizeof(filestream)));
+    e.value.file.stream->handle = handle;
+    e.value.file.saved = holding(intvector({7}));
+    return e;
+}
+
+space filevalue(FILE* handle, bool scalar) {
+    space v = scalar ? space{} : newvector(1);
+    if (scalar) {
+        v.elements = 1;
+        v.data_pointer = newelements(1);
+    }
+    v.data_pointer[0] = fileelement(handle);
+    finishvalue(v);
+    return v;
+}
+
+space operatorcell(uint16_t opcode) {
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    cell.text = stringdup(Instructions[opcode]);
+    cell.opcode = opcode;
+    return cell;
+}
+
+// A VARIABLE cell bound to a holder and resolved in a scope record; it
+// takes its own references, as the translator's cells do.
+space variablecell(space* holder, scope* record) {
+    space cell{};
+    cell.rank = RANK_VARIABLE;
+    cell.flags = ISVARIABLE;
+    cell.text = stringdup("x");
+    cell.depth = 1;
+    cell.elements = 1;
+    take(holder);
+    cell.bound = holder;
+    take(record);
+    cell.link = record;
+    return cell;
+}
+
+// A FUNCTION value: header copy, body, FUNCTIONEND (with the local record,
+// when given, and the local table, when given), terminator. The body cells'
+// references move into the table.
+space function(std::vector<space> body, scope* local = nullptr, symbol* table = nullptr) {
+    size_t cells = body.size() + 3;
+    space f{};
+    f.rank = RANK_FUNCTION;
+    f.flags = ISFUNCTION;
+    f.text = stringdup("MONADIC");
+    f.arguments = 1;
+    f.elements = static_cast<uint32_t>(body.size() + 2);
+    f.code = newcode(cells);
+    f.code[0] = f;
+    f.code[0].text = nullptr;
+    f.code[0].link = newblock(sizeof(space));  // a generator continuation
+    for (size_t i = 0; i < body.size(); i++) f.code[1 + i] = body[i];
+    space end = operatorcell(FUNCTIONEND);
+    if (local) {
+        take(local);
+        end.link = local;
+    }
+    if (table) {
+        take(table);
+        end.data_pointer = reinterpret_cast<element*>(table);
+    }
+    f.code[body.size() + 1] = end;
+    f.code[body.size() + 2].shape_pointer = static_cast<element*>(newblock(24));  // cached key
+    return f;
+}
+
+char* counted(const char* text) { return stringdup(text); }
+
+struct builder {
+    const char* name;
+    std::function<space()> make;
+};
+
+TEST(Walks, CopyAndReleaseOfEveryKindReturnsTheLiveBlocks) {
+    symbol* global = makehashtab();
+    scope* base = makemeaning(global);
+    const std::vector<builder> builders = {
+        {"simple vector", [] { return intvector({1, 2, 3}); }},
+        {"nested vector", [] { return nested({intvector({1}), nested({intvector({2, 3})})}); }},
+        {"octonions", [] { return octonions(); }},
+        {"named scalar", [] { return namedscalar(); }},
+        {"enclosed scalar", [] { return enclosed(nested({intvector({4})})); }},
+        {"file vector", [] { return filevalue(nullptr, false); }},
+        {"file scalar", [] { return filevalue(nullptr, true); }},
+        {"function",
+         [&] {
+             space* holder = holding(intvector({9}));
+             space f = function({intvector({1, 2}), variablecell(holder, base), operatorcell(ADD)}, base);
+             drop(holder);  // the cell keeps it
+             return f;
+         }},
+    };
+    for (const builder& b : builders) {
+        SCOPED_TRACE(b.name);
+        int64_t start = liveblocks();
+        space value = b.make();
+        void* direct = value.data_pointer;
+        space copy = value;
+        referencepoint(&copy);
+        EXPECT_EQ(blockcount(direct), 2);
+        int64_t shared = liveblocks();
+        dereferencepoint(&copy);
+        EXPECT_EQ(liveblocks(), shared) << "releasing one of two copies frees nothing";
+        EXPECT_EQ(blockcount(direct), 1) << "a shared block's count is back after one release";
+        dereferencepoint(&value);
+        EXPECT_EQ(liveblocks(), start);
+    }
+    releasescope(base);
+    drop(global);
+}
+
+TEST(Walks, CopyTakesOnlyTheBlocksItPointsAt) {
+    space inner = intvector({1, 2});
+    space value = nested({inner});
+    space* holder = value.data_pointer[0].value.subarray;
+    space copy = value;
+    referencepoint(&copy);
+    EXPECT_EQ(blockcount(value.data_pointer), 2);
+    EXPECT_EQ(blockcount(value.shape_pointer), 2);
+    EXPECT_EQ(blockcount(holder), 1);
+    EXPECT_EQ(blockcount(holder->data_pointer), 1);
+
+    space scalar = enclosed(intvector({5}));
+    space scalarcopy = scalar;
+    referencepoint(&scalarcopy);
+    EXPECT_EQ(blockcount(scalar.data_pointer), 2);
+    EXPECT_EQ(blockcount(scalar.data_pointer[0].value.subarray), 1);
+
+    space named = namedscalar();
+    space namedcopy = named;
+    referencepoint(&namedcopy);
+    EXPECT_EQ(blockcount(named.data_pointer[0].name), 1) << "the data block owns the name";
+
+    for (space* s : {&copy, &value, &scalarcopy, &scalar, &namedcopy, &named}) dereferencepoint(s);
+}
+
+TEST(Walks, ElementCopyTakesWhatTheElementsOwn) {
+    int64_t start = liveblocks();
+    space source = nested({intvector({1}), intvector({2})});
+    space target = newvector(2);
+    std::memcpy(static_cast<void*>(target.data_pointer), source.data_pointer, 2 * sizeof(element));
+    referencedataelems(target.data_pointer, 2);
+    finishvalue(target);
+    EXPECT_EQ(blockcount(source.data_pointer[0].value.subarray), 2);
+    dereferencepoint(&source);
+    EXPECT_EQ(target.data_pointer[1].value.subarray->data_pointer[0].value.integer, 2);
+    dereferencepoint(&target);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(Walks, FileStreamClosesWithItsLastHolder) {
+    for (bool scalar : {false, true}) {
+        SCOPED_TRACE(scalar ? "scalar" : "vector");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        FILE* handle = fdopen(ends[1], "w");
+        space value = filevalue(handle, scalar);
+        space copy = value;
+        referencepoint(&copy);
+        dereferencepoint(&copy);
+        EXPECT_NE(fcntl(ends[1], F_GETFD), -1) << "one copy still holds the stream";
+        dereferencepoint(&value);
+        EXPECT_EQ(fcntl(ends[1], F_GETFD), -1) << "the last holder closed the stream";
+        close(ends[0]);
+    }
+}
+
+TEST(Walks, ClosedStreamIsNotClosedAgain) {
+    int64_t start = liveblocks();
+    space value = filevalue(nullptr, true);  // CLOSE has cleared the handle
+    dereferencepoint(&value);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+// A kind the walks do not know, where the value says its elements own
+// blocks: the walk refuses before it changes any count.
+TEST(Walks, UnknownKindIsRefusedWithoutChangingCounts) {
+    struct refusal {
+        const char* name;
+        uint32_t kind;
+        bool deep;  // inside a holder that the release would let go
+    };
+    const refusal cases[] = {
+        {"kind 0", NOKIND, false},
+        {"kind 9", CONTINUATION, false},
+        {"operator cell as element", static_cast<uint32_t>(RANK_OPERATOR), false},
+        {"kind 0 one level down", NOKIND, true},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        space value = nested({intvector({1}), intvector({2})});
+        element* bad = &value.data_pointer[1];
+        if (c.deep) {
+            space* holder = value.data_pointer[1].value.subarray;
+            dereferencepoint(holder);
+            *holder = nested({intvector({3}), intvector({4})});
+            bad = &holder->data_pointer[1];
+        }
+        element saved = *bad;
+        bad->kind = c.kind;
+        space* first = value.data_pointer[0].value.subarray;
+        int64_t live = liveblocks();
+
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(dereferencepoint(&value), unwinding);
+        EXPECT_THROW(referencedataelems(bad, 1), unwinding);
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("991 - an impossible case occured"), std::string::npos);
+
+        EXPECT_EQ(liveblocks(), live);
+        EXPECT_EQ(blockcount(value.data_pointer), 1);
+        EXPECT_EQ(blockcount(first), 1);
+        EXPECT_EQ(first->data_pointer[0].value.integer, 1) << "nothing was released";
+
+        *bad = saved;
+        dereferencepoint(&value);
+    }
+}
+
+TEST(Walks, UnfinishedPlainBlockIsReleasedQuietly) {
+    int64_t start = liveblocks();
+    space value = newvector(3);  // never filled: kind 0, flags of no kind
+    testing::internal::CaptureStderr();
+    dereferencepoint(&value);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(Walks, LocalAddressLeavesItsSlotAlone) {
+    space slot = intvector({1});
+    space address{};
+    address.rank = RANK_ADDRESS;
+    address.flags = ISADDRESS | ISLOCAL;
+    address.bound = &slot;  // a stack slot, not a block
+    space copy = address;
+    referencepoint(&copy);
+    dereferencepoint(&copy);
+    dereferencepoint(&address);
+    EXPECT_EQ(slot.data_pointer[0].value.integer, 1);
+    dereferencepoint(&slot);
+}
+
+TEST(Walks, FunctionEndWipesItsLocalTable) {
+    int64_t start = liveblocks();
+    symbol* local = makesmallhashtab();
+    char* name = counted("v");
+    symbol* entry = smallhashtab(local, name);
+    *entry->value = nested({intvector({1, 2})});
+    space* holder = entry->value;
+    take(holder);  // a cell elsewhere still bound to the symbol
+    take(local);   // and another holder of the table
+
+    space f = function({operatorcell(ADD)}, nullptr, local);
+    drop(local);  // the FUNCTIONEND holds it now, with the test's extra one
+    dereferencepoint(&f);
+
+    EXPECT_EQ(checksmallhash(local, name), nullptr);
+    EXPECT_EQ(holder->rank, RANK_ADDRESS);
+    EXPECT_EQ(holder->flags, 0u) << "cells bound to the symbol read no value";
+    EXPECT_EQ(holder->data_pointer, nullptr);
+    drop(holder);
+    drop(local);
+    drop(name);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(Walks, CopyfunMakesAPrivateTable) {
+    int64_t start = liveblocks();
+    space f = function({intvector({1, 2}), operatorcell(MULTIPLY)});
+    space* copy = copyfun(&f);
+    EXPECT_NE(copy, f.code);
+    EXPECT_EQ(blockcount(copy), 1);
+    for (uint32_t i = 0; i <= f.elements; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy[i].rank, f.code[i].rank);
+        EXPECT_EQ(copy[i].flags, f.code[i].flags);
+    }
+    EXPECT_EQ(copy[f.elements].flags, 0u) << "ends with the terminator";
+    EXPECT_EQ(copy[0].code, copy);
+    EXPECT_EQ(blockcount(f.code[1].data_pointer), 2);
+    EXPECT_EQ(blockcount(f.code[0].link), 2);
+    EXPECT_EQ(blockcount(f.code[f.elements].shape_pointer), 2);
+
+    space twin = f;  // a second FUNCTION value that owns the copy
+    take(twin.text);
+    twin.code = copy;
+    dereferencepoint(&twin);
+    EXPECT_EQ(blockcount(f.code[1].data_pointer), 1);
+    EXPECT_EQ(blockcount(f.code[0].link), 1);
+    dereferencepoint(&f);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(Walks, CleanupReleasesEveryCellOfAList) {
+    int64_t start = liveblocks();
+    space cells[4] = {intvector({1, 2}), operatorcell(ADD), nested({intvector({3})}), space{}};
+    cleanup(cells);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+// A function kept among its own locals: the table, its record and the
+// function's code table hold one another, and forgetting the symbol must
+// undo the whole ring without touching what it has freed.
+TEST(Walks, FunctionKeptAmongItsOwnLocals) {
+    int64_t start = liveblocks();
+    symbol* global = makehashtab();
+    scope* base = makemeaning(global);
+    symbol* local = makesmallhashtab();
+    scope* record = pushtable(base, local);
+    drop(local);  // the record holds the table
+
+    space f = function({operatorcell(ADD)}, record);
+    char* name = counted(".self");
+    symbol* entry = smallhashtab(local, name);
+    *entry->value = f;  // the function's references move into the symbol
+    scope* after = popsymtabs(popsymtabs(record));
+    EXPECT_EQ(after, base);
+
+    forgethash(entry);
+    drop(name);
+    releasescope(base);
+    drop(global);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(Blocks, ReallocateKeepsContents) {
+    int64_t start = liveblocks();
+    auto* own = static_cast<element*>(newblock(2 * sizeof(element)));
+    own[1].kind = INTEGER;
+    own[1].value.integer = 42;
+    own = static_cast<element*>(Reallocate(own, 8 * sizeof(element)));
+    EXPECT_EQ(own[1].value.integer, 42);
+    EXPECT_EQ(own[7].kind, NOKIND) << "the new room is clear";
+    EXPECT_EQ(blockcount(own), 1);
+
+    take(own);  // shared: a new block, the old one untouched
+    auto* fresh = static_cast<element*>(Reallocate(own, 16 * sizeof(element)));
+    EXPECT_NE(fresh, own);
+    EXPECT_EQ(fresh[1].value.integer, 42);
+    EXPECT_EQ(blockcount(own), 2);
+    EXPECT_EQ(blockcount(fresh), 1);
+    drop(fresh);
+    drop(own);
+    drop(own);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(Blocks, PermanentCountIsNeverChanged) {
+    void* block = newblock(8);
+    makepermanent(block);
+    take(block);
+    void* field = block;
+    drop(field);
+    EXPECT_EQ(field, block);
+    EXPECT_EQ(blockcount(block), -1);
+    setcount(block, 1);
+    drop(field);
+    EXPECT_EQ(field, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// Symbol tables (hash placement, chains, find-or-insert, wipe and forget,
+// the fixed #IO and #CT entries) and scope chains (push, pop, boundary).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrin/globals.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+
+namespace {
+
+// Names the tests hand in; each keeps the reference the test made.
+struct names {
+    std::vector<char*> made;
+    char* operator()(const char* text) {
+        made.push_back(stringdup(text));
+        return made.back();
+    }
+    char* operator()(const char* text, size_t length) {
+        made.push_back(stringdup(text, length));
+        return made.back();
+    }
+    ~names() {
+        for (char* name : made) drop(name);
+    }
+};
+
+// Every bound name of one chain, in chain order.
+std::vector<std::string> chain(symbol* home) {
+    std::vector<std::string> bound;
+    for (symbol* e = home; e && !unnamed(e); e = e->next) bound.emplace_back(e->name);
+    return bound;
+}
+
+TEST(SymbolTable, NamesGoToTheirHomeEntries) {
+    struct placement {
+        const char* name;
+        size_t small, large;
+    };
+    // The home entries follow from the permutation by hand: "x" is
+    // rand8['x'] = 105, and 105 * 256 + rand8['x' + 1] = 26905.
+    const placement cases[] = {
+        {"x", 105, 26905}, {"ab", 143, 36846}, {"\xe4x", 250, 64236}, {"_a", 146, 37499}};
+    symbol* small = makesmallhashtab();
+    symbol* large = makehashtab();
+    names name;
+    for (const placement& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(smallhashtab(small, name(c.name)), &small[c.small]);
+        EXPECT_EQ(hashtab(large, name(c.name)), &large[c.large]);
+    }
+    hashwipe(small);
+    hashwipe(large);
+    drop(small);
+    drop(large);
+}
+
+TEST(SymbolTable, FindOrInsertKeepsTheCallersReference) {
+    int64_t start = liveblocks();
+    symbol* table = makesmallhashtab();
+    {
+        names name;
+        char* x = name("x");
+        symbol* entry = smallhashtab(table, x);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(blockcount(x), 2) << "the table took its own reference";
+        EXPECT_EQ(entry->value->rank, RANK_ADDRESS);
+        EXPECT_EQ(entry->value->flags, 0u) << "a new symbol has no value";
+        EXPECT_TRUE(unnamed(entry->next)) << "the chain ends with an empty entry";
+
+        char* again = name("x");
+        EXPECT_EQ(smallhashtab(table, again), entry);
+        EXPECT_EQ(blockcount(again), 1) << "a found name is left to its caller";
+        EXPECT_EQ(entry->name, x);
+        EXPECT_EQ(checksmallhash(table, again), entry);
+        EXPECT_EQ(checksmallhash(table, name("y")), nullptr);
+
+        EXPECT_EQ(smallhashtab(table, name("")), nullptr);
+        EXPECT_EQ(smallhashtab(table, const_cast<char*>(emptyname)), nullptr);
+        hashwipe(table);
+    }
+    drop(table);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(SymbolTable, NamesCompareByTheirCountedBytes) {
+    symbol* table = makesmallhashtab();
+    names name;
+    symbol* withnul = smallhashtab(table, name("a\0b", 3));
+    symbol* plain = smallhashtab(table, name("a"));
+    ASSERT_NE(withnul, nullptr);
+    EXPECT_NE(withnul, plain);
+    EXPECT_EQ(checksmallhash(table, name("a\0b", 3)), withnul);
+    EXPECT_NE(smallhashtab(table, name("\0", 1)), nullptr) << "a NUL alone is a name, not the empty one";
+    hashwipe(table);
+    drop(table);
+}
+
+// "aa", "bb" and "cc" share home entry 238 of a small table.
+TEST(SymbolTable, ChainOrderAfterInsertForgetAndReinsert) {
+    int64_t start = liveblocks();
+    symbol* table = makesmallhashtab();
+    {
+        names name;
+        symbol* home = &table[238];
+        for (const char* n : {"aa", "bb", "cc"}) smallhashtab(table, name(n));
+        EXPECT_EQ(chain(home), (std::vector<std::string>{"aa", "bb", "cc"}));
+
+        forgethash(checksmallhash(table, name("aa")));
+        EXPECT_EQ(chain(home), (std::vector<std::string>{"bb", "cc"}));
+        EXPECT_NE(checksmallhash(table, name("cc")), nullptr);
+
+        smallhashtab(table, name("aa"));
+        EXPECT_EQ(chain(home), (std::vector<std::string>{"bb", "cc", "aa"}));
+
+        forgethash(checksmallhash(table, name("aa")));
+        forgethash(checksmallhash(table, name("cc")));
+        forgethash(home);
+        EXPECT_TRUE(unnamed(home)) << "the last forget leaves an empty entry";
+        EXPECT_EQ(home->value, nullptr);
+        forgethash(home);  // nothing happens to an empty entry
+        hashwipe(table);
+    }
+    drop(table);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+TEST(SymbolTable, WipeAndForgetLeaveHoldersUnbound) {
+    int64_t start = liveblocks();
+    symbol* table = makehashtab();
+    {
+        names name;
+        std::vector<space*> held;
+        for (const char* n : {"x", "aa", "bb"}) {
+            symbol* entry = hashtab(table, name(n));
+            *entry->value = makeinteger(7);
+            take(entry->value);  // as a compiled cell bound to the symbol does
+            held.push_back(entry->value);
+        }
+        forgethash(checkhash(table, name("x")));
+        hashwipe(table);
+        for (space* holder : held) {
+            EXPECT_EQ(holder->rank, RANK_ADDRESS);
+            EXPECT_EQ(holder->flags, 0u);
+            EXPECT_EQ(holder->data_pointer, nullptr);
+            drop(holder);
+        }
+        for (size_t i = 0; i < LARGETABLE; i++) ASSERT_TRUE(unnamed(&table[i]));
+        EXPECT_NE(hashtab(table, name("aa")), nullptr) << "a wiped table takes new names";
+        hashwipe(table);
+    }
+    drop(table);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+// The system variables are bound in the fixed entries, whatever table is
+// searched, and a lookup takes no further references.
+class FixedEntries : public testing::Test {
+protected:
+    void SetUp() override {
+        saved[0] = quads[QUAD_IO];
+        saved[1] = quads[QUAD_CT];
+        savedsyms[0] = fixedsyms[QUAD_IO];
+        savedsyms[1] = fixedsyms[QUAD_CT];
+        quads[QUAD_IO] = makeinteger(1);
+        quads[QUAD_CT] = makereal(1e-15, FORM_LOGICAL);
+        fixedsyms[QUAD_IO] = symbol{const_cast<char*>(emptyname), nullptr, nullptr, 0};
+        fixedsyms[QUAD_CT] = symbol{const_cast<char*>(emptyname), nullptr, nullptr, 0};
+    }
+    void TearDown() override {
+        for (int slot : {QUAD_IO, QUAD_CT}) {
+            dereferencepoint(&quads[slot]);
+            if (!unnamed(&fixedsyms[slot])) drop(fixedsyms[slot].name);
+        }
+        quads[QUAD_IO] = saved[0];
+        quads[QUAD_CT] = saved[1];
+        fixedsyms[QUAD_IO] = savedsyms[0];
+        fixedsyms[QUAD_CT] = savedsyms[1];
+    }
+    space saved[2];
+    symbol savedsyms[2];
+};
+
+TEST_F(FixedEntries, BindTheSystemVariablesInAnyTable) {
+    symbol* table = makesmallhashtab();
+    names name;
+    char* io = name("#IO");
+    symbol* entry = smallhashtab(table, io);
+    EXPECT_EQ(entry, &fixedsyms[QUAD_IO]);
+    EXPECT_EQ(entry->value, &quads[QUAD_IO]);
+    EXPECT_EQ(smallhashtab(table, name("#CT")), &fixedsyms[QUAD_CT]);
+    int64_t namecount = blockcount(io), datacount = blockcount(quads[QUAD_IO].data_pointer);
+    for (int i = 0; i < 3; i++) smallhashtab(table, name("#IO"));
+    EXPECT_EQ(blockcount(io), namecount);
+    EXPECT_EQ(blockcount(quads[QUAD_IO].data_pointer), datacount);
+    for (size_t i = 0; i < SMALLTABLE; i++) ASSERT_TRUE(unnamed(&table[i])) << "no table is touched";
+    EXPECT_EQ(checksmallhash(table, io), nullptr);
+    drop(table);
+}
+
+TEST_F(FixedEntries, ToleranceWithoutANumberIsWarnedAbout) {
+    symbol* table = makesmallhashtab();
+    names name;
+    dereferencepoint(&quads[QUAD_CT]);
+    quads[QUAD_CT] = makereal(0);
+    quads[QUAD_CT].data_pointer[0].kind = OCTONION;
+    quads[QUAD_CT].data_pointer[0].value.octonion = newoctonion();
+    quads[QUAD_CT].flags = ISSCALAR | HASOCTONION;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(smallhashtab(table, name("#CT")), &fixedsyms[QUAD_CT]);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING/ERROR: The #CT value is not numerically specified, unspecified results can be "
+              "expected from verbs depending on the Comparison Tolerance");
+    testing::internal::CaptureStderr();
+    smallhashtab(table, name("#IO"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    drop(table);
+}
+
+TEST_F(FixedEntries, ForgettingTheOriginLeavesItUnbound) {
+    symbol* table = makesmallhashtab();
+    names name;
+    forgethash(smallhashtab(table, name("#IO")));
+    EXPECT_EQ(quads[QUAD_IO].rank, RANK_ADDRESS);
+    EXPECT_EQ(quads[QUAD_IO].flags, 0u);
+    EXPECT_EQ(indexorigin(quads), 1) << "the default stands in";
+    EXPECT_EQ(smallhashtab(table, name("#IO")), &fixedsyms[QUAD_IO]) << "it binds again";
+    drop(table);
+}
+
+TEST(SystemVariables, AreReadByKind) {
+    struct reading {
+        const char* name;
+        space io, ct;
+        int64_t origin;
+        double tolerance;
+    };
+    space unbound{};
+    unbound.rank = RANK_ADDRESS;
+    const reading cases[] = {
+        {"integer and real", makeinteger(0), makereal(0.5), 0, 0.5},
+        {"real origin, integer tolerance", makereal(1.0), makeinteger(1), 1, 1.0},
+        {"no values", unbound, unbound, 1, 1e-15},
+        {"characters", makeinteger(0), emptyvector(), 0, 1e-15},
+    };
+    for (reading c : cases) {
+        SCOPED_TRACE(c.name);
+        space area[8]{};
+        area[QUAD_IO] = c.io;
+        area[QUAD_CT] = c.ct;
+        EXPECT_EQ(indexorigin(area), c.origin);
+        EXPECT_EQ(comparisontolerance(area), c.tolerance);
+        dereferencepoint(&area[QUAD_IO]);
+        dereferencepoint(&area[QUAD_CT]);
+    }
+}
+
+// ------------------------------------------------------------------ scopes
+
+struct context {
+    symbol* global = makehashtab();
+    scope* base = makemeaning(global);
+    ~context() {
+        hashwipe(global);
+        releasescope(base);
+        drop(global);
+    }
+};
+
+TEST(Scopes, PushAndPopCountLevels) {
+    int64_t start = liveblocks();
+    {
+        context c;
+        symbol* local = makesmallhashtab();
+        scope* record = pushtable(c.base, local);
+        drop(local);  // the record holds the table
+        ASSERT_NE(record, c.base);
+        EXPECT_EQ(record->outer, c.base);
+        EXPECT_EQ(c.base->inner, record);
+        EXPECT_EQ(record->boundary, &c.base->table);
+
+        EXPECT_EQ(pushtable(record, local), record);
+        EXPECT_EQ(pushtable(record, local), record);
+        EXPECT_EQ(popsymtabs(record), record);
+        EXPECT_EQ(popsymtabs(record), record);
+        EXPECT_EQ(popsymtabs(record), record) << "a fresh record outlives its first pop";
+        EXPECT_EQ(popsymtabs(record), c.base);
+
+        EXPECT_EQ(pushtable(c.base, c.global), c.base);
+        EXPECT_EQ(popsymtabs(c.base), c.base) << "the base is never left";
+        EXPECT_EQ(c.base->count, -1);
+    }
+    EXPECT_EQ(liveblocks(), start) << "a popped record lets its table go";
+}
+
+TEST(Scopes, PoppingAGlobalRecordKeepsTheGlobals) {
+    context c;
+    names name;
+    *hashtab(c.global, name("g"))->value = makeinteger(1);
+    symbol* local = makesmallhashtab();
+    scope* inner = pushtable(c.base, local);
+    drop(local);
+    scope* again = pushtable(inner, c.global);  // back to the global table, as CONTEXT BASIC does
+    ASSERT_NE(again, inner);
+    EXPECT_EQ(popsymtabs(popsymtabs(again)), inner);
+    symbol* g = checkhash(c.global, name("g"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->value->data_pointer[0].value.integer, 1);
+    EXPECT_EQ(blockcount(c.global), 1);
+    popsymtabs(popsymtabs(inner));
+}
+
+TEST(Scopes, HeldRecordKeepsItsEntries) {
+    context c;
+    names name;
+    symbol* local = makesmallhashtab();
+    scope* record = pushtable(c.base, local);
+    drop(local);
+    *smallhashtab(local, name("v"))->value = makeinteger(3);
+    take(record);  // a compiled function's FUNCTIONEND keeps it
+    popsymtabs(popsymtabs(record));
+    EXPECT_NE(checksmallhash(local, name("v")), nullptr);
+    releasescope(record);
+}
+
+TEST(Scopes, ResolutionSearchesOutwardToTheBoundary) {
+    context outer;  // a context whose base the inner one's chain reaches past
+    context c;
+    names name;
+    hashtab(c.global, name("g"));
+    hashtab(outer.global, name("far"));
+    c.base->outer = outer.base;  // the boundary still stops at c's base table
+
+    symbol* local = makesmallhashtab();
+    scope* record = pushtable(c.base, local);
+    drop(local);
+    symbol* found = nullptr;
+    EXPECT_EQ(meaning(record, name("g"), &found), checkhash(c.global, name("g")));
+    EXPECT_EQ(found, c.global);
+
+    symbol* made = meaning(record, name("far"), &found);
+    EXPECT_EQ(found, local) << "a name bound past the boundary is made in the innermost table";
+    EXPECT_EQ(made, checksmallhash(local, name("far")));
+    EXPECT_EQ(checkmeaning(record, name("nowhere")), nullptr);
+    EXPECT_EQ(meaning(record, name(""), &found), nullptr);
+
+    EXPECT_EQ(getsymandtab(record, name("g"), &found, local), nullptr);
+    EXPECT_EQ(found, local) << "the stop table alone was searched";
+    EXPECT_NE(getsymandtab(record, name("g"), &found, c.global), nullptr);
+    EXPECT_EQ(found, c.global);
+
+    c.base->outer = nullptr;
+    popsymtabs(popsymtabs(record));
+}
+
+}  // namespace
