@@ -1,9 +1,10 @@
 // Symbol tables, scopes and name resolution.
 //
-// Names are counted strings (support.h): they hash and compare by their
-// recorded length, so a NUL inside a name is part of it. No routine here
-// consumes the caller's reference on a name: a table takes its own when it
-// inserts one.
+// The names that hashtab, smallhashtab and meaning may insert are counted
+// strings (support.h): they hash and compare by their recorded length, so a
+// NUL inside such a name (a value key) is part of it. The lookups without
+// insertion take plain text up to its NUL. No routine here consumes the
+// caller's reference on a name: a table takes its own when it inserts one.
 #pragma once
 
 #include <cstddef>

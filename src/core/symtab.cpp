@@ -50,26 +50,32 @@ size_t tablesize(const symbol* table) {
     return table[0].marker == MARKER_SMALL ? SMALLTABLE : LARGETABLE;
 }
 
-static size_t namelength(const char* name) {
-    return name == emptyname ? 0 : stringlength(name);
+// A name's bytes: a counted string by its recorded length, plain text up to
+// its NUL. Either way a NUL follows the bytes, and the hash takes it in.
+struct nameview {
+    const char* bytes;
+    size_t length;
+};
+
+static nameview counted(const char* name) {
+    return {name, name == emptyname ? 0 : stringlength(name)};
 }
 
-static bool samename(const char* a, const char* b) {
-    size_t n = namelength(a);
-    return n == namelength(b) && std::memcmp(a, b, n) == 0;
+static nameview text(const char* name) { return {name, name ? std::strlen(name) : 0}; }
+
+static bool samename(const char* entryname, nameview name) {
+    nameview own = counted(entryname);
+    return own.length == name.length && std::memcmp(own.bytes, name.bytes, name.length) == 0;
 }
 
-static bool isname(const char* name, const char* text) {
-    size_t n = std::strlen(text);
-    return namelength(name) == n && std::memcmp(name, text, n) == 0;
+static bool isname(nameview name, const char* special) {
+    return name.length == std::strlen(special) && std::memcmp(name.bytes, special, name.length) == 0;
 }
 
-// The home entry: the bytes are unsigned and the terminating NUL takes part.
-static size_t homeindex(const char* name, uint16_t marker) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
-    size_t n = namelength(name);
+static size_t homeindex(nameview name, uint16_t marker) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.bytes);
     unsigned h1 = bytes[0], h2 = (bytes[0] + 1) & 0xFF;
-    for (size_t i = 1; i <= n; i++) {
+    for (size_t i = 1; i <= name.length; i++) {
         h1 = rand8[h1 ^ bytes[i]];
         h2 = rand8[h2 ^ bytes[i]];
     }
@@ -90,7 +96,7 @@ symbol* makehashtab() { return maketable(LARGETABLE, MARKER_LARGE); }
 symbol* makesmallhashtab() { return maketable(SMALLTABLE, MARKER_SMALL); }
 
 // The chain entry holding the name, or the empty entry that ends the chain.
-static symbol* chainend(symbol* table, const char* name, bool* found) {
+static symbol* chainend(symbol* table, nameview name, bool* found) {
     symbol* entry = &table[homeindex(name, table[0].marker)];
     while (!unnamed(entry)) {
         if (samename(entry->name, name)) {
@@ -103,8 +109,8 @@ static symbol* chainend(symbol* table, const char* name, bool* found) {
     return entry;
 }
 
-static symbol* lookup(symbol* table, const char* name) {
-    if (!table || !name || namelength(name) == 0) return nullptr;
+static symbol* lookup(symbol* table, nameview name) {
+    if (!table || name.length == 0) return nullptr;
     bool found;
     symbol* entry = chainend(table, name, &found);
     return found ? entry : nullptr;
@@ -136,15 +142,16 @@ static void checktolerance() {
 
 static symbol* findorinsert(symbol* table, char* name) {
     if (!name) return nullptr;
-    if (isname(name, "#IO")) return fixedentry(QUAD_IO, name);
-    if (isname(name, "#CT")) {
+    nameview view = counted(name);
+    if (isname(view, "#IO")) return fixedentry(QUAD_IO, name);
+    if (isname(view, "#CT")) {
         symbol* entry = fixedentry(QUAD_CT, name);
         checktolerance();
         return entry;
     }
-    if (namelength(name) == 0) return nullptr;
+    if (view.length == 0) return nullptr;
     bool found;
-    symbol* entry = chainend(table, name, &found);
+    symbol* entry = chainend(table, view, &found);
     if (found) return entry;
     // Make both blocks before the entry changes, so that running out of
     // storage leaves the chain as it was.
@@ -159,8 +166,8 @@ static symbol* findorinsert(symbol* table, char* name) {
 
 symbol* hashtab(symbol* table, char* name) { return findorinsert(table, name); }
 symbol* smallhashtab(symbol* table, char* name) { return findorinsert(table, name); }
-symbol* checkhash(symbol* table, const char* name) { return lookup(table, name); }
-symbol* checksmallhash(symbol* table, const char* name) { return lookup(table, name); }
+symbol* checkhash(symbol* table, const char* name) { return lookup(table, text(name)); }
+symbol* checksmallhash(symbol* table, const char* name) { return lookup(table, text(name)); }
 
 // A symbol's holder: its value goes, the holder is left unbound for the
 // cells that still hold it, and the table's reference on it goes.
@@ -254,7 +261,7 @@ scope* popsymtabs(scope* current) {
 }
 
 // The records from current outward up to and including the boundary table.
-template <class Visit> static symbol* searchchain(scope* current, const char* name, Visit visit) {
+template <class Visit> static symbol* searchchain(scope* current, nameview name, Visit visit) {
     symbol* stop = *current->boundary;
     for (scope* record = current; record; record = record->outer) {
         visit(record);
@@ -266,7 +273,7 @@ template <class Visit> static symbol* searchchain(scope* current, const char* na
 
 symbol* meaning(scope* current, char* name, symbol** table_out) {
     symbol* found = nullptr;
-    symbol* entry = searchchain(current, name, [&](scope* record) { found = record->table; });
+    symbol* entry = searchchain(current, counted(name), [&](scope* record) { found = record->table; });
     if (entry) {
         *table_out = found;
         return entry;
@@ -276,13 +283,13 @@ symbol* meaning(scope* current, char* name, symbol** table_out) {
 }
 
 symbol* checkmeaning(scope* current, const char* name) {
-    return searchchain(current, name, [](scope*) {});
+    return searchchain(current, text(name), [](scope*) {});
 }
 
 symbol* getsymandtab(scope* current, const char* name, symbol** table_out, symbol* stop) {
     for (scope* record = current; record; record = record->outer) {
         *table_out = record->table;
-        if (symbol* entry = lookup(record->table, name)) return entry;
+        if (symbol* entry = lookup(record->table, text(name))) return entry;
         if (record->table == stop) return nullptr;
     }
     return nullptr;

@@ -93,7 +93,8 @@ TEST(SymbolTable, NamesCompareByTheirCountedBytes) {
     symbol* plain = smallhashtab(table, name("a"));
     ASSERT_NE(withnul, nullptr);
     EXPECT_NE(withnul, plain);
-    EXPECT_EQ(checksmallhash(table, name("a\0b", 3)), withnul);
+    EXPECT_EQ(smallhashtab(table, name("a\0b", 3)), withnul);
+    EXPECT_EQ(checksmallhash(table, "a"), plain) << "lookups take plain text";
     EXPECT_NE(smallhashtab(table, name("\0", 1)), nullptr) << "a NUL alone is a name, not the empty one";
     hashwipe(table);
     drop(table);
