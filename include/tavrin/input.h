@@ -1,0 +1,11 @@
+// Standard input is shared by the translator and the console instructions
+// (INPUT, QUOTEDIN, WAIT). Every reader takes its bytes through here, one
+// at a time, so that none holds bytes that another one should see.
+#pragma once
+
+#include <cstdio>
+
+// The next byte of stream as an unsigned char, or EOF at its end.
+int inputbyte(FILE* stream);
+// The next byte of standard input, or EOF.
+inline int consolebyte() { return inputbyte(stdin); }

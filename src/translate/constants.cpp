@@ -1,0 +1,66 @@
+// Named constants (the words beginning with "#", T and F) and shown
+// comments.
+#include "tavrin/instructions.h"
+#include "tavrin/support.h"
+#include "translate/literals.h"
+#include "translate/translator.h"
+
+static constexpr uint16_t COMMENTCODE = 216;
+
+// The element carries the text as written, sign included, as its name.
+static element named(uint32_t kind, uint16_t form, const char* text) {
+    element e{};
+    e.kind = kind;
+    e.form = form;
+    e.attributes = NAMED;
+    e.name = stringdup(text);
+    return e;
+}
+
+// A scalar cell, or the next element of the vector literal being read.
+static void place(element e) {
+    if (literalopen())
+        vectorelement(e);
+    else
+        emit(scalarcell(e));
+}
+
+void nilconstant() {
+    space nil = emptyvector();
+    nil.depth = 0;
+    emit(nil);
+}
+
+void realconstant(const char* text, double value) {
+    element e = named(REAL, FORM_NUMBER, text);
+    e.value.real = text[0] == '-' ? -value : value;
+    place(e);
+}
+
+void integerconstant(const char* text, int64_t value, uint16_t form) {
+    element e = named(INTEGER, form, text);
+    e.value.integer = value;
+    place(e);
+}
+
+// A double quote or 0xBC that names a visible user symbol is that symbol.
+void commentstart(const char* text) {
+    if (!tavrin_op && visiblesymbol(text)) {
+        oper(text, NOOP);
+        return;
+    }
+    tavrin_op = 0;
+    enter(IN_COMMENT);
+}
+
+// The body up to its closing character, which is not part of the text.
+void commentbody(const char* text, size_t length) {
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    cell.text = stringdup(text, length - 1);
+    cell.opcode = NOOP;
+    cell.second = COMMENTCODE;
+    emit(cell);
+    enter(IN_INITIAL);
+}

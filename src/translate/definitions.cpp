@@ -1,0 +1,138 @@
+// Function definitions: the headers open a code table that receives the
+// body; ";", FUNCTIONEND or the end of the sentence closes it and the
+// enclosing area receives the FUNCTION cell.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tavrin/exception.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+#include "translate/translator.h"
+
+// An open table has room for the header copy, 1023 body cells (the
+// FUNCTIONEND cell the last of them) and the terminator.
+static constexpr int TABLECELLS = 1025;
+static constexpr int BODYLIMIT = TABLECELLS - 2;  // cells before FUNCTIONEND
+
+static constexpr int NEADIC = -1;
+
+// The header's text, every high minus turned into "-".
+static std::string headertext(const char* text) {
+    std::string t(text);
+    for (char& c : t)
+        if (static_cast<unsigned char>(c) == 0xAF) c = '-';
+    return t;
+}
+
+// The number written after the keyword, blanks skipped, with its sign.
+static long long headernumber(const std::string& text, const char* keyword) {
+    size_t at = text.find(keyword);
+    return std::strtoll(text.c_str() + at + std::strlen(keyword), nullptr, 10);
+}
+
+static void opendefinition(const std::string& text, long long arguments, long long locals) {
+    if (arguments < NEADIC || arguments > 32767 || locals < 0 || locals > 65535) {
+        exception(994, nullptr, nullptr);
+        return;
+    }
+    if (pcsp >= RETURNFRAMES) {
+        exception(807, nullptr, nullptr);
+        return;
+    }
+    space* table = newcode(TABLECELLS);
+    space& head = table[0];
+    head.rank = RANK_FUNCTION;
+    head.flags = ISFUNCTION;
+    head.text = stringdup(text.c_str());
+    head.arguments = static_cast<int16_t>(arguments);
+    head.locals = static_cast<uint16_t>(locals);
+    returnstack[pcsp] = return_frame{cursor, pctop, funcvars, current, table + 1};
+    pcsp++;
+    funcvars = locals;
+    cursor = table + 1;
+    pctop = table + BODYLIMIT;
+}
+
+void header(const char* text, int arguments) { opendefinition(text, arguments, 0); }
+
+void argsheader(const char* text) {
+    std::string t = headertext(text);
+    opendefinition(t, headernumber(t, "ARGS"), 0);
+}
+
+void varsheader(const char* text, int arguments) {
+    std::string t = headertext(text);
+    long long locals = headernumber(t, "VARS");
+    if (arguments == NEADIC && locals >= 0 && locals <= 65535) {
+        std::fputs("Warning, a NEADIC can not have local VARS!", stderr);
+        locals = 0;
+    }
+    opendefinition(t, arguments, locals);
+}
+
+void argsvarsheader(const char* text) {
+    std::string t = headertext(text);
+    opendefinition(t, headernumber(t, "ARGS"), headernumber(t, "VARS"));
+}
+
+static space functionend(const char* text) {
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    cell.text = stringdup(text);
+    cell.opcode = FUNCTIONEND;
+    cell.link = linkscope(current);
+    return cell;
+}
+
+void closedefinition(const char* text) {
+    if (!indefinition()) {
+        std::fputs("[Pelgo] error: No FUNCTION pending!\n", stderr);
+        return;
+    }
+    return_frame& frame = returnstack[pcsp - 1];
+    space* table = frame.start - 1;
+    auto body = static_cast<uint32_t>(cursor - frame.start) + 1;  // FUNCTIONEND included
+    *cursor = functionend(text);
+    leavescopes(frame.scope);
+    cursor[1] = space{};
+    table = static_cast<space*>(Reallocate(table, (body + 2) * sizeof(space)));
+    table[0].elements = body;
+    table[0].code = table;
+    space function = table[0];
+    function.elements = body + 1;
+    pcsp--;
+    cursor = frame.pc;
+    pctop = frame.pctop;
+    funcvars = frame.funcvars;
+    emit(function);
+}
+
+void closeopendefinitions(const char* text) {
+    while (indefinition()) {
+        std::fputs("\nFUNCTION definition pending, the FUNCTION is forcibly finished.\n", stderr);
+        std::fflush(stderr);
+        closedefinition(text);
+    }
+}
+
+// Releases the open tables with what they hold; the cursor returns to the
+// program area.
+void abandondefinitions() {
+    while (indefinition()) {
+        return_frame& frame = returnstack[pcsp - 1];
+        space* table = frame.start - 1;
+        *cursor = space{};
+        cleanup(frame.start);
+        drop(table[0].text);
+        drop(table);
+        pcsp--;
+        cursor = frame.pc;
+        pctop = frame.pctop;
+        funcvars = frame.funcvars;
+    }
+}

@@ -1,0 +1,150 @@
+// The translation driver: `fill`, the input routine, the state all rules
+// share, emitting cells and the ends of a sentence.
+#include "tavrin/fill.h"
+
+#include <cstdio>
+#include <new>
+
+#include "tavrin/exception.h"
+#include "tavrin/input.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/symtab.h"
+#include "translate/translator.h"
+
+space* cursor;
+space* pctop;
+return_frame returnstack[RETURNFRAMES];
+uint16_t pcsp;
+int64_t funcvars;
+unsigned char varstack[VARSTACKSIZE];
+uint16_t varsp;
+int flag;
+unsigned char tavrin_op;
+scope* current;
+
+// The text read instead of a stream, and whether its end was delivered:
+// the scanner asks again after the end, and must not read past the text.
+static const unsigned char* string;
+static bool ended;
+
+space* yylex(space* area, space* cur, scope* names);
+void restartscanner(FILE* stream);
+
+int nextsourcebyte(FILE* stream) {
+    if (ended) return EOF;
+    int c;
+    if (string)
+        c = *string++;
+    else
+        c = inputbyte(stream);
+    if (c == EOF || c == 0) {
+        ended = true;
+        return EOF;
+    }
+    return c;
+}
+
+bool emit(space cell) {
+    if (cursor >= pctop) {
+        exception(807, nullptr, &cell);
+        dereferencepoint(&cell);
+        return false;
+    }
+    *cursor++ = cell;
+    return true;
+}
+
+space* lastcell() {
+    if (cursor > returnstack[pcsp - 1].start || pcsp > 1) return cursor - 1;
+    return nullptr;
+}
+
+bool indefinition() { return pcsp > 1; }
+
+void markdefinition(uint32_t mark) {
+    if (indefinition()) (returnstack[pcsp - 1].start - 1)->flags |= mark;
+}
+
+void needlocaltable() {
+    if (current != returnstack[pcsp - 1].scope) return;
+    symbol* table = makesmallhashtab();
+    current = pushtable(current, table);
+    drop(table);  // the record holds its own reference
+}
+
+void leavescopes(scope* target) {
+    while (current != target) {
+        scope* outer = popsymtabs(current);
+        if (outer == current && current->count < 0) break;
+        current = outer;
+    }
+}
+
+static space* endcell() {
+    *cursor = space{};
+    return cursor;
+}
+
+space* endsentence(const char* text) {
+    closeopendefinitions(text);
+    return endcell();
+}
+
+space* endofinput() {
+    finishpendingname();
+    dropliteral();
+    closeopendefinitions("");
+    tavrin_op = 1;
+    oper("", ENDPROCESS);
+    return endcell();
+}
+
+space* newline() {
+    if (flag == 1) return endsentence("\n");
+    if (flag == 2 && stepping) {
+        emit(operatorcell("\n", ENDPROCESS));
+        return endsentence("\n");
+    }
+    return nullptr;
+}
+
+// An unwinding abandons the translation: what the translator still holds
+// is released, and the cells already in the program area are ended so that
+// the caller can release them.
+static void abandon() {
+    resetnames();
+    dropliteral();
+    abandondefinitions();
+    leavescopes(returnstack[0].scope);
+    endcell();
+}
+
+int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
+         const char** text, int mode) {
+    restartscanner(stream);
+    string = text ? reinterpret_cast<const unsigned char*>(*text) : nullptr;
+    ended = false;
+    flag = mode;
+    funcvars = 0;
+    pctop = area + PROGRAMCELLS;
+    returnstack[0] = return_frame{area, pctop, 0, names, area};
+    pcsp = 1;
+    varsp = 0;
+    varstack[0] = 0;
+    current = names;
+    cursor = area;
+    int result = 0;
+    try {
+        space* end = yylex(area, area, names);
+        leavescopes(names);
+        result = static_cast<int>(end - area) + 1;
+    } catch (const unwinding&) {
+        abandon();
+    } catch (const std::bad_alloc&) {
+        exception(27, nullptr, nullptr);
+        abandon();
+    }
+    if (text) *text = reinterpret_cast<const char*>(string);
+    return result;
+}

@@ -1,0 +1,167 @@
+// The translator's shared state and the actions that its scanner rules call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "tavrin/space.h"
+
+struct scope;
+struct symbol;
+
+// One open area: frame 0 is the program area given to `fill`, every further
+// frame the body of an open definition.
+struct return_frame {
+    space* pc;            // the enclosing cursor: where the definition's FUNCTION cell goes
+    space* pctop;         // the enclosing limit
+    int64_t funcvars;     // the enclosing definition's local variables
+    struct scope* scope;  // the scope in effect when the header was read
+    space* start;         // the first cell of this frame's area
+};
+
+constexpr int RETURNFRAMES = 16584;  // frame 0 and at most 16,583 open definitions
+constexpr int VARSTACKSIZE = 512;
+
+extern space* cursor;
+extern space* pctop;
+extern return_frame returnstack[RETURNFRAMES];
+extern uint16_t pcsp;
+extern int64_t funcvars;
+extern unsigned char varstack[VARSTACKSIZE];
+extern uint16_t varsp;
+extern int flag;
+extern unsigned char tavrin_op;
+extern scope* current;  // the scope that names are resolved in now
+
+// The start conditions of the scanner, in its order.
+enum startcondition {
+    IN_INITIAL,
+    IN_ADDRESS,
+    IN_VECTOR,
+    IN_INDEX,
+    IN_INNERINDEX,
+    IN_STRING,
+    IN_COMMENT,
+    IN_MODIFIER,
+    IN_NAME,
+    IN_ADDRESSNAME,
+};
+void enter(startcondition condition);
+
+// ----------------------------------------------------------------- driver
+// The next byte of the text or stream being translated, EOF at its end.
+int nextsourcebyte(FILE* stream);
+// Writes the cell at the cursor and moves on; when the area is full it
+// reports 807, releases the cell and returns false.
+bool emit(space cell);
+// The cell written last in the area being written (inside a definition the
+// header copy before its first body cell), or none.
+space* lastcell();
+bool indefinition();
+// ORs a mark into the innermost open definition.
+void markdefinition(uint32_t mark);
+// Pushes a local table for names that need one, unless this area has one.
+void needlocaltable();
+// Leaves every scope pushed since target was current.
+void leavescopes(scope* target);
+// The record as a cell's link, with the reference the cell holds; a record
+// without a table takes the table at its boundary.
+scope* linkscope(scope* record);
+// The sentence ends: open definitions are finished by force, then END.
+space* endsentence(const char* text);
+space* endofinput();
+// A newline in the initial condition: a sentence end in mode 1, and in mode
+// 2 while stepping; otherwise nothing (null).
+space* newline();
+
+// ------------------------------------------------------------- vocabulary
+// The user symbol of that name visible from the current scope, or none.
+symbol* visiblesymbol(const char* text);
+// Writes an instruction word: a reference to a visible user symbol of that
+// name, or the OPERATOR cell. Returns 1 for an OPERATOR cell.
+// The cell's source word is word when given, else the text.
+int oper(const char* text, uint16_t opcode, uint16_t second = 0, const char* word = nullptr);
+// An OPERATOR cell of the given source word, not looked up.
+space operatorcell(const char* word, uint16_t opcode, uint16_t second = 0);
+void word(const char* text, uint16_t opcode, uint16_t second = 0, uint32_t mark = 0);
+// A word of the vocabulary spelt as its instruction's name.
+void namedword(const char* text, uint32_t mark = 0);
+void assignword(const char* text, uint16_t opcode);
+void circularword(const char* text, int64_t code);
+void powerword(const char* text, double exponent);
+void rootword(const char* text);
+void yieldtoword(const char* text);
+void modifierword(const char* text, uint16_t opcode);
+void reductionword(const char* text, uint16_t opcode, uint16_t function);
+void prefixword(const char* text, uint16_t opcode);
+void runword(const char* text);
+void breakword(const char* text);
+// WRAP and REFLECT, then what follows them in the modifier condition.
+void maskmodifier(const char* text, uint16_t modifier);
+void modifiedmask();
+void modifiermismatch();
+void builtinmark();
+
+// ------------------------------------------------------------ definitions
+void header(const char* text, int arguments);
+void argsheader(const char* text);
+void varsheader(const char* text, int arguments);
+void argsvarsheader(const char* text);
+void closedefinition(const char* text);
+// Finishes what is left open at the end of a translation.
+void closeopendefinitions(const char* text);
+void abandondefinitions();
+
+// --------------------------------------------------------------- literals
+void integerliteral(const char* text);
+void realliteral(const char* text);
+void cartesianliteral(const char* text, uint32_t kind);
+void polarliteral(const char* text, uint32_t kind);
+void bitliteral(const char* text);
+void bitcharacter(const char* text);
+
+// Strings and vector literals (the value under construction).
+void startstring();
+void stringcharacter(unsigned char c);
+void stringbitcharacter(const char* text);
+void endstring();
+void startvector(bool enclosed);
+void nestvector();
+void endvector();
+void emptyindexlist(const char* text);
+void stringindexlist();
+void vectorindexlist();
+void indexaxis(const char* text);
+void endindexlist();
+void vectorelement(element e);
+void vectorcharacter(unsigned char c);
+void vectorinteger(const char* text);
+void vectorreal(const char* text);
+void vectorcartesian(const char* text, uint32_t kind);
+void vectorbits(const char* text);
+bool literalopen();
+void dropliteral();
+
+// Named constants and shown comments.
+void nilconstant();
+void realconstant(const char* text, double value);
+void integerconstant(const char* text, int64_t value, uint16_t form);
+void commentstart(const char* text);
+void commentbody(const char* text, size_t length);
+
+// ------------------------------------------------------------------ names
+void startname(unsigned char first);
+void namecharacters(const char* text);
+void endname();
+void startaddressname(unsigned char first);
+bool namepending();
+void finishpendingname();
+void quotedname(char prefix, bool address);
+void prefixedname(const char* text, bool address);
+void labelname(const char* text, bool address);
+void localvariable(const char* text, bool address);
+void popmarker();
+// The next byte of a quoted name from the scanner's own input, or -1 at its end.
+int quotedbyte();
+void resetnames();

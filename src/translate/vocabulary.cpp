@@ -1,0 +1,218 @@
+// The operator vocabulary: `oper`, the words with second codes and marks,
+// the words that write more than one cell, the modifiers that rewrite the
+// cell before them, WRAP and REFLECT, the IF prefixes, RUN and BREAK.
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "tavrin/exception.h"
+#include "tavrin/instructions.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+#include "translate/translator.h"
+
+static_assert(offsetof(scope, table) == 0, "a boundary designates its record");
+
+symbol* visiblesymbol(const char* text) {
+    symbol* table = nullptr;
+    return getsymandtab(current, text, &table, *current->boundary);
+}
+
+scope* linkscope(scope* record) {
+    if (!record->table) record->table = *record->boundary;
+    take(record);
+    return record;
+}
+
+// A reference to the symbol, bound at translation time.
+static space reference(symbol* sym) {
+    space cell{};
+    cell.rank = RANK_VARIABLE;
+    cell.flags = ISVARIABLE | ISOPERATOR;
+    take(sym->name);
+    cell.text = sym->name;
+    cell.depth = 1;
+    cell.scope_code = SCOPE_SGIG;
+    cell.elements = static_cast<uint32_t>(stringlength(sym->name));
+    cell.link = linkscope(current);
+    take(sym->value);
+    cell.bound = sym->value;
+    return cell;
+}
+
+space operatorcell(const char* word, uint16_t opcode, uint16_t second) {
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    cell.text = stringdup(word);
+    cell.opcode = opcode;
+    cell.second = second;
+    return cell;
+}
+
+int oper(const char* text, uint16_t opcode, uint16_t second, const char* word) {
+    if (!tavrin_op)
+        if (symbol* sym = visiblesymbol(text)) {
+            emit(reference(sym));
+            return 0;
+        }
+    tavrin_op = 0;
+    emit(operatorcell(word ? word : text, opcode, second));
+    return 1;
+}
+
+void builtinmark() { tavrin_op = 1; }
+
+void word(const char* text, uint16_t opcode, uint16_t second, uint32_t mark) {
+    if (oper(text, opcode, second) && mark) markdefinition(mark);
+}
+
+void namedword(const char* text, uint32_t mark) {
+    for (int opcode = 0; opcode < OPCODES; opcode++)
+        if (std::strcmp(Instructions[opcode], text) == 0) {
+            word(text, static_cast<uint16_t>(opcode), 0, mark);
+            return;
+        }
+}
+
+void assignword(const char* text, uint16_t opcode) {
+    if (oper(text, opcode)) popmarker();
+}
+
+// ---------------------------------------------------- words of two cells
+
+// The constant that a circular or power word writes before its instruction.
+static space functioncode(element e) {
+    e.form = FORM_FUNCTIONCODE;
+    e.attributes = SILENT;
+    space cell{};
+    cell.flags = ISSCALAR | kindbit(e.kind);
+    cell.elements = 1;
+    cell.data_pointer = newelements(1);
+    cell.data_pointer[0] = e;
+    return cell;
+}
+
+void circularword(const char* text, int64_t code) {
+    element e{};
+    e.kind = INTEGER;
+    e.value.integer = code;
+    emit(functioncode(e));
+    oper(text, CIRCULAR);
+}
+
+void powerword(const char* text, double exponent) {
+    element e{};
+    e.kind = REAL;
+    e.value.real = exponent;
+    emit(functioncode(e));
+    oper(text, POWER);
+}
+
+void rootword(const char* text) {
+    if (oper(text, RECIPROCAL)) emit(operatorcell("", POWER));
+}
+
+void yieldtoword(const char* text) {
+    if (oper(text, YIELDTO)) emit(operatorcell("", RETURN));
+}
+
+// --------------------------------------------- modifiers of the cell before
+
+// The header copy of an open definition has no code table to be shown yet.
+static const space* reportable(const space* cell) {
+    return cell && indefinition() && cell == returnstack[pcsp - 1].start - 1 ? nullptr : cell;
+}
+
+static void appendword(space* cell, const char* text) {
+    char* spaced = stringcat(cell->text ? cell->text : "", " ");
+    char* joined = stringcat(spaced, text);
+    drop(spaced);
+    drop(cell->text);
+    cell->text = joined;
+}
+
+void modifierword(const char* text, uint16_t opcode) {
+    space* last = lastcell();
+    if (!last || last->rank != RANK_OPERATOR) {
+        exception(opcode == OUTERPRODUCT ? 74 : 79, nullptr, reportable(last));
+        return;
+    }
+    appendword(last, text);
+    last->second = last->opcode;
+    last->opcode = opcode;
+}
+
+void reductionword(const char* text, uint16_t opcode, uint16_t function) {
+    oper(text, opcode, function);
+}
+
+// IF_YES and IF_NO: after a function, a prefix cell that runs or drops it;
+// an instruction becomes the guarded instruction of the prefix; a value or
+// a reference becomes conditional. At the start of the program area there
+// is nothing to guard.
+void prefixword(const char* text, uint16_t opcode) {
+    static constexpr uint16_t ONFUNCTION = 65531;
+    uint32_t conditional = opcode == IF_YES ? CONDITIONAL | YES : uint32_t{CONDITIONAL};
+    space* last = lastcell();
+    if (!last) return;
+    if (last->rank == RANK_FUNCTION) {
+        space cell = operatorcell(text, opcode, ONFUNCTION);
+        cell.flags = ISFUNCTION;
+        emit(cell);
+    } else if (last->rank == RANK_OPERATOR) {
+        appendword(last, text);
+        last->third = last->second;
+        last->second = last->opcode;
+        last->opcode = opcode;
+        last->flags |= conditional;
+    } else {
+        last->flags |= conditional;
+    }
+}
+
+// ------------------------------------------------------------ RUN, BREAK
+
+// Both end single-stepping unless a user symbol takes their name.
+void runword(const char* text) {
+    if ((tavrin_op || !visiblesymbol(text)) && stepping) {
+        stepping = 0;
+        return;
+    }
+    oper(text, RUN);
+}
+
+void breakword(const char* text) {
+    symbol* sym = tavrin_op ? nullptr : visiblesymbol(text);
+    if (sym) {
+        emit(reference(sym));
+        return;
+    }
+    tavrin_op = 0;
+    stepping = 0;
+    unwind(-1);
+}
+
+// ------------------------------------------------------- WRAP and REFLECT
+
+static std::string modifiertext;
+static uint16_t modifiercode;
+
+void maskmodifier(const char* text, uint16_t modifier) {
+    modifiertext = text;
+    modifiercode = modifier;
+    enter(IN_MODIFIER);
+}
+
+void modifiedmask() {
+    std::string source = modifiertext + " MASK";
+    oper("MASK", MASK, modifiercode, source.c_str());
+    enter(IN_INITIAL);
+}
+
+void modifiermismatch() {
+    space cell = operatorcell(modifiertext.c_str(), modifiercode);
+    exception(982, nullptr, &cell);
+    drop(cell.text);
+    enter(IN_INITIAL);
+}
