@@ -1,0 +1,725 @@
+// ADD driven directly on the value stack: the kind rules, scalar extension,
+// one-element operands, nested values, storage reuse, the messages, and the
+// same sums split over several slots.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/scalar.h"
+#include "tavrin/support.h"
+
+namespace {
+
+// ------------------------------------------------------------ values
+element integer(int64_t v, uint16_t form = FORM_NUMBER) {
+    element e{};
+    e.kind = INTEGER;
+    e.form = form;
+    e.value.integer = v;
+    return e;
+}
+
+element real(double v) {
+    element e{};
+    e.kind = REAL;
+    e.form = FORM_NUMBER;
+    e.value.real = v;
+    return e;
+}
+
+element complexof(double re, double im, uint16_t form = FORM_NUMBER, uint16_t attributes = 0) {
+    element e{};
+    e.kind = COMPLEX;
+    e.form = form;
+    e.attributes = attributes;
+    e.value.complex_[0] = re;
+    e.value.complex_[1] = im;
+    return e;
+}
+
+element quaternion(double a, double b, double c, double d) {
+    element e{};
+    e.kind = QUATERNION;
+    e.form = FORM_NUMBER;
+    e.quaternion[0] = a, e.quaternion[1] = b, e.quaternion[2] = c, e.quaternion[3] = d;
+    return e;
+}
+
+element octonion(double first) {  // parts first, first + 1, ...
+    element e{};
+    e.kind = OCTONION;
+    e.form = FORM_NUMBER;
+    e.value.octonion = newoctonion();
+    for (int i = 0; i < 8; i++) e.value.octonion[i] = first + i;
+    return e;
+}
+
+element fileelement() {
+    element e{};
+    e.kind = FILEKIND;
+    return e;
+}
+
+element named(element e, const char* name) {
+    e.attributes |= NAMED;
+    e.name = stringdup(name);
+    return e;
+}
+
+space scalar(element e) {
+    space s{};
+    s.elements = 1;
+    s.data_pointer = newelements(1);
+    s.data_pointer[0] = e;
+    finishvalue(s);
+    return s;
+}
+
+space array(std::vector<uint32_t> shape, std::vector<element> items) {
+    space s{};
+    s.rank = static_cast<int32_t>(shape.size());
+    s.shape_pointer = newelements(shape.size());
+    uint32_t n = 1;
+    for (size_t a = 0; a < shape.size(); a++) {
+        s.shape_pointer[a] = integer(shape[a]);
+        n *= shape[a];
+    }
+    s.elements = n;
+    if (n) {
+        s.data_pointer = newelements(n);
+        for (uint32_t i = 0; i < n; i++) s.data_pointer[i] = items[i];
+    }
+    finishvalue(s);
+    return s;
+}
+
+space vec(std::vector<element> items) { return array({static_cast<uint32_t>(items.size())}, items); }
+
+space ints(std::vector<int64_t> values) {
+    std::vector<element> items;
+    for (int64_t v : values) items.push_back(integer(v));
+    return vec(items);
+}
+
+element sub(space value) {
+    element e{};
+    e.kind = SUBARRAY;
+    e.value.subarray = newholder();
+    *e.value.subarray = value;
+    return e;
+}
+
+// A further holder of the same value, as a variable keeps one.
+space share(const space& s) {
+    space copy = s;
+    referencepoint(&copy);
+    return copy;
+}
+
+std::vector<double> partsof(const element& e) {
+    switch (e.kind) {
+    case INTEGER: return {static_cast<double>(e.value.integer)};
+    case REAL: return {e.value.real};
+    case COMPLEX: return {e.value.complex_[0], e.value.complex_[1]};
+    case QUATERNION: return {e.quaternion[0], e.quaternion[1], e.quaternion[2], e.quaternion[3]};
+    case OCTONION: return std::vector<double>(e.value.octonion, e.value.octonion + 8);
+    default: return {};
+    }
+}
+
+bool sameparts(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+    return true;
+}
+
+// The same value: shape, flags and every element, nested values included.
+std::string difference(const space& a, const space& b, const std::string& at = "value") {
+    if (a.rank != b.rank) return at + ": rank";
+    if (a.flags != b.flags) return at + ": flags " + std::to_string(a.flags) + " vs " + std::to_string(b.flags);
+    if (a.elements != b.elements) return at + ": elements";
+    for (int32_t axis = 0; axis < a.rank; axis++)
+        if (a.shape_pointer[axis].value.integer != b.shape_pointer[axis].value.integer)
+            return at + ": shape";
+    uint32_t n = a.rank == 0 ? 1 : a.elements;
+    for (uint32_t i = 0; i < n && a.data_pointer; i++) {
+        const element& x = a.data_pointer[i];
+        const element& y = b.data_pointer[i];
+        std::string where = at + "[" + std::to_string(i) + "]";
+        if (x.kind != y.kind) return where + ": kind";
+        if (x.kind == SUBARRAY) {
+            std::string inner = difference(*x.value.subarray, *y.value.subarray, where);
+            if (!inner.empty()) return inner;
+            continue;
+        }
+        if (x.form != y.form || x.attributes != y.attributes) return where + ": form";
+        if (!sameparts(partsof(x), partsof(y))) return where + ": value";
+    }
+    return "";
+}
+
+// ----------------------------------------------------------- fixture
+class Add : public testing::Test {
+  protected:
+    space cell{};
+    int64_t blocks = 0;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        sp = stack;
+        processors = 1;
+        cell.rank = RANK_OPERATOR;
+        cell.flags = ISOPERATOR;
+        cell.opcode = ADD;
+        cell.text = stringdup("+");
+    }
+    void TearDown() override {
+        wait_for_coprocessors();
+        clear();
+        drop(cell.text);
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+    }
+    void clear() {
+        for (; sp > stack; sp--) dereferencepoint(sp);
+    }
+    void push(space v) { *++sp = v; }
+    void run(int copy = 0) { add(&sp, &cell, quads, copy); }
+    // Adds and checks that the two operands became one result.
+    space& sum(space left, space right, int copy = 0) {
+        push(left);
+        push(right);
+        space* before = sp;
+        run(copy);
+        EXPECT_EQ(sp, before - 1);
+        return *sp;
+    }
+    const element& at(uint32_t i) const { return sp->data_pointer[i]; }
+    // Refused: the report, and both operands as they were.
+    void refused(int code, space left, space right) {
+        push(left);
+        push(right);
+        space* before = sp;
+        element* data[2] = {sp[-1].data_pointer, sp->data_pointer};
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(run(), unwinding);
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.find("\n" + std::to_string(code) + " - "), 0u) << report;
+        EXPECT_EQ(sp, before);
+        EXPECT_EQ(sp[-1].data_pointer, data[0]);
+        EXPECT_EQ(sp->data_pointer, data[1]);
+    }
+};
+
+// ------------------------------------------------------ element kinds
+// Every pair of numeric kinds: the narrower operand's parts are added to the
+// wider one's first parts, one flop per part added.
+TEST_F(Add, EveryPairOfKinds) {
+    std::vector<std::function<element()>> makers = {
+        [] { return integer(3); }, [] { return real(0.5); }, [] { return complexof(1, 2); },
+        [] { return quaternion(1, 2, 3, 4); }, [] { return octonion(10); }};
+    for (size_t a = 0; a < makers.size(); a++)
+        for (size_t b = 0; b < makers.size(); b++) {
+            element l = makers[a](), r = makers[b]();
+            std::vector<double> x = partsof(l), y = partsof(r);
+            size_t wide = std::max(x.size(), y.size()), narrow = std::min(x.size(), y.size());
+            std::vector<double> expected(wide, 0.0);
+            for (size_t i = 0; i < x.size(); i++) expected[i] += x[i];
+            for (size_t i = 0; i < y.size(); i++) expected[i] += y[i];
+            uint32_t kind = std::max(l.kind, r.kind);
+            double flops = kind == INTEGER ? 0 : static_cast<double>(narrow);
+
+            space& result = sum(scalar(l), scalar(r));
+            SCOPED_TRACE(std::to_string(l.kind) + " + " + std::to_string(r.kind));
+            EXPECT_EQ(at(0).kind, kind);
+            EXPECT_TRUE(sameparts(partsof(at(0)), expected));
+            EXPECT_EQ(result.flags, ISSCALAR | kindbit(kind));
+            EXPECT_EQ(at(0).form, FORM_NUMBER);
+            EXPECT_EQ(flopos, 1 + flops);
+            clear();
+        }
+}
+
+TEST_F(Add, IntegersTurnRealOutsideTheirRange) {
+    struct row {
+        int64_t l, r;
+        uint32_t kind;
+        double value;
+    };
+    for (const row& c : std::vector<row>{{2147483647, 0, INTEGER, 2147483647.0},
+                                         {2147483647, 1, REAL, 2147483648.0},
+                                         {-2147483647, -1, REAL, -2147483648.0},
+                                         {2147483640, 7, INTEGER, 2147483647.0},
+                                         {-5, 5, INTEGER, 0}}) {
+        sum(scalar(integer(c.l)), scalar(integer(c.r)));
+        EXPECT_EQ(at(0).kind, c.kind) << c.l << " + " << c.r;
+        EXPECT_EQ(partsof(at(0))[0], c.value);
+        EXPECT_EQ(flopos, c.kind == REAL ? 2 : 1);
+        clear();
+    }
+    // sums past the bound in some places only: both kinds and COMPLEXED
+    space& mixedsum = sum(ints({1, 2147483647, 3}), scalar(integer(1)));
+    EXPECT_EQ(mixedsum.flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_EQ(at(1).kind, REAL);
+    EXPECT_EQ(at(2).kind, INTEGER);
+}
+
+TEST_F(Add, InfinitiesAndNaNRaiseNothing) {
+    sum(scalar(integer(1)), scalar(real(INFINITY)));
+    EXPECT_EQ(at(0).value.real, INFINITY);
+    clear();
+    sum(scalar(real(-INFINITY)), scalar(real(INFINITY)));
+    EXPECT_TRUE(std::isnan(at(0).value.real));
+}
+
+// Results get FORM_NUMBER and attributes 0, except complex results, which
+// keep the complex operand's form (of two, the leading one's).
+TEST_F(Add, FormsAndAttributesOfResults) {
+    sum(scalar(integer(1, FORM_BOOLEAN)), scalar(integer(1, FORM_BOOLEAN)));
+    EXPECT_EQ(at(0).kind, INTEGER);
+    EXPECT_EQ(at(0).form, FORM_NUMBER);
+    clear();
+
+    sum(scalar(integer(3)), scalar(complexof(2, 0, FORM_POLAR, SILENT | DEGREES)));
+    EXPECT_EQ(at(0).form, FORM_POLAR);
+    EXPECT_EQ(at(0).attributes, SILENT | DEGREES);
+    EXPECT_TRUE(sameparts(partsof(at(0)), {5, 0}));
+    clear();
+
+    sum(scalar(complexof(1, 1, FORM_NUMBER, SILENT)), scalar(complexof(1, 1, FORM_POLAR)));
+    EXPECT_EQ(at(0).form, FORM_NUMBER);
+    EXPECT_EQ(at(0).attributes, 0);  // SILENT goes with two complex operands
+    clear();
+
+    // the left operand leads, whichever is the scalar
+    sum(scalar(complexof(1, 0)), vec({complexof(1, 1, FORM_POLAR), complexof(2, 2, FORM_POLAR)}));
+    EXPECT_EQ(at(0).form, FORM_NUMBER);
+    EXPECT_EQ(at(1).form, FORM_NUMBER);
+    clear();
+    sum(vec({complexof(1, 1, FORM_POLAR), complexof(2, 2, FORM_POLAR)}), scalar(complexof(1, 0)));
+    EXPECT_EQ(at(0).form, FORM_POLAR);
+    clear();
+
+    // same rank: the left operand leads, the right one when the result is
+    // in its block
+    for (bool intoright : {true, false}) {
+        space left = vec({complexof(1, 1, FORM_POLAR), complexof(2, 2, FORM_POLAR)});
+        space right = vec({complexof(1, 1), complexof(2, 2)});
+        space kept = share(intoright ? left : right);
+        element* block = (intoright ? right : left).data_pointer;
+        sum(left, right);
+        EXPECT_EQ(sp->data_pointer, block);
+        EXPECT_EQ(at(0).form, intoright ? FORM_NUMBER : FORM_POLAR);
+        clear();
+        dereferencepoint(&kept);
+    }
+
+    sum(scalar(complexof(1, 2, FORM_POLAR)), scalar(quaternion(1, 2, 3, 4)));
+    EXPECT_EQ(at(0).form, FORM_NUMBER);
+    EXPECT_TRUE(sameparts(partsof(at(0)), {2, 4, 3, 4}));
+}
+
+// --------------------------------------------------- shapes and storage
+TEST_F(Add, ScalarExtensionOnEitherSide) {
+    for (bool scalarleft : {false, true}) {
+        space s = scalar(integer(10)), v = ints({1, 2, 3});
+        space& result = scalarleft ? sum(s, v) : sum(v, s);
+        EXPECT_EQ(result.rank, 1);
+        EXPECT_EQ(result.flags, ISVECTOR | HASINTEGER);
+        EXPECT_EQ(result.shape_pointer[0].value.integer, 3);
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(at(i).value.integer, 11 + i);
+        clear();
+    }
+}
+
+TEST_F(Add, OneElementOperands) {
+    // a scalar and a 1 x 1 matrix on its right: a vector with the matrix's shape block
+    space matrix = array({1, 1}, {integer(7)});
+    element* shape = matrix.shape_pointer;
+    space& widened = sum(scalar(integer(5)), matrix);
+    EXPECT_EQ(widened.rank, 1);
+    EXPECT_EQ(widened.depth, 1);
+    EXPECT_EQ(widened.shape_pointer, shape);
+    EXPECT_EQ(widened.flags, ISVECTOR | ISONEELEMENT | HASINTEGER);
+    EXPECT_EQ(at(0).value.integer, 12);
+    clear();
+    // the other way round the result keeps the matrix's rank
+    space& kept = sum(array({1, 1}, {integer(7)}), scalar(integer(5)));
+    EXPECT_EQ(kept.rank, 2);
+    EXPECT_EQ(kept.flags, ISARRAY | ISONEELEMENT | HASINTEGER);
+    clear();
+    space& vector = sum(vec({integer(1)}), ints({1, 2, 3}));
+    EXPECT_EQ(vector.elements, 3u);
+    EXPECT_EQ(at(2).value.integer, 4);
+}
+
+TEST_F(Add, NonConformableOperandsAreRefused) {
+    refused(17, array({2, 3}, std::vector<element>(6, integer(1))),
+            array({3, 2}, std::vector<element>(6, integer(1))));
+    clear();
+    refused(17, ints({1, 2}), array({2, 2}, std::vector<element>(4, integer(1))));
+    clear();
+    refused(17, ints({1, 2}), ints({1, 2, 3}));
+    clear();
+    element a{};
+    a.kind = ASCII;
+    a.value.ascii = 'a';
+    refused(17, vec({a, a}), scalar(integer(1)));
+    clear();
+    space address = scalar(integer(1));
+    address.flags |= ISADDRESS;
+    refused(17, scalar(integer(1)), address);
+}
+
+TEST_F(Add, ResultReusesABlockOnlyItHoldsAlone) {
+    // the array's own block
+    space v = ints({1, 2, 3});
+    element* block = v.data_pointer;
+    sum(v, scalar(integer(1)));
+    EXPECT_EQ(sp->data_pointer, block);
+    clear();
+
+    // two scalars: the right operand's block
+    space r = scalar(integer(2));
+    element* right = r.data_pointer;
+    sum(scalar(integer(1)), r);
+    EXPECT_EQ(sp->data_pointer, right);
+    clear();
+
+    // a value added to itself (DUPLICATE): its one block, no new one
+    v = ints({1, 2, 3});
+    int64_t before = liveblocks();
+    sum(v, share(v));
+    EXPECT_EQ(sp->data_pointer, v.data_pointer);
+    EXPECT_EQ(blockcount(sp->data_pointer), 1);
+    EXPECT_EQ(blockcount(sp->shape_pointer), 1);
+    EXPECT_EQ(liveblocks(), before);
+    EXPECT_EQ(at(2).value.integer, 6);
+    clear();
+
+    // operands that variables hold: a new block, the variables keep their values
+    space x = ints({1, 2, 3}), y = ints({10, 20, 30});
+    space xs = share(x), ys = share(y);
+    sum(x, y);
+    EXPECT_NE(sp->data_pointer, x.data_pointer);
+    EXPECT_NE(sp->data_pointer, y.data_pointer);
+    EXPECT_EQ(at(0).value.integer, 11);
+    EXPECT_EQ(x.data_pointer[0].value.integer, 1);
+    EXPECT_EQ(y.data_pointer[0].value.integer, 10);
+    clear();
+    dereferencepoint(&xs);
+    dereferencepoint(&ys);
+
+    // copy flag 1: always a new block
+    v = ints({1, 2});
+    sum(v, scalar(integer(1)), 1);
+    EXPECT_NE(sp->data_pointer, v.data_pointer);
+}
+
+TEST_F(Add, OctonionPayloadsAreWrittenOnlyWhenUnshared) {
+    space own = vec({octonion(1), octonion(11)});
+    double* payload = own.data_pointer[1].value.octonion;
+    sum(own, scalar(integer(1)));
+    EXPECT_EQ(at(1).value.octonion, payload);
+    EXPECT_EQ(payload[0], 12);
+    clear();
+
+    // a payload that another value shares (as RESHAPE makes) stays as it was
+    space first = vec({octonion(1)});
+    space second = vec({first.data_pointer[0]});
+    referencedataelems(second.data_pointer, 1);
+    payload = first.data_pointer[0].value.octonion;
+    sum(first, scalar(integer(1)));
+    EXPECT_NE(at(0).value.octonion, payload);
+    EXPECT_EQ(at(0).value.octonion[0], 2);
+    EXPECT_EQ(payload[0], 1);
+    EXPECT_EQ(blockcount(payload), 1);
+    clear();
+    dereferencepoint(&second);
+
+    // two octonion scalars: the right operand's payload takes the sum
+    space r = scalar(octonion(1));
+    payload = r.data_pointer[0].value.octonion;
+    sum(scalar(octonion(1)), r);
+    EXPECT_EQ(at(0).value.octonion, payload);
+    EXPECT_EQ(payload[7], 16);
+}
+
+TEST_F(Add, NamedElementsGiveUnnamedResults) {
+    sum(vec({named(integer(1), "one"), named(integer(2), "two")}), scalar(integer(1)));
+    EXPECT_EQ(at(0).attributes & NAMED, 0);
+    EXPECT_EQ(at(1).value.integer, 3);
+}
+
+TEST_F(Add, ProbableOperandsGiveAProbableResult) {
+    space drawn = ints({1, 2});
+    drawn.flags |= ISPROBABLE;
+    EXPECT_TRUE(sum(scalar(integer(1)), drawn).flags & ISPROBABLE);
+}
+
+// ------------------------------------------------------- nested values
+TEST_F(Add, NestedValuesAddElementByElement) {
+    // (1 (2 3)) + 10, and 10 + (1 (2 3))
+    for (bool scalarleft : {false, true}) {
+        space nest = vec({integer(1), sub(ints({2, 3}))});
+        space ten = scalar(integer(10));
+        space& result = scalarleft ? sum(ten, nest) : sum(nest, ten);
+        EXPECT_TRUE(result.flags & STRUCTURED);
+        EXPECT_EQ(at(0).value.integer, 11);
+        ASSERT_EQ(at(1).kind, SUBARRAY);
+        const space& inner = *at(1).value.subarray;
+        EXPECT_EQ(inner.flags, ISVECTOR | HASINTEGER);
+        EXPECT_EQ(inner.data_pointer[1].value.integer, 13);
+        clear();
+    }
+    // a nested value with itself, same rank
+    space n = vec({sub(ints({1, 2})), real(0.5)});
+    space& twice = sum(n, share(n));
+    EXPECT_EQ(twice.flags, ISVECTOR | STRUCTURED | HASREAL);
+    EXPECT_EQ(at(0).value.subarray->data_pointer[1].value.integer, 4);
+    EXPECT_EQ(at(1).value.real, 1.0);
+    clear();
+    // every element meets an enclosed scalar: every result is a subarray
+    space mixture = vec({integer(1), sub(ints({2, 3}))});
+    space enclosed = scalar(sub(ints({10, 20})));
+    sum(mixture, enclosed);
+    ASSERT_EQ(at(0).kind, SUBARRAY);
+    ASSERT_EQ(at(1).kind, SUBARRAY);
+    EXPECT_EQ(at(0).value.subarray->data_pointer[1].value.integer, 21);
+    EXPECT_EQ(at(1).value.subarray->data_pointer[1].value.integer, 23);
+    clear();
+    // an empty subarray stays empty
+    space withempty = vec({integer(1), sub(emptyvector())});
+    sum(withempty, scalar(integer(5)));
+    EXPECT_EQ(at(0).value.integer, 6);
+    EXPECT_TRUE(at(1).value.subarray->flags & ISEMPTY);
+}
+
+// A nested call counts its flops in the count of the call that made it.
+TEST_F(Add, FlopsCountEveryPairOnce) {
+    std::vector<element> reals(7, real(0.5));
+    sum(vec(reals), vec(reals));
+    EXPECT_EQ(flopos, 8);
+    clear();
+    std::vector<element> quaternions(10, quaternion(1, 2, 3, 4));
+    double total = from_coprocessor[0].total_flops;
+    sum(vec(quaternions), vec(quaternions));
+    EXPECT_EQ(flopos, 41);
+    EXPECT_EQ(from_coprocessor[0].total_flops, total + 41);
+    clear();
+    sum(vec({real(1), sub(vec({real(1), real(2)}))}), scalar(real(1)));
+    EXPECT_EQ(flopos, 4);
+}
+
+// ------------------------------------------------------------ refusals
+TEST_F(Add, KindsWithoutASumAreRefused) {
+    // a file among integers: refused where the loop meets it
+    space files = vec({integer(1), fileelement(), integer(3)});
+    refused(162, files, scalar(integer(1)));
+    // the operand that took part of the sum still describes what it holds
+    EXPECT_EQ(sp[-1].data_pointer[0].value.integer, 2);
+    EXPECT_EQ(sp[-1].flags & (HASINTEGER | HASFILE), HASINTEGER | HASFILE);
+    clear();
+    // the same in a new block: the block goes, the operands stay
+    space shared = vec({integer(1), fileelement()});
+    space holder = share(shared);
+    refused(162, shared, scalar(integer(1)));
+    clear();
+    dereferencepoint(&holder);
+
+    // a subarray where the flags promise a homogeneous loop: 991
+    space hidden = vec({sub(ints({1})), integer(2)});
+    hidden.flags &= ~(STRUCTURED | COMPLEXED);
+    refused(991, hidden, scalar(integer(1)));
+    clear();
+    // a unicode scalar in the general loop: 994
+    element u{};
+    u.kind = UNICODE;
+    space wide = scalar(u);
+    wide.flags = ISSCALAR | HASINTEGER;
+    refused(994, vec({integer(1), real(2)}), wide);
+    clear();
+    // kind 0 in a homogeneous same-rank loop: 162
+    space hollow = ints({1, 2});
+    hollow.data_pointer[0].kind = 0;
+    refused(162, ints({1, 2}), hollow);
+    hollow.data_pointer[0].kind = INTEGER;
+}
+
+TEST_F(Add, NestedPairsNeedRoomOnTheStack) {
+    space* base = sp;
+    sp = &stack[STACKSIZE + STACKHEADROOM - 2];
+    refused(806, vec({sub(ints({1}))}), scalar(integer(1)));
+    dereferencepoint(sp--);
+    dereferencepoint(sp);
+    sp = base;
+}
+
+// ------------------------------------------------------ several slots
+// The same sums serially and split over p slots with the threshold lowered
+// to p (as SERIAL does): the same values, kinds and flags.
+class SplitAdd : public Add, public testing::WithParamInterface<uint32_t> {
+  protected:
+    void SetUp() override {
+        makeslots(GetParam());
+        ASSERT_EQ(startcoprocessors(), GetParam());
+        Add::SetUp();
+        processors = GetParam();
+        threshold = MIN_PARALLEL;
+        MIN_PARALLEL = GetParam();
+    }
+    void TearDown() override {
+        Add::TearDown();
+        releaseslots();
+        processors = 1;
+        MIN_PARALLEL = threshold;
+    }
+    int64_t threshold = 0;
+};
+
+using maker = std::function<void(std::vector<space>&)>;  // pushes the two operands
+
+struct split_case {
+    const char* name;
+    maker operands;
+};
+
+std::vector<split_case> splitcases() {
+    auto numbers = [](uint32_t n, auto make) {
+        std::vector<element> items;
+        for (uint32_t i = 0; i < n; i++) items.push_back(make(i));
+        return vec(items);
+    };
+    return {
+        {"integers overflowing in the last slices",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(61, [](uint32_t i) { return integer(i > 40 ? 2147483600 + i : i); }));
+             v.push_back(scalar(integer(100)));
+         }},
+        {"reals, scalar on the left",
+         [=](std::vector<space>& v) {
+             v.push_back(scalar(real(0.25)));
+             v.push_back(numbers(50, [](uint32_t i) { return real(i / 3.0); }));
+         }},
+        {"same rank, shared operands (new block)",
+         [=](std::vector<space>& v) {
+             space a = numbers(45, [](uint32_t i) { return complexof(i, 1, i % 2 ? FORM_POLAR : FORM_NUMBER); });
+             space b = numbers(45, [](uint32_t i) { return real(i); });
+             v.push_back(a);
+             v.push_back(b);
+             v.push_back(share(a));
+             v.push_back(share(b));
+         }},
+        {"duplicated value",
+         [=](std::vector<space>& v) {
+             space a = numbers(40, [](uint32_t i) { return quaternion(i, 1, 2, 3); });
+             v.push_back(a);
+             v.push_back(share(a));
+         }},
+        {"octonions in place",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(33, [](uint32_t i) { return octonion(i); }));
+             v.push_back(scalar(integer(1)));
+         }},
+        {"mixed kinds and names",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(47, [](uint32_t i) {
+                 return i % 3 == 0 ? named(integer(i), "n") : i % 3 == 1 ? real(i) : complexof(i, -1.0);
+             }));
+             v.push_back(scalar(integer(1)));
+         }},
+        {"nested values across the slices",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(38, [](uint32_t i) {
+                 return i % 4 == 0 ? sub(vec({integer(i), sub(vec({real(i)}))})) : integer(i);
+             }));
+             v.push_back(scalar(sub(vec({real(0.5), integer(2)}))));
+         }},
+        {"nested same rank",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(30, [](uint32_t i) { return i % 5 == 0 ? sub(vec({integer(i)})) : real(i); }));
+             v.push_back(numbers(30, [](uint32_t i) { return i % 3 == 0 ? sub(vec({real(1), real(2)})) : integer(i); }));
+         }},
+    };
+}
+
+TEST_P(SplitAdd, SplitSumsEqualSerialSums) {
+    for (const split_case& c : splitcases()) {
+        SCOPED_TRACE(c.name);
+        uint32_t slots = processors;
+        std::vector<space> values;
+        c.operands(values);
+        // the serial sum of copies, the split sum of the originals
+        push(share(values[0]));
+        push(share(values[1]));
+        processors = 1;
+        operations = 0;
+        run();
+        space serial = *sp;
+        double serialops = operations;
+        processors = slots;
+        push(values[0]);
+        push(values[1]);
+        operations = 0;
+        run();
+        EXPECT_TRUE(coprocessors_pending());
+        wait_for_coprocessors();
+        EXPECT_EQ(operations, serialops);
+        EXPECT_EQ(difference(*sp, serial), "");
+        for (size_t extra = 2; extra < values.size(); extra++) dereferencepoint(&values[extra]);
+        clear();
+    }
+}
+
+// A refused element in a worker's slice: the worker reports, its slice ends
+// in placeholders, and the join abandons the sentence.
+TEST_P(SplitAdd, AWorkerFailureUnwindsAtTheJoin) {
+    uint32_t n = 64;
+    std::vector<element> items;
+    for (uint32_t i = 0; i < n; i++) items.push_back(i == n - 2 ? fileelement() : integer(i));
+    push(vec(items));
+    push(scalar(integer(1)));
+    testing::internal::CaptureStderr();
+    run();
+    EXPECT_THROW(wait_for_coprocessors(), unwinding);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\n162 - Incompatible data types for the dyadic operator.\n\nInstruction:\n . OPERATOR:\t\t+");
+    EXPECT_EQ(at(0).value.integer, 1);
+    EXPECT_EQ(at(n - 2).kind, INTEGER);
+    EXPECT_EQ(at(n - 2).value.integer, 0);
+    EXPECT_EQ(at(n - 1).value.integer, 0);
+    EXPECT_TRUE(sp->flags & HASINTEGER);
+}
+
+// A refusal in the main slice after the posts: the workers are collected and
+// the operands stay on the stack.
+TEST_P(SplitAdd, AMainSliceFailureLeavesTheOperands) {
+    std::vector<element> items;
+    for (uint32_t i = 0; i < 64; i++) items.push_back(i == 0 ? fileelement() : integer(i));
+    for (bool inplace : {true, false}) {
+        space v = vec(items);
+        space holder{};
+        if (!inplace) holder = share(v);
+        refused(162, v, scalar(integer(1)));
+        EXPECT_FALSE(coprocessors_pending());
+        if (inplace) {
+            EXPECT_EQ(sp[-1].data_pointer[63].value.integer, 64);
+        }
+        clear();
+        if (!inplace) dereferencepoint(&holder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, SplitAdd, testing::Values(2u, 5u, 9u, 16u));
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Cutting a job into slices, the hand-off test and the join without work.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/globals.h"
+
+namespace {
+
+// Every index from 0 to n-1 in exactly one slice, for every n, p and
+// threshold of the grid, both regimes and the rounding edges included.
+TEST(Slicing, PartitionsExactlyOverAGrid) {
+    std::vector<uint32_t> counts;
+    for (uint32_t n = 0; n <= 260; n++) counts.push_back(n);
+    for (uint32_t n : {1000u, 1001u, 4004u, 4005u, 9999u, 10000u, 100000u, 123457u, 4294967295u})
+        counts.push_back(n);
+    std::vector<int64_t> thresholds;
+    for (int64_t t = -3; t <= 40; t++) thresholds.push_back(t);
+    for (int64_t t : {1001LL, 2002LL, 5005LL, 9009LL, 4294967295LL}) thresholds.push_back(t);
+    for (uint32_t n : counts)
+        for (uint32_t p = 1; p <= 20; p++)
+            for (int64_t t : thresholds) {
+                ASSERT_EQ(slicestart(n, p, 0, t), 0u);
+                ASSERT_EQ(slicestart(n, p, p, t), n) << n << " " << p << " " << t;
+                for (uint32_t i = 1; i <= p; i++) {
+                    uint32_t before = slicestart(n, p, i - 1, t), start = slicestart(n, p, i, t);
+                    ASSERT_LE(before, start) << "overlap at n=" << n << " p=" << p << " t=" << t
+                                             << " slot " << i;
+                    ASSERT_LE(start, n);
+                }
+            }
+}
+
+struct worked_example {
+    uint32_t n, p;
+    int64_t threshold;
+    std::vector<std::pair<int64_t, int64_t>> slices;  // LOWER, UPPER per slot
+};
+
+TEST(Slicing, WorkedExamples) {
+    std::vector<worked_example> examples = {
+        // first regime
+        {10000, 5, 5005, {{0, 1999}, {2000, 3999}, {4000, 5999}, {6000, 7999}, {8000, 9999}}},
+        // second regime: slot 0 keeps MIN_PARALLEL - 1 elements
+        {100000, 5, 5005, {{0, 5003}, {5004, 28752}, {28753, 52501}, {52502, 76250}, {76251, 99999}}},
+        // two slots: slot 0 takes trunc(n / 2 + 0.25)
+        {9, 2, 2, {{0, 3}, {4, 8}}},
+        {2003, 2, 2002, {{0, 1000}, {1001, 2002}}},
+        // rounding up leaves the last slots empty: [n, n-1]
+        {14, 8, 8, {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 13}}},
+        {16, 9, 9, {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}, {16, 15}}},
+        // rounding down gives the last slot what remains
+        {10, 9, 9, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 9}}},
+    };
+    int64_t saved = MIN_PARALLEL;
+    for (const worked_example& e : examples) {
+        MIN_PARALLEL = e.threshold;
+        for (uint32_t i = 0; i < e.p; i++) {
+            EXPECT_EQ(LOWER(e.n, e.p, i), e.slices[i].first) << e.n << "/" << e.p << " slot " << i;
+            EXPECT_EQ(UPPER(e.n, e.p, i), e.slices[i].second) << e.n << "/" << e.p << " slot " << i;
+        }
+    }
+    // 28 elements over 16 slots: slot 13 ends at 27, 14 and 15 are empty
+    MIN_PARALLEL = 16;
+    EXPECT_EQ(UPPER(28, 16, 13), 27u);
+    for (uint32_t i : {14u, 15u}) {
+        EXPECT_EQ(LOWER(28, 16, i), 28u);
+        EXPECT_EQ(UPPER(28, 16, i), 27u);
+    }
+    MIN_PARALLEL = saved;
+}
+
+TEST(Slicing, HandsOffAboveTheThresholdOnly) {
+    uint32_t saved = processors;
+    int64_t threshold = MIN_PARALLEL;
+    processors = 4;
+    MIN_PARALLEL = 4004;
+    EXPECT_FALSE(handsoff(4004));
+    EXPECT_TRUE(handsoff(4005));
+    EXPECT_FALSE(handsoff(3000000000u));  // read as a signed 32-bit count
+    MIN_PARALLEL = 2;
+    EXPECT_FALSE(handsoff(3));  // fewer elements than slots
+    EXPECT_TRUE(handsoff(4));
+    processors = 1;
+    EXPECT_FALSE(handsoff(100000));
+    processors = saved;
+    MIN_PARALLEL = threshold;
+}
+
+TEST(Slicing, JoinWithoutAJobChangesNothing) {
+    EXPECT_FALSE(coprocessors_pending());
+    EXPECT_FALSE(join_coprocessors());
+    wait_for_coprocessors();
+    wait_for_coprocessors();
+    EXPECT_FALSE(coprocessors_pending());
+}
+
+}  // namespace
