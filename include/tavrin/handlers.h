@@ -69,6 +69,10 @@ flow dyadic_scalar(activation& act, space* cell);
 flow noop_instruction(activation& act, space* cell);
 flow endprocess_instruction(activation& act, space* cell);
 
+// Settings (parallel.cpp).
+flow parallel_instruction(activation& act, space* cell);
+flow serial_instruction(activation& act, space* cell);
+
 // Console (console.cpp).
 flow output_instruction(activation& act, space* cell);  // OUTPUT and PRINT
 flow input_instruction(activation& act, space* cell);

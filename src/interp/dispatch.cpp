@@ -54,6 +54,8 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[PRINT] = output_instruction;
     h[NOOP] = noop_instruction;
     h[ENDPROCESS] = endprocess_instruction;
+    h[PARALLEL] = parallel_instruction;
+    h[SERIAL] = serial_instruction;
     return h;
 }();
 
