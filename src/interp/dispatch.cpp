@@ -28,6 +28,7 @@ static constexpr std::array<random_function, OPCODES> Drawing = [] {
 
 static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     std::array<dyadic_function, OPCODES> f{};
+    f[ADD] = add;
     return f;
 }();
 

@@ -1,0 +1,344 @@
+// The interpreter activation on hand-built cell lists: the per-cell loop,
+// the pre-dispatch by instruction type, the error exit and the counters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
+#include "tavrin/machine.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+
+namespace {
+
+// A cell list under construction; it owns its cells and releases them.
+struct program {
+    std::vector<space> cells;
+
+    program& value(int64_t v) {
+        cells.push_back(makeinteger(v));
+        return *this;
+    }
+    program& empty() {
+        cells.push_back(emptyvector());
+        return *this;
+    }
+    program& op(uint16_t opcode, uint16_t second = 0) {
+        space cell{};
+        cell.rank = RANK_OPERATOR;
+        cell.flags = ISOPERATOR;
+        cell.text = stringdup(Instructions[opcode]);
+        cell.opcode = opcode;
+        cell.second = second;
+        cells.push_back(cell);
+        return *this;
+    }
+    program& conditional(bool yes) {
+        uint32_t mark = CONDITIONAL;
+        if (yes) mark |= YES;
+        cells.back().flags |= mark;
+        return *this;
+    }
+    space* run(uint32_t level = 0) {
+        cells.push_back(space{});
+        return machine(cells.data(), nullptr, stack + 1, stack + 1, sp, quads, level, 0);
+    }
+    ~program() {
+        if (cells.empty() || cells.back().flags != 0) cells.push_back(space{});
+        cleanup(cells.data());
+    }
+};
+
+class Machine : public testing::Test {
+  protected:
+    int64_t blocks_before = 0;
+
+    void SetUp() override {
+        blocks_before = liveblocks();
+        sp = stack;
+        stacktop = stack + STACKSIZE - 1;
+        processors = 1;
+        opstime = timing = performance = processor_performance = 0;
+        operators = operations = 0;
+        endprocess = 0;
+        A_Problem = 0;
+        PrintOut = 0;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
+    void TearDown() override {
+        finish();
+        while (sp > stack) popvalue();
+        endprocess = 0;
+    }
+    // Ends the capture once; later calls return what was captured.
+    void finish() {
+        if (done) return;
+        done = true;
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+    }
+    long depth() const { return sp - stack; }
+    int64_t integer(int from_top) const { return sp[-from_top].data_pointer[0].value.integer; }
+
+    bool done = false;
+    std::string out, err;
+};
+
+TEST_F(Machine, ValuesStayOnTheStackAndTheTopIsShown) {
+    {
+        program p;
+        EXPECT_EQ(p.value(1).value(2).run(), stack + 2);
+    }
+    finish();
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(integer(0), 2);
+    EXPECT_EQ(integer(1), 1);
+    EXPECT_EQ(out, "\n\n 2");
+    EXPECT_EQ(operators, 2);
+}
+
+TEST_F(Machine, AnEmptySentenceOnAnEmptyStackShowsTheDash) {
+    {
+        program p;
+        p.run();
+    }
+    finish();
+    EXPECT_EQ(out, "\n-\n");
+    EXPECT_EQ(depth(), 0);
+}
+
+TEST_F(Machine, ANestedActivationPrintsNothing) {
+    {
+        program p;
+        p.value(7).run(1);
+    }
+    finish();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(depth(), 1);
+}
+
+TEST_F(Machine, OutputKeepsPrintPopsAndTheSecondCodeEndsTheLine) {
+    {
+        program p;
+        p.value(5).op(OUTPUT, PRINT).op(OUTPUT, 247).op(PRINT, PRINT).empty().op(PRINT, PRINT);
+        p.empty().op(OUTPUT, 247).run();
+    }
+    finish();
+    EXPECT_EQ(out, " 5\n 5 5\n\n.\n\n\n.\n");
+    EXPECT_EQ(depth(), 1);
+    EXPECT_TRUE(sp->flags & ISEMPTY);
+}
+
+// A refusal ends the activation: the cells after it do not run.
+struct refusal {
+    const char* what;
+    std::vector<int64_t> values;  // pushed before the instruction
+    uint16_t opcode;
+    const char* message;
+};
+
+const refusal REFUSALS[] = {
+    {"no code", {}, NIHIL, "993 - instruction ignored"},
+    {"modifier as opcode", {}, WRAP, "993 - instruction ignored"},
+    {"scope code as opcode", {}, SGIG, "993 - instruction ignored"},
+    {"empty entry", {}, OPCODE_269, "993 - instruction ignored"},
+    {"refused circular word", {4}, SIN, "993 - instruction ignored"},
+    {"one argument missing", {}, PRINT, "800 - not enough arguments"},
+    {"scalar function without operand", {}, SIN, "800 - not enough arguments"},
+    {"dyadic with one value", {1}, ADD, "800 - not enough arguments"},
+    {"data two with one value", {1}, TAKE, "800 - not enough arguments"},
+    {"control three with two values", {1, 2}, MASK, "800 - not enough arguments"},
+    {"data three with three values", {1, 2, 3}, INTRODUCE, "993 - instruction ignored"},
+};
+
+class Refusal : public Machine, public testing::WithParamInterface<refusal> {};
+
+TEST_P(Refusal, ReportsAndEndsTheActivation) {
+    const refusal& r = GetParam();
+    {
+        program p;
+        for (int64_t v : r.values) p.value(v);
+        p.op(r.opcode).value(99).run();
+    }
+    finish();
+    EXPECT_NE(err.find(r.message), std::string::npos) << err;
+    EXPECT_NE(err.find("Instruction:\n"), std::string::npos) << err;
+    EXPECT_EQ(depth(), static_cast<long>(r.values.size())) << "99 must not be pushed";
+    EXPECT_EQ(out, "") << "an error exit prints no result";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(REFUSALS),
+                         [](const testing::TestParamInfo<refusal>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+// An instruction cell as an operand of a scalar function: 200, whichever
+// operand it is.
+TEST_F(Machine, AnOperatorCellOperandOfAScalarFunctionIsRefused) {
+    struct { const char* stack; uint16_t opcode; } cases[] = {
+        {"m", NEGATIVE}, {"vm", ADD}, {"mv", ADD}};  // bottom to top: m a MARK cell, v a value
+    program items;
+    items.value(3).op(MARK);
+    for (const auto& c : cases) {
+        for (const char* k = c.stack; *k; k++) {
+            *++sp = items.cells[*k == 'm'];
+            referencepoint(sp);
+        }
+        program p;
+        p.op(c.opcode).run();
+        EXPECT_EQ(depth(), static_cast<long>(strlen(c.stack)));
+        while (sp > stack) popvalue();
+    }
+    finish();
+    size_t reports = 0;
+    for (size_t at = 0; (at = err.find("200 - Scalar operations", at)) != std::string::npos; at++)
+        reports++;
+    EXPECT_EQ(reports, 3u) << err;
+}
+
+// The dyadic scalar functions skip an empty operand without being called.
+TEST_F(Machine, EmptyOperandShortcuts) {
+    {
+        program p;
+        p.value(4).empty().op(ADD).run();  // right empty: the left stays
+    }
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(integer(0), 4);
+    {
+        program p;
+        p.empty().value(6).op(SUBTRACT).run();  // left empty: the right takes its place
+    }
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(integer(0), 6);
+    {
+        program p;
+        p.empty().empty().op(MULTIPLY).run();  // both: the right one goes
+    }
+    finish();
+    EXPECT_EQ(depth(), 3);
+    EXPECT_TRUE(sp->flags & ISEMPTY);
+    EXPECT_EQ(integer(1), 6);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(Machine, SilentInstructionsLeaveTheStackAndAreTimed) {
+    opstime = 1;
+    double before = InstructionTiming[TAKE].count;
+    {
+        program p;
+        p.value(1).value(2).op(TAKE).op(OPTIMISED).op(RAVELAXIS).op(DISPERSE).run();
+    }
+    finish();
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(InstructionTiming[TAKE].count, before + 1.0);
+    EXPECT_EQ(operators, 6);
+}
+
+TEST_F(Machine, AShownCommentGivesItsCountBackAndIsNotTimed) {
+    opstime = 1;
+    double comment = InstructionTiming[NOOP].count;
+    {
+        program p;
+        p.op(NOOP, 216).run();
+    }
+    EXPECT_EQ(operators, 0);
+    EXPECT_EQ(operations, 0);
+    EXPECT_EQ(InstructionTiming[NOOP].count, comment);
+    {
+        program p;
+        p.op(NOOP).run();
+    }
+    finish();
+    EXPECT_EQ(operators, 1);
+    EXPECT_EQ(operations, 1);
+    EXPECT_EQ(InstructionTiming[NOOP].count, comment + 1.0);
+}
+
+TEST_F(Machine, ConditionalCellsBeforeAnyCheckAreRefused) {
+    for (bool yes : {true, false}) {
+        program p;
+        p.value(1).conditional(yes).run();
+    }
+    finish();
+    EXPECT_NE(err.find("147 - no CHECK before IF_YES"), std::string::npos) << err;
+    EXPECT_NE(err.find("148 - no CHECK before IF_NO"), std::string::npos) << err;
+    EXPECT_EQ(depth(), 0);
+}
+
+TEST_F(Machine, AFullStackRefusesThePushAndKeepsItsValues) {
+    stacktop = stack;  // one value fits
+    {
+        program p;
+        p.value(1).value(2).run();
+    }
+    finish();
+    EXPECT_NE(err.find("806 - stack full."), std::string::npos) << err;
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(integer(0), 1);
+}
+
+TEST_F(Machine, EndprocessEndsOnlyANestedActivation) {
+    {
+        program p;
+        p.value(1).op(ENDPROCESS).value(2).run(1);
+    }
+    EXPECT_EQ(endprocess, 0);
+    EXPECT_EQ(depth(), 1);
+    {
+        program p;
+        p.value(3).op(ENDPROCESS).value(4).run();
+    }
+    finish();
+    EXPECT_EQ(endprocess, 1);
+    EXPECT_EQ(depth(), 2) << "the top level keeps its values";
+    EXPECT_EQ(out, "") << "no result and no exception line at the end";
+}
+
+TEST_F(Machine, AnInterruptedTopIsDiscardedAtTheTopLevel) {
+    A_Problem = 1;  // as an interrupt or an out-of-storage report leaves it
+    {
+        program p;
+        p.value(8).op(NIHIL).run();
+    }
+    finish();
+    EXPECT_EQ(out, "\n-- - Discarding the bad TOS value...\n");
+    EXPECT_EQ(A_Problem, 0);
+    ASSERT_EQ(depth(), 1);
+    EXPECT_EQ(sp->flags, ISVECTOR | ISEMPTY);
+    EXPECT_EQ(sp->depth, 0);
+}
+
+TEST_F(Machine, ANestedErrorExitDiscardsNothing) {
+    A_Problem = 1;
+    {
+        program p;
+        p.value(8).op(NIHIL).run(1);
+    }
+    finish();
+    A_Problem = 0;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(integer(0), 8);
+}
+
+TEST_F(Machine, EveryBlockIsReleasedOnceAfterTheStackIsCleared) {
+    {
+        program p;
+        p.value(1).empty().op(ADD).value(2).op(PRINT, PRINT).empty().value(3).op(NIHIL).run();
+    }
+    while (sp > stack) popvalue();
+    finish();
+    EXPECT_EQ(liveblocks(), blocks_before);
+}
+
+}  // namespace
