@@ -137,6 +137,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     int result = 0;
     try {
         space* end = yylex(area, area, names);
+        resetnames();
         leavescopes(names);
         result = static_cast<int>(end - area) + 1;
     } catch (const unwinding&) {

@@ -54,9 +54,11 @@ static void readquoted() {
     }
 }
 
+// The buffer lives for one translation.
 void resetnames() {
     pending = NONE;
-    operat.count = 0;
+    drop(operat.text);
+    operat = {};
 }
 
 // ----------------------------------------------------------------- symbols

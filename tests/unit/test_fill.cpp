@@ -1,0 +1,398 @@
+// The translation driver and the literals: sentence ends, the stored-back
+// text position, the area limit, numbers, bits, named constants, strings,
+// vector literals and shown comments.
+#include "test_fill.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "tavrin/instructions.h"
+
+namespace {
+
+// ------------------------------------------------------------------ driver
+
+TEST_F(Fill, ASentenceEndsAtItsEndMarkAndItsNewline) {
+    const char* text = "1 2 + .\n3";
+    const char* at = text;
+    EXPECT_EQ(translate(text, 0, &at), 4);
+    EXPECT_EQ(area[2].opcode, ADD);
+    EXPECT_EQ(area[3].flags, 0u);
+    EXPECT_EQ(at, text + 8) << "the newline belongs to the end mark, nothing more is read";
+}
+
+TEST_F(Fill, TheCharacterAfterAnEndMarkIsReadAheadAndLost) {
+    const char* text = "1 2 + . 3 4 + .";
+    const char* at = text;
+    EXPECT_EQ(translate(text, 0, &at), 4);
+    EXPECT_EQ(at, text + 8);
+    EXPECT_EQ(translate(text, 0, &at), 4);
+    EXPECT_EQ(first(area[0]).value.integer, 3);
+    EXPECT_EQ(at, text + std::strlen(text) + 1) << "past the NUL";
+}
+
+TEST_F(Fill, EndEndsTheSentenceUnlessEndprocessIsWritten) {
+    const char* text = "1 ENDING";
+    const char* at = text;
+    EXPECT_EQ(translate(text, 0, &at), 2);
+    EXPECT_EQ(at, text + 6) << "the I was read to decide, NG is left";
+    EXPECT_EQ(translate("ENDPROCESS ."), 2);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
+}
+
+TEST_F(Fill, TheEndOfTheInputGivesTheBuiltInEndprocess) {
+    EXPECT_EQ(translate(""), 2);
+    EXPECT_EQ(area[0].rank, RANK_OPERATOR);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
+    EXPECT_EQ(text(area[0]), "");
+    EXPECT_EQ(translate("5"), 3);
+    EXPECT_EQ(area[1].opcode, ENDPROCESS);
+}
+
+TEST_F(Fill, TheModeDecidesWhatANewlineDoes) {
+    EXPECT_EQ(translate("1\n2 .", 0), 3);
+    EXPECT_EQ(translate("1\n2 .", 1), 2);
+    EXPECT_EQ(translate("1\n2 .", 2), 3);
+    stepping = 1;
+    EXPECT_EQ(translate("1\n2 .", 2), 3);
+    EXPECT_EQ(area[1].opcode, ENDPROCESS);
+    EXPECT_EQ(text(area[1]), "\n");
+    stepping = 0;
+}
+
+TEST_F(Fill, TheCellBeyondTheAreaIsReportedAndNotStored) {
+    std::string text;
+    for (int i = 0; i < PROGRAMCELLS + 1; i++) text += "7 ";
+    text += ".";
+    EXPECT_EQ(translate(text.c_str()), PROGRAMCELLS + 1);
+    EXPECT_NE(err.find("807 - programme storage full."), std::string::npos);
+    EXPECT_EQ(area[PROGRAMCELLS].flags, 0u);
+}
+
+TEST_F(Fill, AnOpenLiteralAtTheEndOfTheInputIsReleased) {
+    EXPECT_EQ(translate("(1 (2 'ab"), 2);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
+    EXPECT_EQ(translate("'abc"), 2);
+    EXPECT_EQ(translate("(1 2)[2"), 2);
+    EXPECT_EQ(translate("3 ."), 2) << "the next translation starts in the initial condition";
+    EXPECT_EQ(first(area[0]).value.integer, 3);
+}
+
+// ----------------------------------------------------------------- numbers
+
+struct scalarcase {
+    const char* text;
+    uint32_t kind;
+    uint16_t form;
+    uint16_t attributes;
+    std::vector<double> parts;
+};
+
+std::vector<double> components(const element& e) {
+    switch (e.kind) {
+    case INTEGER: return {static_cast<double>(e.value.integer)};
+    case REAL: return {e.value.real};
+    case ASCII: return {static_cast<double>(e.value.ascii)};
+    case COMPLEX: return {e.value.complex_[0], e.value.complex_[1]};
+    case QUATERNION: return {e.quaternion[0], e.quaternion[1], e.quaternion[2], e.quaternion[3]};
+    case OCTONION: return std::vector<double>(e.value.octonion, e.value.octonion + 8);
+    default: return {};
+    }
+}
+
+void expectparts(const std::vector<double>& got, const std::vector<double>& want, const char* text) {
+    ASSERT_EQ(got.size(), want.size()) << text;
+    for (size_t i = 0; i < want.size(); i++) {
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(got[i])) << text << " part " << i;
+        else if (std::isinf(want[i]))
+            EXPECT_EQ(got[i], want[i]) << text << " part " << i;
+        else
+            EXPECT_NEAR(got[i], want[i], 1e-12 * (1 + std::fabs(want[i]))) << text << " part " << i;
+    }
+}
+
+TEST_F(Fill, NumericLiteralsGiveScalarsOfTheirKindAndForm) {
+    const double inf = INFINITY, nan = NAN;
+    const scalarcase cases[] = {
+        {"5", INTEGER, FORM_NUMBER, 0, {5}},
+        {"\xAF" "5", INTEGER, FORM_NUMBER, 0, {-5}},
+        {"2147483647", INTEGER, FORM_NUMBER, 0, {2147483647.0}},
+        {"2147483648", REAL, FORM_NUMBER, 0, {2147483648.0}},
+        {"-2147483648", REAL, FORM_NUMBER, 0, {-2147483648.0}},
+        {"1E5", INTEGER, FORM_NUMBER, 0, {100000}},
+        {"1e+5", INTEGER, FORM_NUMBER, 0, {100000}},
+        {"1E10", REAL, FORM_NUMBER, 0, {1e10}},
+        {"1E-5", REAL, FORM_NUMBER, 0, {1e-5}},
+        {"2.5", REAL, FORM_NUMBER, 0, {2.5}},
+        {".5", REAL, FORM_NUMBER, 0, {0.5}},
+        {"-Inf", REAL, FORM_NUMBER, 0, {-inf}},
+        {"Infinity", REAL, FORM_NUMBER, 0, {inf}},
+        {"NaN", REAL, FORM_NUMBER, 0, {nan}},
+        {"1i2", COMPLEX, FORM_CARTESIAN, 0, {1, 2}},
+        {"#1i2", COMPLEX, FORM_NUMBER, 0, {1, 2}},
+        {"#r1i2", COMPLEX, FORM_NUMBER, RMARK, {1, 2}},
+        {"r1.5i-2", COMPLEX, FORM_CARTESIAN, RMARK, {1.5, -2}},
+        {"Infi2", COMPLEX, FORM_CARTESIAN, 0, {inf, 2}},
+        {"Infinityi2", COMPLEX, FORM_CARTESIAN, 0, {inf, 2}},
+        {"1j3", QUATERNION, FORM_CARTESIAN, 0, {1, 0, 3, 0}},
+        {"1k3", QUATERNION, FORM_CARTESIAN, 0, {1, 0, 0, 3}},
+        {"1i2j3k4", QUATERNION, FORM_CARTESIAN, 0, {1, 2, 3, 4}},
+        {"1l5", OCTONION, FORM_CARTESIAN, 0, {1, 0, 0, 0, 5, 0, 0, 0}},
+        {"1i2nnan", OCTONION, FORM_CARTESIAN, 0, {1, 2, 0, 0, 0, 0, nan, 0}},
+        {"d1p90", COMPLEX, FORM_POLAR, DEGREES, {0, 1}},
+        {"dr1p90", COMPLEX, FORM_POLAR, DEGREES | RMARK, {0, 1}},
+        {"rd1p90", COMPLEX, FORM_POLAR, DEGREES | RMARK, {0, 1}},
+        {"2p0", COMPLEX, FORM_POLAR, 0, {2, 0}},
+        {"1q0", QUATERNION, FORM_POLAR, 0, {1, 0, 0, 0}},
+        {"0#101", ASCII, FORM_BINARY, 0, {5}},
+        {"0#000000101", INTEGER, FORM_BINARY, 0, {5}},
+        {"0#1|1", ASCII, FORM_BINARY, 0, {5}},
+        {"`0#1000001`", ASCII, FORM_BINARY, 0, {65}},
+    };
+    for (const auto& c : cases) {
+        std::string sentence = std::string(c.text) + " .";
+        ASSERT_EQ(translate(sentence.c_str()), 2) << c.text;
+        const space& cell = area[0];
+        EXPECT_EQ(cell.rank, 0) << c.text;
+        EXPECT_EQ(cell.flags, ISSCALAR | kindbit(c.kind)) << c.text;
+        EXPECT_EQ(cell.elements, 1u) << c.text;
+        const element& e = first(cell);
+        EXPECT_EQ(e.kind, c.kind) << c.text;
+        EXPECT_EQ(e.form, c.form) << c.text;
+        EXPECT_EQ(e.attributes, c.attributes) << c.text;
+        expectparts(components(e), c.parts, c.text);
+    }
+}
+
+TEST_F(Fill, APolarQuaternionTakesItsAnglesInOrder) {
+    ASSERT_EQ(translate("r1p2q3r4 ."), 2);
+    const element& e = first(area[0]);
+    EXPECT_EQ(e.kind, QUATERNION);
+    EXPECT_EQ(e.form, FORM_POLAR);
+    EXPECT_EQ(e.attributes, RMARK);
+    double norm = 0;
+    for (double c : e.quaternion) norm += c * c;
+    EXPECT_NEAR(norm, 1.0, 1e-12) << "magnitude 1";
+}
+
+TEST_F(Fill, ASignAfterADigitStartsTheNextNumber) {
+    ASSERT_EQ(translate("1-2 ."), 3);
+    EXPECT_EQ(first(area[0]).value.integer, 1);
+    EXPECT_EQ(first(area[1]).value.integer, -2);
+    ASSERT_EQ(translate("5."), 2) << "a trailing point is the end mark";
+    EXPECT_EQ(first(area[0]).value.integer, 5);
+}
+
+TEST_F(Fill, WordsThatLookLikeNumbersSplitAtTheNumber) {
+    ASSERT_EQ(translate("info ."), 3);
+    EXPECT_TRUE(std::isinf(first(area[0]).value.real));
+    EXPECT_EQ(area[1].rank, RANK_VARIABLE);
+    EXPECT_EQ(text(area[1]), "o");
+    ASSERT_EQ(translate("d5 r5 ."), 3) << "a polar literal needs its first angle letter";
+    EXPECT_EQ(text(area[0]), "d5");
+    EXPECT_EQ(text(area[1]), "r5");
+    ASSERT_EQ(translate("-NaN ."), 3);
+    EXPECT_EQ(area[0].opcode, SUBTRACT);
+}
+
+TEST_F(Fill, OverlongBitsAreReportedAndCut) {
+    std::string bits = "0#1" + std::string(32, '0') + " .";  // 33 significant digits
+    ASSERT_EQ(translate(bits.c_str()), 2);
+    EXPECT_EQ(first(area[0]).value.integer, 0x80000000LL);
+    ASSERT_EQ(translate("`0#101010101` ."), 2);
+    EXPECT_EQ(first(area[0]).value.ascii, 0xAA);
+    EXPECT_NE(err.find("809 - the binary number is too long"), std::string::npos);
+    EXPECT_NE(err.find("810 - the binary number representing a character"), std::string::npos);
+}
+
+// --------------------------------------------------------- named constants
+
+TEST_F(Fill, NamedConstantsCarryTheirTextAsName) {
+    ASSERT_EQ(translate("#PI -#PI T F #SIN #ACOSH #LN10 #LOGe10 ."), 9);
+    const struct {
+        const char* name;
+        uint32_t kind;
+        uint16_t form;
+        double value;
+    } want[] = {
+        {"#PI", REAL, FORM_NUMBER, 3.141592653589793},
+        {"-#PI", REAL, FORM_NUMBER, -3.141592653589793},
+        {"T", INTEGER, FORM_BOOLEAN, 1},
+        {"F", INTEGER, FORM_BOOLEAN, 0},
+        {"#SIN", INTEGER, FORM_FUNCTIONCODE, 1},
+        {"#ACOSH", INTEGER, FORM_FUNCTIONCODE, -6},
+        {"#LN10", REAL, FORM_NUMBER, 2.302585092994046},
+        {"#LOGe10", REAL, FORM_NUMBER, 2.302585092994046},
+    };
+    for (int i = 0; i < 8; i++) {
+        const element& e = first(area[i]);
+        EXPECT_EQ(area[i].flags, ISSCALAR | kindbit(want[i].kind)) << want[i].name;
+        EXPECT_EQ(e.kind, want[i].kind) << want[i].name;
+        EXPECT_EQ(e.form, want[i].form) << want[i].name;
+        EXPECT_EQ(e.attributes, NAMED) << want[i].name;
+        EXPECT_STREQ(e.name, want[i].name);
+        EXPECT_EQ(components(e)[0], want[i].value) << want[i].name;
+    }
+}
+
+TEST_F(Fill, NilIsTheEmptyVector) {
+    ASSERT_EQ(translate("#NIL ."), 2);
+    EXPECT_EQ(area[0].rank, 1);
+    EXPECT_EQ(area[0].flags, ISVECTOR | ISEMPTY);
+    EXPECT_EQ(area[0].shape_pointer[0].value.integer, 0);
+    EXPECT_EQ(area[0].data_pointer, nullptr);
+    EXPECT_EQ(area[0].depth, 0);
+}
+
+TEST_F(Fill, ATruthValueFollowedByALetterIsAName) {
+    ASSERT_EQ(translate("Tx ."), 2);
+    EXPECT_EQ(area[0].rank, RANK_VARIABLE);
+    EXPECT_EQ(text(area[0]), "Tx");
+}
+
+// ----------------------------------------------------------------- strings
+
+std::string characters(const space& v) {
+    std::string s;
+    for (uint32_t i = 0; i < v.elements; i++) s += static_cast<char>(v.data_pointer[i].value.ascii);
+    return s;
+}
+
+TEST_F(Fill, StringsAreCharacterVectorsScalarsOrEmpty) {
+    ASSERT_EQ(translate("'abc' 'a' '' '''' 'it''s' ."), 6);
+    EXPECT_EQ(area[0].flags, ISVECTOR | HASASCII);
+    EXPECT_EQ(area[0].shape_pointer[0].value.integer, 3);
+    EXPECT_EQ(characters(area[0]), "abc");
+    EXPECT_EQ(area[1].rank, 0);
+    EXPECT_EQ(area[1].flags, ISSCALAR | HASASCII);
+    EXPECT_EQ(area[1].shape_pointer, nullptr);
+    EXPECT_EQ(first(area[1]).value.ascii, 'a');
+    EXPECT_EQ(area[2].flags, ISVECTOR | HASASCII | ISEMPTY);
+    EXPECT_EQ(area[2].data_pointer, nullptr);
+    EXPECT_EQ(first(area[3]).value.ascii, '\'');
+    EXPECT_EQ(characters(area[4]), "it's");
+}
+
+TEST_F(Fill, AStringEchoesADoubleQuoteAndTakesBitCharacters) {
+    ASSERT_EQ(translate("'a\"b`0#1000011`' ."), 2);
+    EXPECT_EQ(characters(area[0]), "abC");
+    EXPECT_EQ(area[0].data_pointer[2].form, FORM_BINARY);
+    EXPECT_EQ(area[0].data_pointer[0].form, 0);
+    EXPECT_EQ(out, "\"");
+}
+
+// ---------------------------------------------------------- vector literals
+
+TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
+    ASSERT_EQ(translate("(1 2.5) (1 2) () (7) (0#101 #1i2 1i2) ."), 6);
+    EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_EQ(area[0].depth, 1);
+    EXPECT_EQ(area[1].flags, ISVECTOR | HASINTEGER);
+    EXPECT_EQ(area[2].flags, ISVECTOR | ISEMPTY | HASINTEGER);
+    EXPECT_EQ(area[2].shape_pointer[0].value.integer, 0);
+    EXPECT_EQ(area[3].flags, ISVECTOR | ISONEELEMENT | HASINTEGER);
+    const space& mixed = area[4];
+    EXPECT_EQ(mixed.flags, ISVECTOR | HASINTEGER | HASCOMPLEX | COMPLEXED);
+    EXPECT_EQ(mixed.data_pointer[0].kind, INTEGER) << "bits in a vector are an integer";
+    EXPECT_EQ(mixed.data_pointer[0].form, FORM_BINARY);
+    EXPECT_EQ(mixed.data_pointer[1].form, FORM_NUMBER);
+    EXPECT_EQ(mixed.data_pointer[2].form, FORM_CARTESIAN);
+}
+
+TEST_F(Fill, NestedVectorsAreSubarraysWithTheirOwnDepth) {
+    ASSERT_EQ(translate("(1 (2 3) 4) ((1 (2)) 3) ."), 3);
+    const space& v = area[0];
+    EXPECT_EQ(v.elements, 3u);
+    EXPECT_EQ(v.flags, ISVECTOR | HASINTEGER | STRUCTURED | ISSTRUCTURE);
+    EXPECT_EQ(v.depth, 2);
+    ASSERT_EQ(v.data_pointer[1].kind, SUBARRAY);
+    EXPECT_EQ(v.data_pointer[1].value.subarray->elements, 2u);
+    const space& deep = area[1];
+    EXPECT_EQ(deep.depth, 3);
+    EXPECT_EQ(deep.data_pointer[0].value.subarray->depth, 2) << "the middle level is two deep";
+}
+
+TEST_F(Fill, InsideAVectorQuotedTextsAreCharactersOrNestedStrings) {
+    ASSERT_EQ(translate("('a' 'bc' '' ''' x '\"') ."), 2);
+    const space& v = area[0];
+    ASSERT_EQ(v.elements, 5u);
+    EXPECT_EQ(v.data_pointer[0].kind, ASCII);
+    EXPECT_EQ(v.data_pointer[1].kind, SUBARRAY);
+    EXPECT_EQ(characters(*v.data_pointer[1].value.subarray), "bc");
+    EXPECT_TRUE(v.data_pointer[2].value.subarray->flags & ISEMPTY);
+    EXPECT_EQ(v.data_pointer[3].value.ascii, '\'');
+    EXPECT_EQ(v.data_pointer[4].value.ascii, '"');
+    EXPECT_EQ(v.flags, ISVECTOR | HASASCII | STRUCTURED);
+    EXPECT_EQ(out, "x") << "a letter that starts no element is echoed";
+}
+
+TEST_F(Fill, NamedConstantsInAVectorAreNamedElements) {
+    ASSERT_EQ(translate("(1 #PI T) ."), 2);
+    const space& v = area[0];
+    EXPECT_EQ(v.flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_STREQ(v.data_pointer[1].name, "#PI");
+    EXPECT_EQ(v.data_pointer[2].form, FORM_BOOLEAN);
+    EXPECT_EQ(v.data_pointer[2].attributes, NAMED);
+}
+
+TEST_F(Fill, ABackquotedParenthesisEnclosesTheVectorInAScalar) {
+    ASSERT_EQ(translate("`(1 2)` ."), 2);
+    const space& s = area[0];
+    EXPECT_EQ(s.rank, 0);
+    EXPECT_EQ(s.flags, ISSCALAR | STRUCTURED | ISSTRUCTURE);
+    EXPECT_EQ(s.depth, 0);
+    ASSERT_EQ(first(s).kind, SUBARRAY);
+    EXPECT_EQ(first(s).value.subarray->elements, 2u);
+}
+
+TEST_F(Fill, AnIndexListKeepsTheLiteralUntilItCanBeReshaped) {
+    ASSERT_EQ(translate("(1 2 3 4 5 6)[2 3] 'abcdef'[3 2] ."), 3);
+    EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER);
+    EXPECT_EQ(area[0].elements, 6u);
+    EXPECT_EQ(characters(area[1]), "abcdef");
+    ASSERT_EQ(translate("(1 2)[99999999999] ."), 2);
+    EXPECT_NE(err.find("993 - instruction ignored"), std::string::npos);
+    EXPECT_NE(err.find("1100 - A shape of an object can not be so big."), std::string::npos);
+}
+
+TEST_F(Fill, AnEmptyIndexListFinishesTheVectorAndWritesANoop) {
+    ASSERT_EQ(translate("(1 2)[] 3 ."), 4);
+    EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER);
+    EXPECT_EQ(area[1].opcode, NOOP);
+    EXPECT_EQ(text(area[1]), ")[]");
+    EXPECT_EQ(first(area[2]).value.integer, 3);
+    ASSERT_EQ(translate("(1 (2)[] 3) ."), 3);
+    EXPECT_EQ(area[0].opcode, NOOP);
+    EXPECT_EQ(area[1].elements, 3u) << "the enclosing vector goes on";
+}
+
+TEST_F(Fill, NestingBeyondTheLimitIsReported) {
+    std::string deep(300, '(');
+    deep += "1" + std::string(300, ')') + " 2 .";
+    ASSERT_EQ(translate(deep.c_str()), 3);
+    EXPECT_EQ(area[0].depth, 256);
+    EXPECT_EQ(first(area[1]).value.integer, 2);
+    EXPECT_NE(err.find("994 - implementation restriction."), std::string::npos);
+}
+
+// ---------------------------------------------------------- shown comments
+
+TEST_F(Fill, AShownCommentIsANoopWithItsText) {
+    ASSERT_EQ(translate("\"a comment\" 1 \xBC" "two\" ."), 4);
+    EXPECT_EQ(area[0].rank, RANK_OPERATOR);
+    EXPECT_EQ(area[0].opcode, NOOP);
+    EXPECT_EQ(area[0].second, 216);
+    EXPECT_EQ(text(area[0]), "a comment");
+    EXPECT_EQ(text(area[2]), "two");
+}
+
+TEST_F(Fill, AnUnclosedCommentIsEchoed) {
+    ASSERT_EQ(translate("1 \"ok\" 2 \"abc"), 5);
+    EXPECT_EQ(text(area[1]), "ok");
+    EXPECT_EQ(area[3].opcode, ENDPROCESS);
+    EXPECT_EQ(out, "abc");
+}
+
+}  // namespace
