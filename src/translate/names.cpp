@@ -234,7 +234,9 @@ void endname() {
 
 // ------------------------------------------------------------------ labels
 
-// A label's value is the 1-based position of the cell after its own.
+// A label's value is the 1-based position of the cell after its own. Its
+// cells hold the local scope, so that the label's table outlives the
+// translation as long as they do.
 void labelname(const char* text, bool address) {
     needlocaltable();
     symbol* sym = findorinsert(innermosttable(), text);
@@ -245,6 +247,7 @@ void labelname(const char* text, bool address) {
         cell.text = stringdup(text);
         cell.depth = 1;
         cell.elements = static_cast<uint32_t>(std::strlen(text));
+        cell.link = linkscope(current);
         bind(cell, sym);
         emit(cell);
         return;
@@ -254,6 +257,7 @@ void labelname(const char* text, bool address) {
     *sym->value = makeinteger(position);
     space cell = operatorcell(text, NOOP);
     cell.third = static_cast<uint32_t>(std::strlen(text));
+    cell.link = linkscope(current);
     emit(cell);
 }
 
