@@ -7,6 +7,7 @@
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/input.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
 #include "tavrin/printer.h"
@@ -61,7 +62,7 @@ flow quotedin_instruction(activation&, space* cell) {
     space line = emptyvector();
     line.flags = ISVECTOR;
     push(line);
-    for (int c; (c = getc(stdin)) != EOF && c != '\n';) {
+    for (int c; (c = consolebyte()) != EOF && c != '\n';) {
         uint32_t n = sp->elements + 1;
         sp->data_pointer = static_cast<element*>(Reallocate(sp->data_pointer, n * sizeof(element)));
         element& e = sp->data_pointer[n - 1];
