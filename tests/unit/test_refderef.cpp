@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,22 @@ TEST(Walks, FunctionKeptAmongItsOwnLocals) {
     drop(name);
     releasescope(base);
     drop(global);
+    EXPECT_EQ(liveblocks(), start);
+}
+
+// Worker threads release their copies of a shared nested value at once:
+// exactly one of them lets the inner blocks go.
+TEST(Walks, CopiesReleasedOnSeveralThreads) {
+    int64_t start = liveblocks();
+    for (int round = 0; round < 50; round++) {
+        space value = nested({nested({intvector({1, 2})}), octonions()});
+        std::vector<space> copies(4, value);
+        for (space& copy : copies) referencepoint(&copy);
+        dereferencepoint(&value);
+        std::vector<std::thread> threads;
+        for (space& copy : copies) threads.emplace_back([&copy] { dereferencepoint(&copy); });
+        for (std::thread& t : threads) t.join();
+    }
     EXPECT_EQ(liveblocks(), start);
 }
 
