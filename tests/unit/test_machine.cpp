@@ -331,6 +331,51 @@ TEST_F(Machine, ANestedErrorExitDiscardsNothing) {
     EXPECT_EQ(integer(0), 8);
 }
 
+// A nested activation with two local slots, the first still a placeholder
+// and the second holding 7, reads its slots by number.
+TEST_F(Machine, LocalCellsReadOnlyTheActivationsOwnFilledSlots) {
+    struct { int32_t rank; int64_t slot; bool withlocals; const char* message; } cases[] = {
+        {RANK_LOCALVARIABLE, 1, true, nullptr},
+        {RANK_LOCALVARIABLE, 0, true, "23 - this name has no meaning yet."},
+        {RANK_LOCALVARIABLE, 2, true, "152 - local variable number greater"},
+        {RANK_LOCALADDRESS, 2, true, "152 - local variable number greater"},
+        {RANK_LOCALVARIABLE, 0, false, "151 - local variables can only be used"},
+        {RANK_LOCALADDRESS, 0, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        space placeholder{};
+        placeholder.rank = RANK_VARIABLE;
+        *++sp = placeholder;
+        *++sp = makeinteger(7);
+        space* locals = c.withlocals ? stack + 1 : stack + 3;
+        program p;
+        space local{};
+        local.rank = c.rank;
+        local.flags = ISLOCAL | (c.rank == RANK_LOCALVARIABLE ? ISVARIABLE : ISADDRESS);
+        local.data_pointer = newelements(1);
+        local.data_pointer[0].kind = INTEGER;
+        local.data_pointer[0].value.integer = c.slot;
+        p.cells.push_back(local);
+        p.cells.push_back(space{});
+        machine(p.cells.data(), nullptr, locals, stack + 3, sp, quads, 1, 0);
+        if (!c.message) {
+            ASSERT_EQ(depth(), 3);
+            if (c.rank == RANK_LOCALVARIABLE) {
+                EXPECT_EQ(integer(0), 7);
+            } else {
+                EXPECT_EQ(sp->bound, stack + 1 + c.slot);
+            }
+        } else {
+            EXPECT_EQ(depth(), 2) << c.message;
+        }
+        while (sp > stack + 1) popvalue();
+        sp--;  // the placeholder owns nothing
+    }
+    finish();
+    for (const auto& c : cases)
+        if (c.message) EXPECT_NE(err.find(c.message), std::string::npos) << c.message;
+}
+
 TEST_F(Machine, EveryBlockIsReleasedOnceAfterTheStackIsCleared) {
     {
         program p;
