@@ -72,11 +72,15 @@ inline void addflops0(double weight) {
 }
 
 // The slot of the running thread: 0 on the interpreter thread.
-extern thread_local uint32_t thisslot;
+extern constinit thread_local uint32_t thisslot;
 
 // Permanent one-element blocks, one per slot: the data block of the scratch
 // scalars of nested pairs on that slot.
 extern element** scalaricus;
+
+// Nested pairs of the scalar functions go at most this deep on any thread,
+// so that the recursion stays well inside a thread's stack.
+constexpr uint32_t MAXNESTING = 512;
 
 // The last place a nested pair may push to on this thread: the end of the
 // value stack on the interpreter thread, of the private stack on a worker.

@@ -31,14 +31,14 @@ static coprocessor_record single_slot[1];
 
 coprocessor_record* from_coprocessor = single_slot;
 element** scalaricus = single_scratch;
-thread_local uint32_t thisslot = 0;
+constinit thread_local uint32_t thisslot = 0;
 
 sem_t* coprocess = nullptr;
 sem_t* mainprocess = nullptr;
 
-// A worker's nested pairs need room for two spaces per level of nesting, as
-// much as the value stack gives the interpreter thread.
-static constexpr uint32_t WORKERSTACK = 1 + STACKSIZE + STACKHEADROOM;
+// A worker's nested pairs take two spaces per level of nesting, above the
+// place its slice starts from.
+static constexpr uint32_t WORKERSTACK = 2 * MAXNESTING + 1;
 static space** privatestacks = nullptr;
 
 static uint32_t slotcount = 1;  // slots made

@@ -163,6 +163,9 @@ inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool 
 }
 
 // ---------------------------------------------------------- nested pairs
+// The nested calls running on this thread.
+constinit inline thread_local uint32_t nesting = 0;
+
 // A plain element meeting a subarray becomes a scratch scalar in the slot's
 // permanent block: nothing can reuse or free that block, so the copied
 // element's name and payload stay the operand's.
@@ -189,13 +192,16 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
     pushoperand(left, first, job);
     pushoperand(right, second, job);
     space* top = right;
+    nesting++;
     try {
         dyadic_main<R>(&top, pc.instruction, job.quads, static_cast<int>(job.copy & 0xFF) - 2);
     } catch (...) {  // the nested call left both operands valid
+        nesting--;
         dereferencepoint(right);
         dereferencepoint(left);
         throw;
     }
+    nesting--;
     space* holder;
     try {
         holder = newholder();
@@ -473,7 +479,8 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
     else
         plansamerank(plan, left, right, copy, top, instruction);
     checkkinds<R>(plan, top, instruction);
-    if ((plan.combined & STRUCTURED) && right + 2 > nestinglimit()) refuse(806, top, instruction);
+    if ((plan.combined & STRUCTURED) && (right + 2 > nestinglimit() || nesting >= MAXNESTING))
+        refuse(806, top, instruction);
     plan.fresh = plan.block == nullptr;
     plan.copy = plan.fresh ? 1 : copy;
     if (plan.fresh) plan.block = newelements(plan.n);

@@ -565,6 +565,27 @@ TEST_F(Add, NestedPairsNeedRoomOnTheStack) {
     sp = base;
 }
 
+// A value nested as deep as a nested pair may go, and one level deeper.
+space deep(uint32_t levels) {
+    space value = ints({1});
+    for (uint32_t i = 0; i < levels; i++) value = vec({sub(value)});
+    return value;
+}
+
+TEST_F(Add, NestingIsBoundedBeforeTheThreadStackIs) {
+    sum(deep(MAXNESTING), scalar(integer(1)));
+    const space* inner = sp;
+    for (uint32_t i = 0; i < MAXNESTING; i++) inner = inner->data_pointer[0].value.subarray;
+    EXPECT_EQ(inner->data_pointer[0].value.integer, 2);
+    clear();
+    push(deep(MAXNESTING + 1));
+    push(scalar(integer(1)));
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(run(), unwinding);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("\n806 - stack full."), 0u);
+    EXPECT_EQ(sp[-1].data_pointer[0].kind, SUBARRAY);
+}
+
 // ------------------------------------------------------ several slots
 // The same sums serially and split over p slots with the threshold lowered
 // to p (as SERIAL does): the same values, kinds and flags.
@@ -644,6 +665,11 @@ std::vector<split_case> splitcases() {
                  return i % 4 == 0 ? sub(vec({integer(i), sub(vec({real(i)}))})) : integer(i);
              }));
              v.push_back(scalar(sub(vec({real(0.5), integer(2)}))));
+         }},
+        {"the deepest nesting in a worker's slice",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(40, [](uint32_t i) { return i == 38 ? sub(deep(MAXNESTING - 1)) : integer(i); }));
+             v.push_back(scalar(integer(1)));
          }},
         {"nested same rank",
          [=](std::vector<space>& v) {
