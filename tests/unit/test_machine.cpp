@@ -372,8 +372,9 @@ TEST_F(Machine, LocalCellsReadOnlyTheActivationsOwnFilledSlots) {
         sp--;  // the placeholder owns nothing
     }
     finish();
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         if (c.message) EXPECT_NE(err.find(c.message), std::string::npos) << c.message;
+    }
 }
 
 TEST_F(Machine, EveryBlockIsReleasedOnceAfterTheStackIsCleared) {
