@@ -137,7 +137,7 @@ bool checkentries(symbol* table) {
 
 template <bool Check> bool wipe(symbol* table) {
     if constexpr (Check) return checkentries(table);
-    hashwipe(table);
+    if (blockcount(table) != 0) hashwipe(table);  // else it is being wiped further up
     return true;
 }
 
