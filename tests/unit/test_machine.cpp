@@ -373,7 +373,9 @@ TEST_F(Machine, LocalCellsReadOnlyTheActivationsOwnFilledSlots) {
     }
     finish();
     for (const auto& c : cases) {
-        if (c.message) EXPECT_NE(err.find(c.message), std::string::npos) << c.message;
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.message;
+        }
     }
 }
 
