@@ -184,8 +184,7 @@ static void accumulate(const activation& act, uint16_t op, double now) {
     record.time += dt;
     record.square += dt * dt;
     record.count += ops == 0 ? 1.0 : ops;
-    // the workers of a job add their operations to the same record
-    std::atomic_ref<double>(record.fpops).fetch_add(flopos, std::memory_order_relaxed);
+    record.fpops += flopos;
 }
 
 flow instruction(activation& act, space* cell) {

@@ -253,8 +253,7 @@ static space* endtoplevel(activation& act) {
     return sp;
 }
 
-static void endnested(const activation& act) {
-    wait_for_coprocessors();
+static void measure(const activation& act) {
     tval = walltime();
     duration = tval - act.start;
 }
@@ -275,8 +274,9 @@ static void discardbadtop() {
     A_Problem = 0;
 }
 
+// A failed slice has been reported by its worker; the exit goes on.
 static space* leaveonerror(activation& act) {
-    wait_for_coprocessors();
+    join_coprocessors();
     if (PrintOut) {
         PrintOut = 0;
         return sp;
@@ -292,7 +292,7 @@ static space* toplevel(activation& act) {
     try {
         if (run(act) == LEAVE) return endtoplevel(act);
     } catch (const unwinding&) {
-        wait_for_coprocessors();
+        join_coprocessors();
         if (!endprocess && !PrintOut) fputs("\nException processing:...", stdout);
     }
     return leaveonerror(act);
@@ -304,12 +304,13 @@ static space* nested(activation& act) {
     flow f;
     try {
         f = run(act);
+        if (f == LEAVE) wait_for_coprocessors();
     } catch (const unwinding&) {
-        wait_for_coprocessors();
+        join_coprocessors();
         while (sp > entrytop) popvalue();
         throw;
     }
-    endnested(act);
+    measure(act);
     return f == LEAVE ? sp : leaveonerror(act);
 }
 
