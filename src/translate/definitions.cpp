@@ -50,7 +50,7 @@ static void opendefinition(const std::string& text, long long arguments, long lo
     head.text = stringdup(text.c_str());
     head.arguments = static_cast<int16_t>(arguments);
     head.locals = static_cast<uint16_t>(locals);
-    returnstack[pcsp] = return_frame{cursor, pctop, funcvars, current, table + 1};
+    returnstack[pcsp] = return_frame{cursor, pctop, funcvars, namescope, table + 1};
     pcsp++;
     funcvars = locals;
     cursor = table + 1;
@@ -85,7 +85,7 @@ static space functionend(const char* text) {
     cell.flags = ISOPERATOR;
     cell.text = stringdup(text);
     cell.opcode = FUNCTIONEND;
-    cell.link = linkscope(current);
+    cell.link = linkscope(namescope);
     return cell;
 }
 

@@ -21,7 +21,7 @@ unsigned char varstack[VARSTACKSIZE];
 uint16_t varsp;
 int flag;
 unsigned char tavrin_op;
-scope* current;
+scope* namescope;
 
 // The text read instead of a stream, and whether its end was delivered:
 // the scanner asks again after the end, and must not read past the text.
@@ -67,17 +67,17 @@ void markdefinition(uint32_t mark) {
 }
 
 void needlocaltable() {
-    if (current != returnstack[pcsp - 1].scope) return;
+    if (namescope != returnstack[pcsp - 1].scope) return;
     symbol* table = makesmallhashtab();
-    current = pushtable(current, table);
+    namescope = pushtable(namescope, table);
     drop(table);  // the record holds its own reference
 }
 
 void leavescopes(scope* target) {
-    while (current != target) {
-        scope* outer = popsymtabs(current);
-        if (outer == current && current->count < 0) break;
-        current = outer;
+    while (namescope != target) {
+        scope* outer = popsymtabs(namescope);
+        if (outer == namescope && namescope->count < 0) break;
+        namescope = outer;
     }
 }
 
@@ -132,7 +132,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     pcsp = 1;
     varsp = 0;
     varstack[0] = 0;
-    current = names;
+    namescope = names;
     cursor = area;
     int result = 0;
     try {

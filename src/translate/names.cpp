@@ -72,8 +72,8 @@ static symbol* findorinsert(symbol* table, const char* name) {
 }
 
 static symbol* innermosttable() {
-    if (!current->table) current->table = *current->boundary;
-    return current->table;
+    if (!namescope->table) namescope->table = *namescope->boundary;
+    return namescope->table;
 }
 
 static scope* boundaryrecord(scope* record) { return reinterpret_cast<scope*>(record->boundary); }
@@ -115,9 +115,9 @@ static void bind(space& cell, symbol* sym) {
 static void plainname(const char* name, bool address) {
     if (!*name) return;  // an empty quoted name names nothing
     if (indefinition()) markdefinition(GLOBAL);
-    symbol* sym = findorinsert(*current->boundary, name);
+    symbol* sym = findorinsert(*namescope->boundary, name);
     space cell = namecell(address, ISOPERATOR, SCOPE_SGIG, name);
-    cell.link = linkscope(address ? boundaryrecord(current) : current);
+    cell.link = linkscope(address ? boundaryrecord(namescope) : namescope);
     bind(cell, sym);
     if (address && indefinition()) pushmarker(1, cell);
     emit(cell);
@@ -132,7 +132,7 @@ static void underscorename(const char* name, bool address) {
         if (!sym) markdefinition(GLOBAL);
     }
     space cell = namecell(address, 0, SCOPE_SAIG, name);
-    cell.link = linkscope(current);
+    cell.link = linkscope(namescope);
     if (address) bind(cell, sym);
     if (indefinition()) pushmarker(address || sym ? 0 : 1, cell);
     emit(cell);
@@ -147,7 +147,7 @@ static void dollarname(const char* name, bool address) {
         if (!sym) needlocaltable();
     }
     space cell = namecell(address, 0, SCOPE_SAIL, name);
-    cell.link = linkscope(current);
+    cell.link = linkscope(namescope);
     bind(cell, sym);
     if (indefinition()) {
         if (sym) {
@@ -165,7 +165,7 @@ static void dotname(const char* name, bool address) {
     needlocaltable();
     symbol* sym = findorinsert(innermosttable(), name);
     space cell = namecell(address, 0, SCOPE_SLIL, name);
-    cell.link = linkscope(current);
+    cell.link = linkscope(namescope);
     bind(cell, sym);
     if (address && indefinition()) pushmarker(0, cell);
     emit(cell);
@@ -247,7 +247,7 @@ void labelname(const char* text, bool address) {
         cell.text = stringdup(text);
         cell.depth = 1;
         cell.elements = static_cast<uint32_t>(std::strlen(text));
-        cell.link = linkscope(current);
+        cell.link = linkscope(namescope);
         bind(cell, sym);
         emit(cell);
         return;
@@ -257,7 +257,7 @@ void labelname(const char* text, bool address) {
     *sym->value = makeinteger(position);
     space cell = operatorcell(text, NOOP);
     cell.third = static_cast<uint32_t>(std::strlen(text));
-    cell.link = linkscope(current);
+    cell.link = linkscope(namescope);
     emit(cell);
 }
 

@@ -32,7 +32,7 @@ extern unsigned char varstack[VARSTACKSIZE];
 extern uint16_t varsp;
 extern int flag;
 extern unsigned char tavrin_op;
-extern scope* current;  // the scope that names are resolved in now
+extern scope* namescope;  // the scope that names are resolved in now
 
 // The start conditions of the scanner, in its order.
 enum startcondition {
@@ -63,7 +63,7 @@ bool indefinition();
 void markdefinition(uint32_t mark);
 // Pushes a local table for names that need one, unless this area has one.
 void needlocaltable();
-// Leaves every scope pushed since target was current.
+// Leaves every scope pushed since target was the scope of names.
 void leavescopes(scope* target);
 // The record as a cell's link, with the reference the cell holds; a record
 // without a table takes the table at its boundary.
@@ -76,7 +76,7 @@ space* endofinput();
 space* newline();
 
 // ------------------------------------------------------------- vocabulary
-// The user symbol of that name visible from the current scope, or none.
+// The user symbol of that name visible from the scope of names, or none.
 symbol* visiblesymbol(const char* text);
 // Writes an instruction word: a reference to a visible user symbol of that
 // name, or the OPERATOR cell. Returns 1 for an OPERATOR cell.

@@ -15,7 +15,7 @@ static_assert(offsetof(scope, table) == 0, "a boundary designates its record");
 
 symbol* visiblesymbol(const char* text) {
     symbol* table = nullptr;
-    return getsymandtab(current, text, &table, *current->boundary);
+    return getsymandtab(namescope, text, &table, *namescope->boundary);
 }
 
 scope* linkscope(scope* record) {
@@ -34,7 +34,7 @@ static space reference(symbol* sym) {
     cell.depth = 1;
     cell.scope_code = SCOPE_SGIG;
     cell.elements = static_cast<uint32_t>(stringlength(sym->name));
-    cell.link = linkscope(current);
+    cell.link = linkscope(namescope);
     take(sym->value);
     cell.bound = sym->value;
     return cell;
