@@ -93,7 +93,6 @@ void powerword(const char* text, double exponent);
 void rootword(const char* text);
 void yieldtoword(const char* text);
 void modifierword(const char* text, uint16_t opcode);
-void reductionword(const char* text, uint16_t opcode, uint16_t function);
 void prefixword(const char* text, uint16_t opcode);
 void runword(const char* text);
 void breakword(const char* text);
@@ -123,6 +122,7 @@ void bitcharacter(const char* text);
 
 // Strings and vector literals (the value under construction).
 void startstring();
+// A character of a string, or a character element of a vector.
 void stringcharacter(unsigned char c);
 void stringbitcharacter(const char* text);
 void endstring();
@@ -135,7 +135,6 @@ void vectorindexlist();
 void indexaxis(const char* text);
 void endindexlist();
 void vectorelement(element e);
-void vectorcharacter(unsigned char c);
 void vectorinteger(const char* text);
 void vectorreal(const char* text);
 void vectorcartesian(const char* text, uint32_t kind);
@@ -155,7 +154,6 @@ void startname(unsigned char first);
 void namecharacters(const char* text);
 void endname();
 void startaddressname(unsigned char first);
-bool namepending();
 void finishpendingname();
 void quotedname(char prefix, bool address);
 void prefixedname(const char* text, bool address);

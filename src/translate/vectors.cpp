@@ -197,8 +197,6 @@ void endvector() {
 
 void vectorelement(element e) { addelement(building, e); }
 
-void vectorcharacter(unsigned char c) { stringcharacter(c); }
-
 void vectorinteger(const char* text) { addelement(building, numberelement(integervalue(text))); }
 
 void vectorreal(const char* text) { addelement(building, realelement(text)); }

@@ -143,10 +143,6 @@ void modifierword(const char* text, uint16_t opcode) {
     last->opcode = opcode;
 }
 
-void reductionword(const char* text, uint16_t opcode, uint16_t function) {
-    oper(text, opcode, function);
-}
-
 // IF_YES and IF_NO: after a function, a prefix cell that runs or drops it;
 // an instruction becomes the guarded instruction of the prefix; a value or
 // a reference becomes conditional. At the start of the program area there
