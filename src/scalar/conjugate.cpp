@@ -1,0 +1,44 @@
+// CONJUGATE: the rule of conjugation by element kind, and the one
+// instantiation of the monadic frame for it that its worker half links to.
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct ConjugateRule {
+    static constexpr uint16_t opcode = CONJUGATE;
+    static constexpr monadic_worker_half worker = vec_conjugate;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+
+    // Integers and reals are their own conjugates and stay whole; every
+    // other kind keeps its first part and flips the rest, in any form.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        if constexpr (K == INTEGER || K == REAL) {
+            r = s;
+        } else {
+            r.kind = K;
+            r.attributes = s.attributes & 0x3FFF;
+            r.form = (s.form & (FORM_CARTESIAN | FORM_POLAR)) ? s.form : uint16_t{FORM_NUMBER};
+            if constexpr (K == COMPLEX) {
+                r.value.complex_[0] = s.value.complex_[0];
+                r.value.complex_[1] = -s.value.complex_[1];
+            } else if constexpr (K == QUATERNION) {
+                r.quaternion[0] = s.quaternion[0];
+                for (int p = 1; p < 4; p++) r.quaternion[p] = -s.quaternion[p];
+            } else {
+                mc.octonion[0] = s.value.octonion[0];
+                for (int p = 1; p < 8; p++) mc.octonion[p] = -s.value.octonion[p];
+            }
+        }
+        return kindbit(K);
+    }
+};
+
+template void monadic_main<ConjugateRule>(space*, space*, space*, int);
+template void monadic_slice<ConjugateRule>(const coprocessor_record&, uint32_t, uint32_t, space*,
+                                           space**, slice_progress&);
+template void monadic_worker<ConjugateRule>(space*, space*, space*, unsigned);
+
+void conjugate(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<ConjugateRule>(top, instruction, quads, copy);
+}

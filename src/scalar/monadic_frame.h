@@ -1,0 +1,323 @@
+// The frame that every monadic scalar function shares: the nested mark of
+// the copy flag, the choice between the operand's own block and a new one,
+// the hand-off to the coprocessors, the general and homogeneous element
+// loops, nested values, the result's flags and the counters.
+//
+// A function supplies a rule: a struct of traits and one kernel per kind.
+//
+//   struct SomeRule {
+//       static constexpr uint16_t opcode;              // its instruction
+//       static constexpr monadic_worker_half worker;   // its worker half (vec_...)
+//       static constexpr bool accepts(uint32_t kind);  // kinds 2 to 8 with a rule;
+//                                                      // the others are refused with 994
+//       template <uint32_t K>                          // writes kind, form, attributes,
+//       static uint32_t apply(const element& source,   // name and value of the result
+//                             element& result,         // and returns its kind bit; an
+//                             monadic_context& mc);    // octonion's parts go to mc.octonion
+//   };
+//
+// Its unit instantiates monadic_main and monadic_slice; its worker half calls
+// monadic_worker, which runs the very same monadic_slice over the worker's
+// slice, so that a split job computes what the serial one does.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "scalar/dyadic_frame.h"
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/refderef.h"
+#include "tavrin/space.h"
+
+// What the kernels of one slice share with the frame.
+struct monadic_context {
+    space** top;  // for reports; none on a worker
+    space* instruction;
+    bool inplace;  // the result overwrites the operand's elements
+    double flops;
+    double octonion[8];  // the parts of an octonion result, placed by putresult()
+};
+
+// The job's loop: the operand's flags at entry decide, never its live flags.
+enum : uint32_t { MONADIC_HOMOGENEOUS, MONADIC_GENERAL };
+
+template <class R> void monadic_main(space* top, space* instruction, space* quads, int copy);
+template <class R>
+void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
+                   space** top, slice_progress& progress);
+
+// ------------------------------------------------------- writing results
+inline bool ownsname(const element& e) {
+    if (e.kind == QUATERNION) return false;
+    if (e.kind == OCTONION) return e.name != nullptr;
+    return (e.attributes & NAMED) && e.name;
+}
+
+// Writes a result element over the one the block holds. An octonion result
+// takes the overwritten payload only when nobody else holds it (values
+// reshaped by repetition share payloads). In the operand's own block the old
+// element lets go of what the result does not keep; in a new block the
+// result takes its own reference on a name it keeps.
+inline void putresult(element& out, element& value, monadic_context& mc) {
+    if (value.kind == OCTONION) {
+        bool keep = mc.inplace && out.kind == OCTONION && blockcount(out.value.octonion) == 1;
+        double* payload = keep ? out.value.octonion : newoctonion();
+        std::memcpy(payload, mc.octonion, sizeof mc.octonion);
+        value.name = nullptr;
+        value.value.octonion = payload;
+    }
+    if (!mc.inplace) {
+        if (ownsname(value)) take(value.name);
+        out = value;
+        return;
+    }
+    element old = out;
+    out = value;
+    if (ownsname(old) && !(ownsname(value) && value.name == old.name)) drop(old.name);
+    if (old.kind == OCTONION && old.value.octonion != value.value.octonion)
+        drop(old.value.octonion);
+}
+
+// ---------------------------------------------------------- nested values
+// A subarray's value is worked on as a value of its own in the place above
+// nesttop. A holder that the operand's block alone holds, in place, hands
+// its value over and takes the result back; any other holder stays with the
+// source, its value is copied with references taken, and the result goes
+// into a new holder.
+template <class R>
+void nestedvalue(const coprocessor_record& job, element& out, const element& source,
+                 space* nesttop, monadic_context& mc, uint32_t& produced) {
+    space* place = nesttop + 1;
+    if (place > nestinglimit() || nesting >= MAXNESTING) refuse(806, mc.top, mc.instruction);
+    element item = source;  // out and source are one cell in place
+    space* holder = item.value.subarray;
+    bool handed = mc.inplace && blockcount(holder) == 1;
+    *place = *holder;
+    if (!handed) referencepoint(place);
+    nesting++;
+    try {
+        monadic_main<R>(place, mc.instruction, job.quads, (handed ? 0 : 1) - 2);
+    } catch (...) {  // the nested call left its value valid
+        nesting--;
+        if (handed)
+            *holder = *place;
+        else
+            dereferencepoint(place);
+        *place = space{};
+        throw;
+    }
+    nesting--;
+    if (handed) {
+        *holder = *place;
+    } else {
+        space* fresh;
+        try {
+            fresh = newholder();
+        } catch (...) {
+            dereferencepoint(place);
+            *place = space{};
+            throw;
+        }
+        *fresh = *place;
+        element value = item;
+        value.value.subarray = fresh;
+        if (mc.inplace) {  // the block lets go of the shared holder, not of the name
+            element shared{};
+            shared.kind = SUBARRAY;
+            shared.value.subarray = holder;
+            dereferencedataelems(&shared, 1);
+        } else if (ownsname(value)) {
+            take(value.name);
+        }
+        out = value;
+    }
+    *place = space{};
+    produced |= STRUCTURED;
+}
+
+// ------------------------------------------------------------ the loops
+template <class R, uint32_t K>
+void kindloop(const coprocessor_record& job, uint32_t& i, uint32_t end, monadic_context& mc,
+              uint32_t& produced) {
+    const element* source = job.source_data;
+    element* result = job.result_data;
+    for (; i < end; i++) {
+        element value{};
+        produced |= R::template apply<K>(source[i], value, mc);
+        putresult(result[i], value, mc);
+    }
+}
+
+// The kinds that no rule of any member handles.
+[[noreturn]] inline void refusekind(uint32_t kind, monadic_context& mc, bool homogeneous) {
+    refuse(homogeneous && kind == SUBARRAY ? 991 : 994, mc.top, mc.instruction);
+}
+
+// Calls body.operator()<K>() for a kind the rule accepts.
+template <class R, class F> inline void withkind(uint32_t kind, F&& body) {
+    switch (kind) {
+#define MONADICKIND(K) \
+    case K:            \
+        if constexpr (R::accepts(K)) body.template operator()<K>(); \
+        break;
+        MONADICKIND(ASCII)
+        MONADICKIND(INTEGER)
+        MONADICKIND(REAL)
+        MONADICKIND(COMPLEX)
+        MONADICKIND(QUATERNION)
+        MONADICKIND(OCTONION)
+#undef MONADICKIND
+    }
+}
+
+template <class R> constexpr bool hasrule(uint32_t kind) {
+    return kind >= ASCII && kind <= OCTONION && kind != UNICODE && R::accepts(kind);
+}
+
+template <class R>
+void generalloop(const coprocessor_record& job, uint32_t& i, uint32_t end, space* nesttop,
+                 monadic_context& mc, uint32_t& produced) {
+    for (; i < end; i++) {
+        const element& source = job.source_data[i];
+        element& out = job.result_data[i];
+        if (source.kind == SUBARRAY) {
+            nestedvalue<R>(job, out, source, nesttop, mc, produced);
+            continue;
+        }
+        if (!hasrule<R>(source.kind)) refusekind(source.kind, mc, false);
+        withkind<R>(source.kind, [&]<uint32_t K>() {
+            element value{};
+            produced |= R::template apply<K>(source, value, mc);
+            putresult(out, value, mc);
+        });
+    }
+}
+
+// One slice [lo, end) of a job, on any thread. Nested values are placed
+// above nesttop.
+template <class R>
+void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
+                   space** top, slice_progress& progress) {
+    monadic_context mc{};
+    mc.top = top;
+    mc.instruction = job.instruction;
+    mc.inplace = job.inplace;
+    uint32_t i = lo;
+    uint32_t produced = 0;
+    try {
+        if (lo < end && job.loop == MONADIC_GENERAL) {
+            generalloop<R>(job, i, end, nesttop, mc, produced);
+        } else if (lo < end) {
+            uint32_t kind = job.source_data[lo].kind;
+            if (!hasrule<R>(kind)) refusekind(kind, mc, true);
+            withkind<R>(kind, [&]<uint32_t K>() { kindloop<R, K>(job, i, end, mc, produced); });
+        }
+    } catch (...) {
+        progress = {i, produced, mc.flops};
+        throw;
+    }
+    progress = {end, produced, mc.flops};
+}
+
+// ------------------------------------------------------------ main side
+// After a failed slice the operand stays as it was on the stack: a new
+// block goes; in its own block the cells done hold their results, and its
+// flags describe what it holds now.
+inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t from, uint32_t end) {
+    if (!inplace) {
+        placeholders(block, from, end, false);
+        space partial{};
+        partial.rank = 1;
+        partial.flags = OWNSBLOCKS;
+        partial.elements = top->elements;
+        partial.data_pointer = block;
+        dereferencepoint(&partial);
+        return;
+    }
+    top->flags = (top->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
+                 contentflags(top->data_pointer, top->elements);
+}
+
+template <class R> void monadic_main(space* top, space* instruction, space* quads, int copy) {
+    int8_t mark = static_cast<int8_t>(copy & 0xFF);
+    bool nested = mark < 0;
+    int copyflag = (nested ? mark + 2 : mark) != 0;
+    uint32_t n = top->elements;
+    bool parallel = !nested && handsoff(n);
+    if (parallel) wait_for_coprocessors();  // the operand may be the pending result
+    space* reported = top;
+    if (top->rank < 0) refuse(994, &reported, instruction);  // a cell holds no elements
+    if (n == 0 || !top->data_pointer) return;  // an empty operand stays as it is
+
+    space entry = *top;
+    bool inplace = copyflag == 0 && blockcount(entry.data_pointer) == 1;
+    element* block = inplace ? entry.data_pointer : newelements(n);
+
+    coprocessor_record serial;
+    coprocessor_record& job = parallel ? newjob() : serial;
+    job.instruction = instruction;
+    job.opcode = instruction->opcode;
+    job.function = R::opcode;
+    job.monadic = R::worker;
+    job.operand = top;
+    job.copy = inplace ? 0 : 1;
+    job.combined = entry.flags;
+    job.loop = mixed(entry) ? MONADIC_GENERAL : MONADIC_HOMOGENEOUS;
+    job.inplace = inplace;
+    job.count = n;
+    job.source_data = entry.data_pointer;
+    job.result_data = block;
+    job.quads = quads;
+    uint32_t mainend = n;
+    if (parallel) {
+        postjob();
+        mainend = slicestart(n, job.slots, 1, job.threshold);
+    }
+
+    slice_progress progress{};
+    try {
+        monadic_slice<R>(job, 0, mainend, top, &reported, progress);
+    } catch (...) {
+        if (parallel) abandonjob();
+        abandonmonadic(top, block, inplace, progress.position, mainend);
+        throw;
+    }
+
+    uint32_t produced = progress.produced;
+    if (n > 1 && __builtin_popcount(produced & KINDBITS) >= 2) produced |= COMPLEXED;
+    top->flags = (entry.flags & 0xFFBF80BF) | produced;
+    top->data_pointer = block;
+    if (!inplace) {
+        space old{};
+        old.rank = entry.rank;
+        old.flags = entry.flags;
+        old.elements = n;
+        old.data_pointer = entry.data_pointer;
+        if (parallel)
+            job.parked[0] = old;  // the workers still read its cells
+        else
+            dereferencepoint(&old);
+    }
+    countflops(nested, progress.flops);
+    countoperations(n);
+}
+
+// ---------------------------------------------------------- worker side
+template <class R> void monadic_worker(space*, space*, space*, unsigned slot) {
+    const coprocessor_record& job = to_coprocessors;
+    coprocessor_record& self = from_coprocessor[slot];
+    uint32_t n = static_cast<uint32_t>(job.count);
+    uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
+    uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
+    slice_progress progress{lo, 0, 0.0};
+    try {
+        monadic_slice<R>(job, lo, end, nestingbase(), nullptr, progress);
+    } catch (const unwinding&) {  // reported; the join unwinds the sentence
+        self.failed = 1;
+        progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
+    }
+    self.kinds = progress.produced;
+    self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
+}

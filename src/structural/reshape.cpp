@@ -1,0 +1,300 @@
+// RESHAPE: the data take the shape's integers as their axis lengths, their
+// elements repeated cyclically or cut off to the product of the lengths. The
+// data are rewritten in place and the shape space is consumed: its data
+// block becomes the data's shape block.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "tavrin/exception.h"
+#include "tavrin/refderef.h"
+#include "tavrin/structural.h"
+
+namespace {
+
+int report(int code, space* data, space* instruction) {
+    space* shown = data;
+    exception(code, &shown, instruction);
+    return 1;
+}
+
+uint32_t countof(const space& s) { return s.rank == 0 ? 1 : s.elements; }
+
+bool ownsname(const element& e) { return (e.attributes & NAMED) && e.name; }
+
+// No element owns a block: a copy is a bulk copy.
+bool plainelements(const element* d, uint32_t n) {
+    for (uint32_t i = 0; i < n; i++)
+        if (d[i].kind < ASCII || d[i].kind > QUATERNION || ownsname(d[i])) return false;
+    return true;
+}
+
+// ------------------------------------------------------------- the shape
+// The value of a shape element that stands for a whole number, if it does.
+bool integral(const element& e, int64_t& value) {
+    const double* parts = nullptr;
+    int count = 0;
+    switch (e.kind) {
+    case REAL: parts = &e.value.real, count = 1; break;
+    case COMPLEX: parts = e.value.complex_, count = 2; break;
+    case QUATERNION: parts = e.quaternion, count = 4; break;
+    case OCTONION: parts = e.value.octonion, count = 8; break;
+    default: return false;
+    }
+    for (int p = 1; p < count; p++)
+        if (parts[p] != 0) return false;
+    double x = parts[0];
+    if (!std::isfinite(x) || x != std::trunc(x) || std::fabs(x) >= 9.2e18) return false;
+    value = static_cast<int64_t>(x);
+    return true;
+}
+
+// The shape's elements as plain integers, in a block of its own when
+// another value shares it; 0, or the code of a refusal.
+int shapeintegers(space* shape) {
+    uint32_t m = countof(*shape);
+    element* d = shape->data_pointer;
+    bool integers = (shape->flags & (KINDBITS | HASFILE)) == HASINTEGER;
+    if (integers && plainelements(d, m)) return 0;  // named integers lose their names
+    if (blockcount(d) != 1) {
+        element* own = newelements(m);
+        std::memcpy(own, d, m * sizeof(element));
+        referencedataelems(own, m);
+        space shared{};
+        shared.rank = 1;
+        shared.flags = shape->flags;
+        shared.elements = m;
+        shared.data_pointer = d;
+        dereferencepoint(&shared);
+        shape->data_pointer = d = own;
+    }
+    int refusal = 0;
+    for (uint32_t i = 0; i < m && !refusal; i++) {
+        element& e = d[i];
+        int64_t value = 0;
+        if (e.kind == ASCII) {
+            refusal = 1102;
+        } else if (e.kind == INTEGER ? (value = e.value.integer, true) : integral(e, value)) {
+            dereferencedataelems(&e, 1);  // an octonion's payload, a name
+            e = element{};
+            e.kind = INTEGER;
+            e.form = FORM_NUMBER;
+            e.value.integer = value;
+        }
+    }
+    shape->flags = (shape->flags & ~(KINDBITS | HASFILE | COMPLEXED)) | contentflags(d, m);
+    return refusal;
+}
+
+// The product of the lengths, when the shape holds only lengths.
+int shapeproduct(const space& shape, uint64_t& product) {
+    uint32_t m = countof(shape);
+    const element* d = shape.data_pointer;
+    bool zero = false;
+    for (uint32_t i = 0; i < m; i++) {
+        if (d[i].kind != INTEGER || d[i].value.integer < 0) return 113;
+        zero = zero || d[i].value.integer == 0;
+    }
+    product = 1;
+    if (zero) {
+        product = 0;
+        return 0;
+    }
+    for (uint32_t i = 0; i < m; i++) {
+        auto length = static_cast<uint64_t>(d[i].value.integer);
+        if (length > static_cast<uint64_t>(INTEGER_LIMIT)) return 146;
+        product *= length;
+        if (product > static_cast<uint64_t>(INTEGER_LIMIT)) return 146;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- copies
+bool copyable(uint32_t kind) { return kind == SUBARRAY || (kind >= ASCII && kind <= OCTONION); }
+
+// The copies of elements [0, count) that the call will make: 0, or the
+// refusal. A value of one kind refuses by 991 while it grows.
+int refusecopies(const space& data, uint32_t count, bool growing) {
+    for (uint32_t i = 0; i < count; i++)
+        if (!copyable(data.data_pointer[i].kind))
+            return growing && !(data.flags & (COMPLEXED | STRUCTURED)) ? 991 : 994;
+    return 0;
+}
+
+// Copies count elements, each with references of its own; while growing an
+// octonion gets a payload of its own. Out of storage, the copies made let go
+// again and read as nothing.
+void copyelements(element* to, const element* from, uint32_t count, bool growing, bool plain) {
+    std::memcpy(static_cast<void*>(to), from, count * sizeof(element));
+    if (plain) return;
+    uint32_t i = 0;
+    try {
+        for (; i < count; i++) {
+            element& e = to[i];
+            if (growing && e.kind == OCTONION) {
+                double* payload = newoctonion();
+                std::memcpy(payload, e.value.octonion, 8 * sizeof(double));
+                e.value.octonion = payload;
+                take(e.name);
+            } else {
+                referencedataelems(&e, 1);
+            }
+        }
+    } catch (...) {
+        dereferencedataelems(to, i);
+        std::memset(static_cast<void*>(to), 0, count * sizeof(element));
+        throw;
+    }
+}
+
+// The data's hold on its old block goes, with what the block held when it
+// was the last hold.
+void releaseblock(const space& data, element* block) {
+    space old{};
+    old.rank = 1;
+    old.flags = data.flags;
+    old.elements = countof(data);
+    old.data_pointer = block;
+    dereferencepoint(&old);
+}
+
+element* copiedblock(const space& data, uint32_t count, uint32_t room, bool growing, bool plain) {
+    element* fresh = newelements(room);
+    try {
+        copyelements(fresh, data.data_pointer, count, growing, plain);
+    } catch (...) {
+        freeblock(fresh);
+        throw;
+    }
+    return fresh;
+}
+
+// Positions n to p - 1 repeat positions 0 to n - 1; each round copies the
+// run already in place, which repeats them whole.
+void repeat(element* block, uint32_t n, uint32_t p, bool plain) {
+    uint32_t filled = n;
+    try {
+        while (filled < p) {
+            uint32_t run = filled < p - filled ? filled : p - filled;
+            copyelements(block + filled, block, run, true, plain);
+            filled += run;
+        }
+    } catch (...) {
+        dereferencedataelems(block + n, filled - n);
+        std::memset(static_cast<void*>(block + n), 0, (filled - n) * sizeof(element));
+        throw;
+    }
+}
+
+element* resized(element* block, uint32_t p) {
+    return static_cast<element*>(Reallocate(block, static_cast<size_t>(p) * sizeof(element)));
+}
+
+// The data's new block of p elements, or its own block resized.
+element* newdata(space* data, uint32_t p, bool plain) {
+    element* block = data->data_pointer;
+    uint32_t n = countof(*data);
+    bool own = blockcount(block) == 1;
+    if (p > n) {
+        element* grown = own ? resized(block, p) : copiedblock(*data, n, p, true, plain);
+        if (!own) releaseblock(*data, block);
+        data->data_pointer = grown;
+        repeat(grown, n, p, plain);
+        return grown;
+    }
+    if (own) {
+        dereferencedataelems(block + p, n - p);
+        return data->data_pointer = resized(block, p);
+    }
+    element* kept = copiedblock(*data, p, p, false, plain);
+    releaseblock(*data, block);
+    return data->data_pointer = kept;
+}
+
+// Shrinking may leave fewer kinds than the flags name.
+void remaining(space* data, uint32_t p) {
+    if (!(data->flags & (COMPLEXED | STRUCTURED | HASFILE))) return;
+    bool structured = data->flags & STRUCTURED;
+    data->flags = (data->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
+                  contentflags(data->data_pointer, p);
+    if (structured) data->depth = arraydepth(data->data_pointer, p);
+}
+
+// ------------------------------------------------------- the empty shape
+// The data keep rank, shape and elements; a block they share becomes their own.
+int emptyshape(space* data, space* shape, space* instruction) {
+    bool keep = data->rank < 0 || (data->flags & ISFUNCTION) || !data->data_pointer;
+    bool own = !keep && blockcount(data->data_pointer) == 1;
+    uint32_t n = keep ? 0 : countof(*data);
+    if (!keep && !own) {
+        if (int refusal = refusecopies(*data, n, false)) return report(refusal, data, instruction);
+    }
+    if (!keep && own) data->flags |= INOUT;
+    if (!keep && !own) {
+        element* block = data->data_pointer;
+        data->data_pointer = copiedblock(*data, n, n, false, plainelements(block, n));
+        releaseblock(*data, block);
+    }
+    dereferencepoint(shape);
+    *shape = space{};
+    return 0;
+}
+
+// ------------------------------------------------------------ the result
+void takeshape(space* data, space* shape) {
+    if (data->rank >= 0) drop(data->shape_pointer);
+    drop(shape->shape_pointer);
+    data->shape_pointer = shape->data_pointer;
+    data->rank = static_cast<int32_t>(countof(*shape));
+    *shape = space{};
+}
+
+void emptyresult(space* data) {
+    if (data->data_pointer) releaseblock(*data, data->data_pointer);
+    data->data_pointer = nullptr;
+    data->elements = 0;
+    data->flags = (data->rank == 1 ? ISVECTOR : ISARRAY) | ISEMPTY;
+    data->depth = 1;
+    data->bounds = {0, 0};
+}
+
+void sizedresult(space* data, uint32_t p) {
+    if (data->depth == 0) data->depth = 1;
+    data->flags &= ~(ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY);
+    data->flags |= (data->rank == 1 ? ISVECTOR : ISARRAY) | (p == 1 ? ISONEELEMENT : 0u);
+    data->elements = p;
+    data->bounds = {0, static_cast<int32_t>(p - 1)};
+}
+
+}  // namespace
+
+int reshape(space* data, space* shape, space* instruction) {
+    if (shape->rank > 1 || shape->rank < 0) return report(10, data, instruction);
+    if ((shape->flags & ISEMPTY) || countof(*shape) == 0 || !shape->data_pointer)
+        return emptyshape(data, shape, instruction);
+    if (shape->flags & STRUCTURED) return report(1101, data, instruction);
+    if (int refusal = shapeintegers(shape)) return report(refusal, data, instruction);
+    uint64_t product = 0;
+    if (int refusal = shapeproduct(*shape, product)) return report(refusal, data, instruction);
+    auto p = static_cast<uint32_t>(product);
+
+    if (data->rank < 0) return report(994, data, instruction);  // a cell has no elements to shape
+    uint32_t n = data->data_pointer ? countof(*data) : 0;
+    if (p != 0 && n == 0) return report(11, data, instruction);
+    if (p != 0 && p != n) {
+        bool own = blockcount(data->data_pointer) == 1;
+        uint32_t copies = p > n ? (own ? (p - n < n ? p - n : n) : n) : (own ? 0 : p);
+        if (int refusal = refusecopies(*data, copies, p > n)) return report(refusal, data, instruction);
+    }
+
+    if (p == 0) {
+        takeshape(data, shape);
+        emptyresult(data);
+        return 0;
+    }
+    if (p != n) newdata(data, p, plainelements(data->data_pointer, n));
+    if (p < n) remaining(data, p);
+    takeshape(data, shape);
+    sizedresult(data, p);
+    return 0;
+}
