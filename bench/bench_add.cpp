@@ -1,0 +1,81 @@
+// ADD of a vector and a scalar, in place, over 10^5, 10^6 and 10^7 integer
+// and real elements: serially and split over 2, 4 and 8 slots with the
+// threshold that start-up gives them. Prints elements per second and the
+// speed-up over one slot.
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/scalar.h"
+
+static space filled(uint32_t n, bool reals) {
+    space v = newvector(n);
+    for (uint32_t i = 0; i < n; i++) {
+        element& e = v.data_pointer[i];
+        e.form = FORM_NUMBER;
+        if (reals) {
+            e.kind = REAL;
+            e.value.real = i * 0.5;
+        } else {
+            e.kind = INTEGER;
+            e.value.integer = i;
+        }
+    }
+    finishvalue(v);
+    return v;
+}
+
+// The best of a few runs, in seconds; the sum lands in the vector's block.
+static double timeadd(space& vector, bool reals, uint32_t n) {
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    cell.opcode = ADD;
+    int runs = n >= 10000000 ? 3 : n >= 1000000 ? 10 : 50;
+    double best = 1e300;
+    for (int run = 0; run <= runs; run++) {
+        sp = stack;
+        *++sp = vector;
+        *++sp = reals ? makereal(0.5) : makeinteger(1);
+        auto start = std::chrono::steady_clock::now();
+        add(&sp, &cell, quads, 0);
+        wait_for_coprocessors();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        vector = *sp;
+        if (run > 0 && seconds < best) best = seconds;  // the first run warms up
+    }
+    sp = stack;
+    return best;
+}
+
+int main() {
+    const uint32_t sizes[] = {100000, 1000000, 10000000};
+    const uint32_t slots[] = {1, 2, 4, 8};
+    std::printf("ADD of a vector and a scalar, in place (elements per second)\n\n");
+    std::printf("%-9s %10s", "kind", "elements");
+    for (uint32_t p : slots) std::printf("  %9u slot%s", p, p == 1 ? " " : "s");
+    std::printf("  %s\n", "speed-up at 2, 4, 8");
+    for (bool reals : {false, true})
+        for (uint32_t n : sizes) {
+            space vector = filled(n, reals);
+            std::vector<double> rates;
+            for (uint32_t p : slots) {
+                makeslots(p);
+                startcoprocessors();
+                MIN_PARALLEL = 1001 * static_cast<int64_t>(processors);
+                rates.push_back(n / timeadd(vector, reals, n));
+                releaseslots();
+            }
+            std::printf("%-9s %10u", reals ? "real" : "integer", n);
+            for (double rate : rates) std::printf("  %13.4g", rate);
+            std::printf("  ");
+            for (size_t i = 1; i < rates.size(); i++) std::printf(" %5.2f", rates[i] / rates[0]);
+            std::printf("\n");
+            dereferencepoint(&vector);
+        }
+    return 0;
+}
