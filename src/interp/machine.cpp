@@ -43,17 +43,27 @@ void discountnested(activation& act) {
 static void markglobalchange(activation& act) { act.code[0].flags |= GLOBALCHANGE; }
 
 // --------------------------------------------------------- name binding
+// Lets go of a cached scope record and value space as releasing the cell
+// that held them would.
+static void letgo(void* link, space* bound) {
+    space old{};
+    old.rank = RANK_VARIABLE;
+    old.flags = ISVARIABLE;
+    old.link = link;
+    old.bound = bound;
+    dereferencepoint(&old);
+}
+
 static void rebind(activation& act, space* cell, symbol* found) {
     take(act.names);
-    if (cell->link) dropblock(cell->link);
-    cell->link = act.names;
     take(found->value);
-    if (cell->bound) dropblock(cell->bound);
+    letgo(cell->link, cell->bound);
+    cell->link = act.names;
     cell->bound = found->value;
 }
 
 static void unbind(space* cell) {
-    if (cell->bound) dropblock(cell->bound);
+    letgo(nullptr, cell->bound);
     cell->bound = nullptr;
 }
 
@@ -93,6 +103,11 @@ static void bindnewaddress(activation& act, space* cell) {
     }
     rebind(act, cell, found);
     markglobalchange(act);
+}
+
+void bindaddress(activation& act, space* address) {
+    bind(act, address);
+    if (!address->bound) bindnewaddress(act, address);
 }
 
 // ---------------------------------------------------------- cell kinds
@@ -314,11 +329,26 @@ static space* nested(activation& act) {
     return f == LEAVE ? sp : leaveonerror(act);
 }
 
+// The scopes that a CONTEXT entered last until the activation ends, however
+// it ends.
+struct contextguard {
+    activation& act;
+    ~contextguard() {
+        try {
+            leavecontexts(act);
+        } catch (const unwinding&) {
+            // reported by the release that refused
+        }
+    }
+};
+
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
                uint32_t level, uint32_t slot) {
     if (opstime || timing || performance || processor_performance) tval = walltime();
     activation act{code, 0, names, locals, base, quads, level, slot, -1, false, false,
                    tval, tval, operations};
+    act.startnames = names;
+    contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);
 }
