@@ -111,7 +111,8 @@ bool coprocessors_pending();
 
 // Joins the pending job, if any: waits for every posted worker, completes the
 // result's flags, releases what the job parked. When a worker's slice failed
-// (it has reported its error) it then unwinds to the recovery point.
+// (it has reported its error) it then unwinds to the recovery point, unless
+// it is called while an unwind is being handled.
 void wait_for_coprocessors();
 // The same join for error exits, unwind handlers and the end of processing:
 // returns whether a slice failed instead of unwinding.

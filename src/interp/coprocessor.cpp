@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -155,8 +156,10 @@ bool join_coprocessors() { return collect(true); }
 
 void abandonjob() { collect(false); }
 
+// A join made while an error is being handled does not unwind again: that
+// sentence is being abandoned already.
 void wait_for_coprocessors() {
-    if (join_coprocessors()) unwind(-1);
+    if (join_coprocessors() && !std::current_exception()) unwind(-1);
 }
 
 // ------------------------------------------------------ start-up and exit

@@ -727,6 +727,25 @@ TEST_P(SplitAdd, AWorkerFailureUnwindsAtTheJoin) {
     EXPECT_TRUE(sp->flags & HASINTEGER);
 }
 
+// While an error is being handled, a join that finds a failed slice only
+// settles the job.
+TEST_P(SplitAdd, AJoinInsideAnUnwindDoesNotUnwindAgain) {
+    std::vector<element> items(64, integer(1));
+    items[63] = fileelement();
+    push(vec(items));
+    push(scalar(integer(1)));
+    testing::internal::CaptureStderr();
+    run();
+    try {
+        unwind(-1);
+    } catch (const unwinding&) {
+        EXPECT_NO_THROW(wait_for_coprocessors());
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(coprocessors_pending());
+    EXPECT_EQ(at(63).value.integer, 0);
+}
+
 // A refusal in the main slice after the posts: the workers are collected and
 // the operands stay on the stack.
 TEST_P(SplitAdd, AMainSliceFailureLeavesTheOperands) {
