@@ -32,6 +32,20 @@ TEST_F(Fill, TheCharacterAfterAnEndMarkIsReadAheadAndLost) {
     EXPECT_EQ(at, text + std::strlen(text) + 1) << "past the NUL";
 }
 
+TEST_F(Fill, AStreamIsReadSentenceBySentence) {
+    char source[] = "1 2 .\n3 .\n";
+    FILE* stream = fmemopen(source, std::strlen(source), "r");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 3);
+    release();
+    EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 2);
+    EXPECT_EQ(first(area[0]).value.integer, 3);
+    release();
+    EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 2);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
+    std::fclose(stream);
+}
+
 TEST_F(Fill, EndEndsTheSentenceUnlessEndprocessIsWritten) {
     const char* text = "1 ENDING";
     const char* at = text;
