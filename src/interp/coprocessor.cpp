@@ -195,6 +195,7 @@ static void blockasyncsignals(sigset_t* previous) {
 }
 
 uint32_t startcoprocessors() {
+    if (!threads.empty()) return running;
     to_coprocessors.quads = quads;
     to_coprocessors.parameters = nullptr;
     from_coprocessor[0].current_flops = 0.0;
