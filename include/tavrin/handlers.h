@@ -31,6 +31,7 @@ struct activation {
     double start;              // wall time at entry
     double instruction_start;  // of the running OPERATOR cell
     double operations_start;   // `operations` when it began
+    scope* startnames = nullptr;  // the scope it was started with
 };
 
 // What the per-cell loop does after a cell.
@@ -60,6 +61,11 @@ space emptyresult();
 void discountnested(activation& act);
 // The pre-dispatch, the handler and the timing of one OPERATOR cell.
 flow instruction(activation& act, space* cell);
+// Resolves an address value as an ADDRESS cell is resolved, making its
+// symbol when its name has none in reach.
+void bindaddress(activation& act, space* address);
+// Leaves the scopes that CONTEXT entered in the activation (names.cpp).
+void leavecontexts(activation& act);
 
 // ------------------------------------------------------------- handlers
 flow refused_instruction(activation& act, space* cell);  // 993
@@ -77,3 +83,25 @@ flow serial_instruction(activation& act, space* cell);
 flow output_instruction(activation& act, space* cell);  // OUTPUT and PRINT
 flow input_instruction(activation& act, space* cell);
 flow quotedin_instruction(activation& act, space* cell);
+
+// Stack instructions (stackops.cpp).
+flow clear_instruction(activation& act, space* cell);
+flow discard_instruction(activation& act, space* cell);
+flow right_instruction(activation& act, space* cell);
+flow swap_instruction(activation& act, space* cell);
+flow duplicate_instruction(activation& act, space* cell);
+flow mark_instruction(activation& act, space* cell);
+flow collect_instruction(activation& act, space* cell);
+flow countstack_instruction(activation& act, space* cell);
+flow counttomark_instruction(activation& act, space* cell);
+flow cleartomark_instruction(activation& act, space* cell);
+
+// Name instructions (names.cpp).
+flow assign_instruction(activation& act, space* cell);
+flow set_instruction(activation& act, space* cell);
+flow forget_instruction(activation& act, space* cell);
+flow wipe_instruction(activation& act, space* cell);
+flow at_instruction(activation& act, space* cell);
+flow get_instruction(activation& act, space* cell);
+flow context_instruction(activation& act, space* cell);
+flow variables_instruction(activation& act, space* cell);  // VARIABLES and FUNCTIONS

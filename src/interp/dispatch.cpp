@@ -57,6 +57,25 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[ENDPROCESS] = endprocess_instruction;
     h[PARALLEL] = parallel_instruction;
     h[SERIAL] = serial_instruction;
+    h[CLEAR] = clear_instruction;
+    h[DISCARD] = discard_instruction;
+    h[RIGHT] = right_instruction;
+    h[SWAP] = swap_instruction;
+    h[DUPLICATE] = duplicate_instruction;
+    h[MARK] = mark_instruction;
+    h[COLLECT] = collect_instruction;
+    h[COUNTSTACK] = countstack_instruction;
+    h[COUNTTOMARK] = counttomark_instruction;
+    h[CLEARTOMARK] = cleartomark_instruction;
+    h[ASSIGN] = assign_instruction;
+    h[SET] = set_instruction;
+    h[FORGET] = forget_instruction;
+    h[WIPE] = wipe_instruction;
+    h[AT] = at_instruction;
+    h[GET] = get_instruction;
+    h[CONTEXT] = context_instruction;
+    h[VARIABLES] = variables_instruction;
+    h[FUNCTIONS] = variables_instruction;
     return h;
 }();
 
