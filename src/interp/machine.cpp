@@ -13,6 +13,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
+#include "interp/calls.h"
 
 // ------------------------------------------------------ shared machinery
 flow errorexit(int code, space* cell) {
@@ -88,7 +89,6 @@ static void bind(activation& act, space* cell) {
 }
 
 static symbol* insertname(symbol* table, char* name) {
-    take(name);  // the table keeps the reference it is given
     return table[0].marker == MARKER_SMALL ? smallhashtab(table, name) : hashtab(table, name);
 }
 
@@ -161,9 +161,6 @@ static flow pushaddress(activation& act, space* cell) {
     if (!cell->bound) bindnewaddress(act, cell);
     return pushcopy(cell, *cell);
 }
-
-// Calling a function is not built yet.
-static flow callfunction(activation& act, space* cell) { return refused_instruction(act, cell); }
 
 static flow pushfunction(activation& act, space* cell) {
     flow f = pushcopy(cell, *cell);
@@ -343,11 +340,12 @@ struct contextguard {
 };
 
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
-               uint32_t level, uint32_t slot) {
+               uint32_t level, uint32_t slot, space* function) {
     if (opstime || timing || performance || processor_performance) tval = walltime();
     activation act{code, 0, names, locals, base, quads, level, slot, -1, false, false,
                    tval, tval, operations};
     act.startnames = names;
+    act.function = function;
     contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);

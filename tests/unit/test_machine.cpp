@@ -13,6 +13,7 @@
 #include "tavrin/machine.h"
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
+#include "tavrin/symtab.h"
 
 namespace {
 
@@ -377,6 +378,54 @@ TEST_F(Machine, LocalCellsReadOnlyTheActivationsOwnFilledSlots) {
             EXPECT_NE(err.find(c.message), std::string::npos) << c.message;
         }
     }
+}
+
+// Name cells resolved at run time, in a context of their own: a "_" name
+// found in the global table, and "$" and "_" addresses that make their
+// symbols where they belong. Every reference a binding takes is let go.
+TEST_F(Machine, NameCellsBindAndMakeTheirSymbols) {
+    symbol* global = makehashtab();
+    scope* base = makemeaning(global);
+    symbol* local = makesmallhashtab();
+    scope* names = pushtable(base, local);
+    drop(local);  // the pushed record holds the table
+    char* x = stringdup("x");
+    *hashtab(global, x)->value = makeinteger(42);
+    auto namecell = [](int32_t rank, uint16_t code, const char* name) {
+        space cell{};
+        cell.rank = rank;
+        cell.flags = rank == RANK_VARIABLE ? ISVARIABLE : ISADDRESS;
+        cell.text = stringdup(name);
+        cell.scope_code = code;
+        return cell;
+    };
+    {
+        program p;
+        p.cells = {namecell(RANK_VARIABLE, SCOPE_SAIG, "x"), namecell(RANK_ADDRESS, SCOPE_SAIL, "y"),
+                   namecell(RANK_ADDRESS, SCOPE_SAIG, "z"), space{}};
+        for (int pass = 0; pass < 2; pass++)  // the second pass runs on the cached bindings
+            machine(p.cells.data(), names, stack + 1, stack + 1, sp, quads, 1, 0);
+        EXPECT_EQ(p.cells[0].bound, checkhash(global, "x")->value);
+        EXPECT_EQ(p.cells[0].link, names);
+        ASSERT_NE(checksmallhash(local, "y"), nullptr);
+        EXPECT_EQ(checkhash(global, "y"), nullptr);
+        ASSERT_NE(checkhash(global, "z"), nullptr);
+        EXPECT_EQ(p.cells[2].bound, checkhash(global, "z")->value);
+        EXPECT_TRUE(p.cells[0].flags & GLOBALCHANGE) << "an address made a global name";
+        ASSERT_EQ(depth(), 6);
+        EXPECT_EQ(integer(2), 42);
+        EXPECT_EQ(integer(5), 42);
+        while (sp > stack) popvalue();
+    }
+    finish();
+    EXPECT_EQ(err, "");
+    drop(x);
+    scope* outer = popsymtabs(names);
+    while (outer != base) outer = popsymtabs(outer);
+    hashwipe(global);
+    drop(base);
+    drop(global);
+    EXPECT_EQ(liveblocks(), blocks_before);
 }
 
 TEST_F(Machine, EveryBlockIsReleasedOnceAfterTheStackIsCleared) {
