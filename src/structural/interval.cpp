@@ -276,7 +276,7 @@ void interval(space** top, space* instruction, space* quads) {
         dereferencepoint(&result);
         throw;
     }
-    result.flags |= r.kind == ASCII ? HASASCII : kindbit(r.kind);
+    if (r.n) result.flags |= kindbit(r.kind);
     replace(arg, result);
     if (r.n == 1)
         fill(arg->data_pointer, r, 1, r.kind == ASCII ? 0 : FORM_NUMBER);

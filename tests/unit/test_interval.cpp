@@ -1,0 +1,309 @@
+// INTERVAL driven directly on the value stack: the ranges of each argument
+// form, the result's descriptor, the refusals, and long ranges split over
+// several slots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/structural.h"
+#include "tavrin/support.h"
+
+namespace {
+
+element item(double v) {
+    element e{};
+    e.form = FORM_NUMBER;
+    if (v == std::trunc(v) && std::fabs(v) <= 2147483647.0) {
+        e.kind = INTEGER;
+        e.value.integer = static_cast<int64_t>(v);
+    } else {
+        e.kind = REAL;
+        e.value.real = v;
+    }
+    return e;
+}
+
+element realitem(double v) {
+    element e{};
+    e.kind = REAL;
+    e.form = FORM_NUMBER;
+    e.value.real = v;
+    return e;
+}
+
+element character(unsigned char c) {
+    element e{};
+    e.kind = ASCII;
+    e.value.ascii = c;
+    return e;
+}
+
+space vec(std::vector<element> items) {
+    space s{};
+    s.rank = items.size() == 1 ? 0 : 1;
+    s.elements = static_cast<uint32_t>(items.size());
+    if (s.rank) {
+        s.shape_pointer = newelements(1);
+        s.shape_pointer[0] = item(static_cast<double>(items.size()));
+    }
+    if (!items.empty()) {
+        s.data_pointer = newelements(items.size());
+        for (size_t i = 0; i < items.size(); i++) s.data_pointer[i] = items[i];
+    }
+    finishvalue(s);
+    return s;
+}
+
+space numbers(std::vector<double> values) {
+    std::vector<element> items;
+    for (double v : values) items.push_back(item(v));
+    return vec(items);
+}
+
+class Interval : public testing::Test {
+  protected:
+    space cell{};
+    int64_t blocks = 0;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        sp = stack;
+        processors = 1;
+        cell.rank = RANK_OPERATOR;
+        cell.flags = ISOPERATOR;
+        cell.opcode = INTERVAL;
+        cell.text = stringdup("INTERVAL");
+    }
+    void TearDown() override {
+        wait_for_coprocessors();
+        for (; sp > stack; sp--) dereferencepoint(sp);
+        drop(cell.text);
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+    }
+    space& range(space argument) {
+        *++sp = argument;
+        operations = 0;
+        interval(&sp, &cell, quads);
+        return *sp;
+    }
+    void pop() { dereferencepoint(sp--); }
+    // The values of the result, as doubles.
+    std::vector<double> values() const {
+        std::vector<double> v;
+        for (uint32_t i = 0; i < sp->elements; i++) {
+            const element& e = sp->data_pointer[i];
+            v.push_back(e.kind == INTEGER ? static_cast<double>(e.value.integer)
+                        : e.kind == REAL  ? e.value.real
+                                          : e.value.ascii);
+        }
+        return v;
+    }
+};
+
+struct range_case {
+    const char* name;
+    space (*argument)();
+    uint32_t kind;
+    std::vector<double> values;
+};
+
+TEST_F(Interval, RangesOfEachForm) {
+    std::vector<range_case> cases = {
+        {"count", [] { return numbers({5}); }, INTEGER, {1, 2, 3, 4, 5}},
+        {"negative count", [] { return numbers({-3}); }, INTEGER, {-1, -2, -3}},
+        {"count within #CT", [] { return vec({realitem(5.000000000000001)}); }, INTEGER, {1, 2, 3, 4, 5}},
+        {"count within #CT below", [] { return vec({realitem(2.9999999999999996)}); }, INTEGER, {1, 2, 3}},
+        {"up", [] { return numbers({3, 7}); }, INTEGER, {3, 4, 5, 6, 7}},
+        {"down", [] { return numbers({7, 3}); }, INTEGER, {7, 6, 5, 4, 3}},
+        {"from equals to", [] { return numbers({5, 5}); }, INTEGER, {5}},
+        {"step", [] { return numbers({1, 10, 3}); }, INTEGER, {1, 4, 7, 10}},
+        {"step short of to", [] { return numbers({1, 10, 4}); }, INTEGER, {1, 5, 9}},
+        {"step down", [] { return numbers({10, 1, -3}); }, INTEGER, {10, 7, 4, 1}},
+        {"whole reals", [] { return vec({realitem(2.0), realitem(4.0)}); }, INTEGER, {2, 3, 4}},
+        {"real to", [] { return numbers({1, 5.5}); }, REAL, {1, 2, 3, 4, 5}},
+        {"real from", [] { return numbers({1.5, 5}); }, REAL, {1.5, 2.5, 3.5, 4.5}},
+        {"real down", [] { return numbers({2.5, 0}); }, REAL, {2.5, 1.5, 0.5}},
+        {"real step", [] { return numbers({1, 2, 0.5}); }, REAL, {1, 1.5, 2}},
+        {"real step short of to", [] { return numbers({1, 4, 1.5}); }, REAL, {1, 2.5, 4}},
+        {"snapped from in a real range", [] { return vec({realitem(1.0000000000000002), item(2), item(0.5)}); },
+         REAL, {1, 1.5, 2}},
+        {"characters to", [] { return vec({character('$')}); }, ASCII, {' ', '!', '"', '#', '$'}},
+        {"the blank alone", [] { return vec({character(' ')}); }, ASCII, {' '}},
+        {"characters down", [] { return vec({character('e'), character('a')}); }, ASCII,
+         {'e', 'd', 'c', 'b', 'a'}},
+        {"characters up", [] { return vec({character('x'), character('z')}); }, ASCII, {'x', 'y', 'z'}},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        space& r = range(c.argument());
+        uint32_t n = static_cast<uint32_t>(c.values.size());
+        EXPECT_EQ(values(), c.values);
+        EXPECT_EQ(r.rank, 1);
+        EXPECT_EQ(r.depth, 1);
+        EXPECT_EQ(r.elements, n);
+        EXPECT_EQ(r.shape_pointer[0].value.integer, n);
+        EXPECT_EQ(r.flags, ISVECTOR | kindbit(c.kind) | (n == 1 ? ISONEELEMENT : 0u));
+        for (uint32_t i = 0; i < n; i++) {
+            EXPECT_EQ(r.data_pointer[i].kind, c.kind);
+            EXPECT_EQ(r.data_pointer[i].form, c.kind == ASCII ? 0 : n == 1 ? FORM_NUMBER : FORM_CARTESIAN);
+        }
+        EXPECT_EQ(operations, n);
+        EXPECT_EQ(flopos, c.kind == REAL ? n : 0);
+        pop();
+    }
+}
+
+TEST_F(Interval, EmptyArgumentsAndZeroCount) {
+    space empty = vec({});
+    empty.flags |= ISEMPTY;
+    space& zero = range(empty);
+    EXPECT_EQ(zero.rank, 0);
+    EXPECT_EQ(zero.flags, ISSCALAR | HASINTEGER);
+    EXPECT_EQ(zero.shape_pointer, nullptr);
+    EXPECT_EQ(zero.data_pointer[0].value.integer, 0);
+    EXPECT_EQ(zero.data_pointer[0].form, FORM_NUMBER);
+    EXPECT_EQ(operations, 1);
+    pop();
+
+    space& none = range(numbers({0}));
+    EXPECT_EQ(none.flags, ISVECTOR | ISEMPTY);
+    EXPECT_EQ(none.rank, 1);
+    EXPECT_EQ(none.depth, 0);
+    EXPECT_EQ(none.data_pointer, nullptr);
+    EXPECT_EQ(none.shape_pointer[0].value.integer, 0);
+    EXPECT_EQ(operations, 0);
+}
+
+TEST_F(Interval, IndexOriginStartsACount) {
+    space saved = quads[QUAD_IO];
+    quads[QUAD_IO] = numbers({0});
+    range(numbers({4}));
+    EXPECT_EQ(values(), (std::vector<double>{0, 1, 2, 3}));
+    pop();
+    range(numbers({-2}));
+    EXPECT_EQ(values(), (std::vector<double>{0, -1}));
+    pop();
+    range(numbers({2, 4}));  // a pair does not read it
+    EXPECT_EQ(values(), (std::vector<double>{2, 3, 4}));
+    pop();
+    dereferencepoint(&quads[QUAD_IO]);
+    quads[QUAD_IO] = saved;
+}
+
+TEST_F(Interval, RefusalsLeaveTheArgument) {
+    element unicode{};
+    unicode.kind = UNICODE;
+    element complex{};
+    complex.kind = COMPLEX;
+    element sub{};
+    sub.kind = SUBARRAY;
+    sub.value.subarray = newholder();
+    *sub.value.subarray = numbers({1});
+    struct refusal {
+        int code;
+        space argument;
+    };
+    std::vector<refusal> cases = {
+        {154, numbers({1, 2, 3, 4})},
+        {154, vec({item(1), sub})},
+        {142, vec({unicode})},
+        {142, vec({item(1), character('a')})},
+        {153, numbers({2.5})},
+        {153, numbers({3e9})},
+        {153, numbers({NAN})},
+        {157, vec({item(1), complex})},
+        {158, numbers({1, 10, -1})},
+        {158, numbers({10, 1, 1})},
+        {158, numbers({5, 5, -1})},
+        {158, numbers({1, 10, 0})},
+        {158, numbers({1, NAN})},
+        {158, vec({character(31)})},
+        {156, vec({character('a'), item(1)})},
+        {155, vec({character('a'), character('e'), character('x')})},
+        {146, numbers({-2147483647, 2147483647})},
+        {146, numbers({1, INFINITY})},
+        {146, numbers({0, 1, 1e-10})},
+        {158, numbers({0, 1, 1e-300})},  // a step within #CT of 0 is 0
+        {993, vec({complex})},
+    };
+    for (refusal& c : cases) {
+        SCOPED_TRACE(c.code);
+        *++sp = c.argument;
+        space before = *sp;
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(interval(&sp, &cell, quads), unwinding);
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.find("\n" + std::to_string(c.code) + " - "), 0u) << report;
+        EXPECT_EQ(std::memcmp(&before, sp, sizeof(space)), 0);
+        pop();
+    }
+}
+
+// ------------------------------------------------------ several slots
+class SplitInterval : public Interval, public testing::WithParamInterface<uint32_t> {
+  protected:
+    void SetUp() override {
+        makeslots(GetParam());
+        ASSERT_EQ(startcoprocessors(), GetParam());
+        Interval::SetUp();
+        processors = GetParam();
+        threshold = MIN_PARALLEL;
+        MIN_PARALLEL = 1001 * GetParam();
+    }
+    void TearDown() override {
+        Interval::TearDown();
+        releaseslots();
+        processors = 1;
+        MIN_PARALLEL = threshold;
+    }
+    int64_t threshold = 0;
+};
+
+TEST_P(SplitInterval, IntegerRangesEqualTheSerialOnes) {
+    for (std::vector<double> argument : {std::vector<double>{-3, 30000, 3}, {20000}, {9000, -9000}}) {
+        uint32_t slots = processors;
+        processors = 1;
+        range(numbers(argument));
+        std::vector<double> serial = values();
+        pop();
+        processors = slots;
+        space& r = range(numbers(argument));
+        EXPECT_EQ(coprocessors_pending(), slots > 1);
+        wait_for_coprocessors();
+        EXPECT_EQ(values(), serial);
+        EXPECT_EQ(r.flags, ISVECTOR | HASINTEGER);
+        for (uint32_t i = 0; i < r.elements; i++) ASSERT_EQ(r.data_pointer[i].form, FORM_CARTESIAN);
+        EXPECT_EQ(operations, serial.size());
+        pop();
+    }
+}
+
+// Each slice of a real range runs from its own start, so the values agree
+// with the serial ones to rounding, and every slice starts exactly.
+TEST_P(SplitInterval, RealRangesStartEachSliceAfresh) {
+    space& r = range(numbers({0.5, 20000.5, 0.1}));
+    uint32_t n = r.elements;
+    double mainflops = flopos;
+    wait_for_coprocessors();
+    for (uint32_t i = 0; i < n; i++) {
+        ASSERT_EQ(r.data_pointer[i].kind, REAL);
+        ASSERT_NEAR(r.data_pointer[i].value.real, i * 0.1 + 0.5, 1e-6);
+    }
+    for (uint32_t slot = 1; slot < processors; slot++) {
+        uint32_t lo = slicestart(n, processors, slot, MIN_PARALLEL);
+        EXPECT_EQ(r.data_pointer[lo].value.real, static_cast<double>(lo) * 0.1 + 0.5);
+    }
+    EXPECT_EQ(mainflops, processors > 1 ? slicestart(n, processors, 1, MIN_PARALLEL) : n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, SplitInterval, testing::Values(1u, 2u, 5u));
+
+}  // namespace

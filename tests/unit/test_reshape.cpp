@@ -1,0 +1,322 @@
+// RESHAPE driven directly: the shapes given, the repetition and the cut, the
+// shape's conversion, the refusals, and what shared blocks keep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
+#include "tavrin/structural.h"
+#include "tavrin/support.h"
+
+namespace {
+
+element integer(int64_t v) {
+    element e{};
+    e.kind = INTEGER;
+    e.form = FORM_NUMBER;
+    e.value.integer = v;
+    return e;
+}
+
+element real(double v) {
+    element e{};
+    e.kind = REAL;
+    e.form = FORM_NUMBER;
+    e.value.real = v;
+    return e;
+}
+
+element parts(uint32_t kind, std::vector<double> p) {
+    element e{};
+    e.kind = kind;
+    if (kind == COMPLEX) e.value.complex_[0] = p[0], e.value.complex_[1] = p[1];
+    if (kind == QUATERNION)
+        for (int i = 0; i < 4; i++) e.quaternion[i] = p[i];
+    if (kind == OCTONION) {
+        e.value.octonion = newoctonion();
+        for (int i = 0; i < 8; i++) e.value.octonion[i] = p[i];
+    }
+    return e;
+}
+
+element character(unsigned char c) {
+    element e{};
+    e.kind = ASCII;
+    e.value.ascii = c;
+    return e;
+}
+
+element fileelement() {
+    element e{};
+    e.kind = FILEKIND;
+    return e;
+}
+
+space vec(std::vector<element> items) {
+    space s{};
+    s.rank = 1;
+    s.shape_pointer = newelements(1);
+    s.shape_pointer[0] = integer(static_cast<int64_t>(items.size()));
+    s.elements = static_cast<uint32_t>(items.size());
+    if (!items.empty()) {
+        s.data_pointer = newelements(items.size());
+        for (size_t i = 0; i < items.size(); i++) s.data_pointer[i] = items[i];
+    }
+    finishvalue(s);
+    return s;
+}
+
+space scalar(element e) {
+    space s{};
+    s.elements = 1;
+    s.data_pointer = newelements(1);
+    s.data_pointer[0] = e;
+    finishvalue(s);
+    return s;
+}
+
+space ints(std::vector<int64_t> values) {
+    std::vector<element> items;
+    for (int64_t v : values) items.push_back(integer(v));
+    return vec(items);
+}
+
+element sub(space value) {
+    element e{};
+    e.kind = SUBARRAY;
+    e.value.subarray = newholder();
+    *e.value.subarray = value;
+    return e;
+}
+
+space share(const space& s) {
+    space copy = s;
+    referencepoint(&copy);
+    return copy;
+}
+
+class Reshape : public testing::Test {
+  protected:
+    space cell{};
+    space data{}, shape{};
+    int64_t blocks = 0;
+    std::string report;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        cell.rank = RANK_OPERATOR;
+        cell.flags = ISOPERATOR;
+        cell.opcode = RESHAPE;
+        cell.text = stringdup("RESHAPE");
+    }
+    void TearDown() override {
+        release();
+        drop(cell.text);
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+    }
+    void release() {
+        dereferencepoint(&data);
+        dereferencepoint(&shape);
+        data = shape = space{};
+    }
+    int run(space d, space s) {
+        release();
+        data = d;
+        shape = s;
+        testing::internal::CaptureStderr();
+        int result = reshape(&data, &shape, &cell);
+        report = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    std::vector<int64_t> axes() const {
+        std::vector<int64_t> a;
+        for (int32_t i = 0; i < data.rank; i++) a.push_back(data.shape_pointer[i].value.integer);
+        return a;
+    }
+    std::vector<double> values() const {
+        std::vector<double> v;
+        for (uint32_t i = 0; i < data.elements; i++) {
+            const element& e = data.data_pointer[i];
+            v.push_back(e.kind == REAL ? e.value.real : static_cast<double>(e.value.integer));
+        }
+        return v;
+    }
+};
+
+struct shape_case {
+    const char* name;
+    space (*data)();
+    space (*shape)();
+    std::vector<int64_t> axes;
+    std::vector<double> values;
+    uint32_t flags;
+};
+
+TEST_F(Reshape, ShapesRepeatOrCutTheData) {
+    std::vector<shape_case> cases = {
+        {"scalar to a matrix", [] { return scalar(integer(5)); }, [] { return ints({2, 3}); }, {2, 3},
+         {5, 5, 5, 5, 5, 5}, ISARRAY | HASINTEGER},
+        {"vector cut by a scalar", [] { return ints({1, 2, 3}); }, [] { return scalar(integer(5)); }, {5},
+         {1, 2, 3, 1, 2}, ISVECTOR | HASINTEGER},
+        {"cut", [] { return ints({1, 2, 3, 4, 5}); }, [] { return ints({2}); }, {2}, {1, 2},
+         ISVECTOR | HASINTEGER},
+        {"to one element", [] { return ints({7, 8}); }, [] { return ints({1, 1}); }, {1, 1}, {7},
+         ISARRAY | ISONEELEMENT | HASINTEGER},
+        {"same count", [] { return ints({1, 2, 3, 4}); }, [] { return ints({2, 2}); }, {2, 2}, {1, 2, 3, 4},
+         ISARRAY | HASINTEGER},
+        {"whole reals as lengths", [] { return ints({1, 2}); }, [] { return vec({real(2.0), real(3.0)}); },
+         {2, 3}, {1, 2, 1, 2, 1, 2}, ISARRAY | HASINTEGER},
+        {"complex length", [] { return ints({4}); }, [] { return vec({parts(COMPLEX, {3, 0})}); }, {3},
+         {4, 4, 4}, ISVECTOR | HASINTEGER},
+        {"octonion length", [] { return ints({4}); },
+         [] { return vec({parts(OCTONION, {2, 0, 0, 0, 0, 0, 0, 0})}); }, {2}, {4, 4}, ISVECTOR | HASINTEGER},
+        {"to nothing", [] { return ints({1, 2}); }, [] { return ints({2, 0}); }, {2, 0}, {}, ISARRAY | ISEMPTY},
+        {"nothing to nothing", [] { return ints({}); }, [] { return ints({0}); }, {0}, {}, ISVECTOR | ISEMPTY},
+    };
+    for (const shape_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(c.data(), c.shape()), 0) << report;
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(axes(), c.axes);
+        EXPECT_EQ(values(), c.values);
+        EXPECT_EQ(data.flags, c.flags);
+        EXPECT_EQ(data.elements, c.values.size());
+        EXPECT_EQ(data.depth, 1);
+        EXPECT_EQ(data.data_pointer == nullptr, c.values.empty());
+        EXPECT_EQ(shape.shape_pointer, nullptr);
+        EXPECT_EQ(shape.data_pointer, nullptr);
+    }
+}
+
+TEST_F(Reshape, RefusalsChangeNothing) {
+    struct refusal {
+        int code;
+        space (*data)();
+        space (*shape)();
+    };
+    std::vector<refusal> cases = {
+        {10, [] { return ints({1}); },
+         [] {
+             space m = ints({1, 1});
+             m.rank = 2;
+             m.shape_pointer = static_cast<element*>(Reallocate(m.shape_pointer, 2 * sizeof(element)));
+             m.shape_pointer[0] = integer(1), m.shape_pointer[1] = integer(2);
+             finishvalue(m);
+             return m;
+         }},
+        {1101, [] { return ints({1}); }, [] { return vec({sub(ints({2}))}); }},
+        {1102, [] { return ints({1}); }, [] { return vec({integer(2), character('a')}); }},
+        {113, [] { return ints({1}); }, [] { return vec({real(2.5), real(3.0)}); }},
+        {113, [] { return ints({1}); }, [] { return ints({-1}); }},
+        {113, [] { return ints({1}); }, [] { return vec({parts(COMPLEX, {3, 1})}); }},
+        {113, [] { return ints({1}); }, [] { return vec({parts(QUATERNION, {3, 0, 0, 1e-300})}); }},
+        {113, [] { return ints({1}); }, [] { return vec({real(INFINITY)}); }},
+        {11, [] { return ints({}); }, [] { return ints({3}); }},
+        {146, [] { return ints({1}); }, [] { return ints({65536, 65536}); }},
+        {991, [] { return scalar(fileelement()); }, [] { return ints({2}); }},
+        {991, [] { return vec({integer(1), fileelement()}); }, [] { return ints({4}); }},
+        {994, [] { return vec({sub(ints({1})), fileelement()}); }, [] { return ints({4}); }},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.code);
+        space d = c.data();
+        space before = d;
+        ASSERT_EQ(run(d, c.shape()), 1);
+        EXPECT_EQ(report.find("\n" + std::to_string(c.code) + " - "), 0u) << report;
+        EXPECT_NE(report.find("Instruction:\n . OPERATOR:\t\tRESHAPE"), std::string::npos);
+        EXPECT_EQ(std::memcmp(&before, &data, sizeof(space)), 0);
+    }
+    // the pass has by then written the whole lengths as integers
+    run(ints({1}), vec({real(2.0), real(-1.0)}));
+    EXPECT_EQ(shape.data_pointer[0].kind, INTEGER);
+    EXPECT_EQ(shape.flags & KINDBITS, HASINTEGER);
+}
+
+TEST_F(Reshape, AnEmptyShapeKeepsTheData) {
+    space own = ints({1, 2, 3});
+    element* block = own.data_pointer;
+    ASSERT_EQ(run(own, ints({})), 0);
+    EXPECT_EQ(axes(), (std::vector<int64_t>{3}));
+    EXPECT_EQ(data.data_pointer, block);
+    EXPECT_EQ(data.flags, ISVECTOR | HASINTEGER | INOUT);
+
+    space bound = ints({4, 5});
+    space kept = share(bound);
+    ASSERT_EQ(run(bound, ints({})), 0);
+    EXPECT_NE(data.data_pointer, kept.data_pointer);
+    EXPECT_EQ(values(), (std::vector<double>{4, 5}));
+    EXPECT_EQ(data.flags, ISVECTOR | HASINTEGER);
+    dereferencepoint(&kept);
+}
+
+// A variable's value and a variable's shape list stay as they were.
+TEST_F(Reshape, SharedBlocksAreNotWritten) {
+    for (uint32_t p : {1u, 2u, 5u}) {
+        SCOPED_TRACE(p);
+        space value = ints({1, 2});
+        space kept = share(value);
+        ASSERT_EQ(run(value, ints({p})), 0);
+        EXPECT_EQ(kept.data_pointer[0].value.integer, 1);
+        EXPECT_EQ(kept.elements, 2u);
+        EXPECT_EQ(blockcount(kept.data_pointer), p == 2 ? 2 : 1);
+        release();
+        dereferencepoint(&kept);
+    }
+    space lengths = vec({real(3.0)});
+    space bound = share(lengths);
+    ASSERT_EQ(run(ints({1}), lengths), 0);
+    EXPECT_EQ(bound.data_pointer[0].kind, REAL);
+    EXPECT_EQ(values(), (std::vector<double>{1, 1, 1}));
+    dereferencepoint(&bound);
+}
+
+// Repetition shares holders and gives octonions payloads of their own; a
+// cut shares both; releasing everything leaves no block behind.
+TEST_F(Reshape, NestedAndOctonionCopies) {
+    space v = vec({sub(ints({1, 2})), parts(OCTONION, {1, 2, 3, 4, 5, 6, 7, 8})});
+    space* holder = v.data_pointer[0].value.subarray;
+    double* payload = v.data_pointer[1].value.octonion;
+    ASSERT_EQ(run(v, ints({5})), 0);
+    EXPECT_EQ(data.data_pointer[2].value.subarray, holder);
+    EXPECT_EQ(data.data_pointer[4].value.subarray, holder);
+    EXPECT_EQ(blockcount(holder), 3);
+    EXPECT_NE(data.data_pointer[3].value.octonion, payload);
+    EXPECT_EQ(data.data_pointer[3].value.octonion[7], 8);
+    EXPECT_EQ(blockcount(payload), 1);
+    EXPECT_EQ(data.flags, ISVECTOR | STRUCTURED | HASOCTONION);
+
+    space shared = vec({sub(ints({1})), parts(OCTONION, {1, 0, 0, 0, 0, 0, 0, 0}), integer(3)});
+    space kept = share(shared);
+    ASSERT_EQ(run(shared, ints({2})), 0);
+    EXPECT_EQ(blockcount(kept.data_pointer[0].value.subarray), 2);
+    EXPECT_EQ(blockcount(kept.data_pointer[1].value.octonion), 2);
+    // the integer was cut off: the flags no longer name it
+    EXPECT_EQ(data.flags, ISVECTOR | STRUCTURED | HASOCTONION);
+    EXPECT_EQ(data.depth, 2);
+    ASSERT_EQ(run(share(kept), ints({1})), 0);
+    EXPECT_EQ(data.flags, ISVECTOR | ISONEELEMENT | STRUCTURED);
+    ASSERT_EQ(run(kept, scalar(integer(3))), 0);  // the data are handed over
+    EXPECT_EQ(data.data_pointer[2].value.integer, 3);
+}
+
+// A cut lets go of what the cells beyond it held, and the flags name only
+// the kinds that are left.
+TEST_F(Reshape, ACutReleasesTheRest) {
+    space v = vec({integer(1), real(2), sub(ints({3}))});
+    ASSERT_EQ(run(v, ints({1})), 0);
+    EXPECT_EQ(data.flags, ISVECTOR | ISONEELEMENT | HASINTEGER);
+    EXPECT_EQ(data.depth, 1);
+    space files = vec({fileelement(), fileelement()});
+    ASSERT_EQ(run(files, ints({1})), 0);
+    EXPECT_EQ(data.flags, ISVECTOR | ISONEELEMENT | HASFILE);
+    ASSERT_EQ(run(scalar(fileelement()), ints({0})), 0);
+    EXPECT_EQ(data.flags, ISVECTOR | ISEMPTY);
+}
+
+}  // namespace
