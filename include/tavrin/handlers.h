@@ -84,6 +84,30 @@ flow output_instruction(activation& act, space* cell);  // OUTPUT and PRINT
 flow input_instruction(activation& act, space* cell);
 flow quotedin_instruction(activation& act, space* cell);
 
+// Shape and nesting (shape.cpp).
+flow ravel_instruction(activation& act, space* cell);
+flow enclose_instruction(activation& act, space* cell);
+flow disclose_instruction(activation& act, space* cell);
+flow first_instruction(activation& act, space* cell);
+flow rest_instruction(activation& act, space* cell);
+flow shape_instruction(activation& act, space* cell);
+flow rank_instruction(activation& act, space* cell);
+flow depth_instruction(activation& act, space* cell);
+
+// Reordering (reorder.cpp).
+flow reverse_instruction(activation& act, space* cell);  // MIRROR and REVERSE
+flow transpose_instruction(activation& act, space* cell);
+
+// Catenate, compress and replicate (catenate.cpp).
+flow catenate_instruction(activation& act, space* cell);
+flow compress_instruction(activation& act, space* cell);  // and COMPRESSLASTAXIS
+
+// Deal (deal.cpp).
+flow deal_instruction(activation& act, space* cell);
+
+// Served by other subsystems, and refused codes (served.cpp).
+flow position_instruction(activation& act, space* cell);  // 994
+
 // Stack instructions (stackops.cpp).
 flow clear_instruction(activation& act, space* cell);
 flow discard_instruction(activation& act, space* cell);

@@ -76,6 +76,22 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[CONTEXT] = context_instruction;
     h[VARIABLES] = variables_instruction;
     h[FUNCTIONS] = variables_instruction;
+    h[RAVEL] = ravel_instruction;
+    h[ENCLOSE] = enclose_instruction;
+    h[DISCLOSE] = disclose_instruction;
+    h[FIRST] = first_instruction;
+    h[REST] = rest_instruction;
+    h[SHAPE] = shape_instruction;
+    h[RANK] = rank_instruction;
+    h[DEPTH] = depth_instruction;
+    h[MIRROR] = reverse_instruction;
+    h[REVERSE] = reverse_instruction;
+    h[TRANSPOSE] = transpose_instruction;
+    h[CATENATE] = catenate_instruction;
+    h[COMPRESS] = compress_instruction;
+    h[COMPRESSLASTAXIS] = compress_instruction;
+    h[DEAL] = deal_instruction;
+    h[POSITION] = position_instruction;
     return h;
 }();
 

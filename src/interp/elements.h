@@ -1,0 +1,156 @@
+// Carrying elements from one value into another, and the small builders
+// that the structural instructions share.
+//
+// A data block that its value owns alone gives its elements up: they move
+// into the result, with what they own, and no count changes. A block that
+// another owner shares keeps its elements: the result gets copies, which
+// take their references as the element walk does. A scalar's one-element
+// block follows the same rule.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "tavrin/refderef.h"
+#include "tavrin/space.h"
+
+// The elements of a value, detached from it for carrying.
+struct elementsource {
+    element* data;
+    uint32_t count;
+    uint32_t carried;  // moved out of an owned block: not released with it
+    bool owned;
+};
+
+// The number of elements a value holds: a scalar holds one.
+inline uint32_t elementcount(const space& s) { return s.rank == 0 && s.data_pointer ? 1 : s.elements; }
+
+// Kinds every instruction here copies: subarray to octonion.
+inline bool plainkinds(const element* data, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++)
+        if (data[i].kind < SUBARRAY || data[i].kind > OCTONION) return false;
+    return true;
+}
+
+// Takes the data block out of the value; the value keeps its other fields.
+inline elementsource opensource(space& s) {
+    elementsource from{s.data_pointer, elementcount(s), 0, blockcount(s.data_pointer) == 1};
+    s.data_pointer = nullptr;
+    return from;
+}
+
+// An element moved out of an owned block leaves a filler behind, which the
+// walks pass over.
+inline void leavefillers(element* data, uint32_t count) {
+    std::memset(static_cast<void*>(data), 0, count * sizeof(element));
+    for (uint32_t i = 0; i < count; i++) data[i].kind = FILLER;
+}
+
+// Carries n elements from position at of the source to `to`.
+inline void carry(element* to, elementsource& from, uint32_t at, uint32_t n) {
+    if (n == 0) return;
+    std::memcpy(static_cast<void*>(to), from.data + at, n * sizeof(element));
+    if (!from.owned) {
+        referencedataelems(to, n);
+        return;
+    }
+    leavefillers(from.data + at, n);
+    from.carried += n;
+}
+
+// After the caller has copied every source element once into `to`, in any
+// order: the copies own what the originals owned.
+inline void carriedall(elementsource& from, element* to) {
+    if (from.owned)
+        from.carried = from.count;
+    else
+        referencedataelems(to, from.count);
+}
+
+// The value a subarray element holds, as a value of its own.
+inline space unwrap(elementsource& from, uint32_t at) {
+    element& e = from.data[at];
+    space* holder = e.value.subarray;
+    space inner = *holder;
+    if (from.owned && blockcount(holder) == 1) {
+        freeblock(holder);
+        leavefillers(&e, 1);
+        from.carried++;
+    } else {
+        referencepoint(&inner);
+    }
+    return inner;
+}
+
+// Releases what the carrying left in the source block.
+inline void closesource(elementsource& from) {
+    if (!from.data) return;
+    if (lastreference(from.data)) {
+        if (from.carried < from.count) dereferencedataelems(from.data, from.count);
+        freeblock(from.data);
+    }
+    from.data = nullptr;
+}
+
+// A block of `size` elements that begins with the first min(size, count)
+// elements of the source, the rest zeroed; the source is used up. An owned
+// block is cut or grown in place; growth leaves room for more, so that
+// repeated growth does not copy each time.
+inline element* refit(elementsource& from, uint32_t size) {
+    uint32_t kept = size < from.count ? size : from.count;
+    if (!from.owned) {
+        element* block = newelements(size);
+        carry(block, from, 0, kept);
+        closesource(from);
+        return block;
+    }
+    if (kept < from.count) dereferencedataelems(from.data + kept, from.count - kept);
+    size_t bytes = size_t{size} * sizeof(element);
+    size_t room = header_of(from.data)->length;
+    element* block = from.data;
+    if (bytes < room && size < from.count)
+        block = static_cast<element*>(Reallocate(block, bytes));
+    else if (bytes > room)
+        block = static_cast<element*>(Reallocate(block, bytes + bytes / 2));
+    std::memset(static_cast<void*>(block + kept), 0, (size - kept) * sizeof(element));
+    from.data = nullptr;
+    return block;
+}
+
+// A new shape block of `rank` integer axes, all 0.
+inline element* newshape(int32_t rank) {
+    element* shape = newelements(static_cast<size_t>(rank));
+    for (int32_t k = 0; k < rank; k++) {
+        shape[k].kind = INTEGER;
+        shape[k].form = FORM_NUMBER;
+    }
+    return shape;
+}
+
+inline int64_t axis(const space& s, int32_t k) { return s.shape_pointer[k].value.integer; }
+
+// A character scalar.
+inline space makecharacter(unsigned char c) {
+    space s{};
+    s.flags = ISSCALAR | HASASCII;
+    s.elements = 1;
+    s.data_pointer = newelements(1);
+    s.data_pointer[0].kind = ASCII;
+    s.data_pointer[0].value.ascii = c;
+    return s;
+}
+
+// The depth that a value's elements give it: 0 for a simple scalar, 1 for a
+// simple or empty array, one more than the deepest subarray otherwise.
+inline int16_t derivedepth(const space& s) {
+    if (!s.data_pointer) return s.rank == 0 ? 0 : 1;
+    if (s.rank == 0 && s.data_pointer[0].kind != SUBARRAY) return 0;
+    return arraydepth(s.data_pointer, elementcount(s));
+}
+
+// Flags and depth of a value whose elements were just carried into it; the
+// flags that do not describe the elements (ISPROBABLE, ...) stay.
+inline void finishresult(space& s) {
+    finishvalue(s);
+    s.depth = derivedepth(s);
+}
