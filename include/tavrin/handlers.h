@@ -101,12 +101,15 @@ flow transpose_instruction(activation& act, space* cell);
 // Catenate, compress and replicate (catenate.cpp).
 flow catenate_instruction(activation& act, space* cell);
 flow compress_instruction(activation& act, space* cell);  // and COMPRESSLASTAXIS
+flow replicate_instruction(activation& act, space* cell);
 
 // Deal (deal.cpp).
 flow deal_instruction(activation& act, space* cell);
 
 // Served by other subsystems, and refused codes (served.cpp).
 flow position_instruction(activation& act, space* cell);  // 994
+flow interval_instruction(activation& act, space* cell);
+flow reshape_instruction(activation& act, space* cell);
 
 // Stack instructions (stackops.cpp).
 flow clear_instruction(activation& act, space* cell);

@@ -5,6 +5,7 @@
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
+#include "tavrin/structural.h"
 
 namespace {
 
@@ -176,3 +177,31 @@ flow compress(space* cell, bool lastaxis) {
 }  // namespace
 
 flow compress_instruction(activation&, space* cell) { return compress(cell, cell->opcode == COMPRESSLASTAXIS); }
+
+// -------------------------------------------------------------- REPLICATE
+// The whole of L repeated n times, as a vector: RESHAPE to n x count(L).
+flow replicate_instruction(activation&, space* cell) {
+    space& left = sp[-1];
+    space& right = sp[0];
+    if (left.rank < 0 || right.rank < 0) return errorexit(994, cell);
+    if (!right.data_pointer) return emptyinstead();
+    if (!(right.flags & (SCALARLIKE | HASINTEGER)) || right.data_pointer[0].kind != INTEGER)
+        return errorexit(994, cell);
+    int64_t n = right.data_pointer[0].value.integer;
+    if (n == 0) return emptyinstead();
+    if (n == 1) return keepleft();
+    int64_t length = n * elementcount(left);
+    if (length > INTEGER_LIMIT) return errorexit(146, cell);
+    space shape = newvector(1);
+    shape.data_pointer[0].kind = INTEGER;
+    shape.data_pointer[0].form = FORM_NUMBER;
+    shape.data_pointer[0].value.integer = length;
+    finishvalue(shape);
+    dereferencepoint(sp);
+    *sp = shape;
+    if (reshape(sp - 1, sp, cell) != 0) return ERROREXIT;
+    *sp = space{};  // reshape took what the shape held
+    sp--;
+    operations += sp->elements;
+    return NEXT;
+}

@@ -92,6 +92,9 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[COMPRESSLASTAXIS] = compress_instruction;
     h[DEAL] = deal_instruction;
     h[POSITION] = position_instruction;
+    h[REPLICATE] = replicate_instruction;
+    h[INTERVAL] = interval_instruction;
+    h[RESHAPE] = reshape_instruction;
     return h;
 }();
 
