@@ -32,6 +32,7 @@ struct activation {
     double instruction_start;  // of the running OPERATOR cell
     double operations_start;   // `operations` when it began
     scope* startnames = nullptr;  // the scope it was started with
+    space* function = nullptr;    // header of the running function's code table
 };
 
 // What the per-cell loop does after a cell.
@@ -132,3 +133,20 @@ flow at_instruction(activation& act, space* cell);
 flow get_instruction(activation& act, space* cell);
 flow context_instruction(activation& act, space* cell);
 flow variables_instruction(activation& act, space* cell);  // VARIABLES and FUNCTIONS
+
+// Function calls (calls.cpp).
+flow return_instruction(activation& act, space* cell);  // RETURN and FUNCTIONEND
+flow yield_instruction(activation& act, space* cell);
+flow yieldto_instruction(activation& act, space* cell);
+flow operator_instruction(activation& act, space* cell);
+flow result_instruction(activation& act, space* cell);  // RESULT and REEVALUATE
+
+// Control (control.cpp).
+flow jump_instruction(activation& act, space* cell);
+flow check_instruction(activation& act, space* cell);
+flow if_instruction(activation& act, space* cell);
+flow prefix_instruction(activation& act, space* cell);  // IF_YES and IF_NO
+flow loop_instruction(activation& act, space* cell);    // LOOP and REPEAT
+flow execute_instruction(activation& act, space* cell);
+flow mask_instruction(activation& act, space* cell);
+flow each_instruction(activation& act, space* cell);

@@ -1,0 +1,358 @@
+// Calls of user functions: the layout of arguments and local slots, the
+// function's local table, the end of a function activation, generators,
+// OPERATOR and the result cache of RESULT and REEVALUATE.
+#include "interp/calls.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/keys.h"
+#include "tavrin/machine.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symtab.h"
+
+// ---------------------------------------------------------------- nesting
+// Every activation is a C++ recursion, of well under a kilobyte a level.
+// Nesting may use the interpreter's stack up to a budget, and never the
+// last margin of it: the margin covers the frames that run between two
+// checks (the printer, the translator, the scalar functions' recursion
+// into subarrays) and the kernel's guard gap.
+static constexpr size_t STACKBUDGET = 64 * 1024 * 1024;
+static constexpr size_t MINIMUMMARGIN = 2 * 1024 * 1024;
+
+static uintptr_t stackfloor() {
+    static const uintptr_t floor = [] {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
+        void* lowest = nullptr;
+        size_t size = 0;
+        pthread_attr_getstack(&attributes, &lowest, &size);
+        pthread_attr_destroy(&attributes);
+        auto low = reinterpret_cast<uintptr_t>(lowest);
+        size_t margin = std::min(std::max(size / 8, MINIMUMMARGIN), size / 2);
+        size_t usable = std::min(size - margin, STACKBUDGET);
+        return low + size - usable;
+    }();
+    return floor;
+}
+
+bool nestingroom(space* cell) {
+    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (here > stackfloor()) return true;
+    errorexit(994, cell);
+    return false;
+}
+
+// ------------------------------------------------------------ the layout
+// Where a call's activation lives: its first local slot and its base.
+struct frame {
+    space* locals;
+    space* base;
+};
+
+// A local slot that nothing has been stored in yet.
+static space placeholder() {
+    space slot{};
+    slot.rank = RANK_VARIABLE;
+    return slot;
+}
+
+static space* functionendcell(const space& function) {
+    if (function.elements == 0) return nullptr;
+    space* cell = &function.code[function.elements - 1];
+    return cell->rank == RANK_OPERATOR && cell->opcode == FUNCTIONEND ? cell : nullptr;
+}
+
+// The table of the scope the function was defined in; its local table
+// when its definition made one.
+static symbol* definitiontable(const space& function) {
+    space* end = functionendcell(function);
+    auto* record = end ? static_cast<scope*>(end->link) : nullptr;
+    return record ? record->table : nullptr;
+}
+
+static flow refuselayout(const activation& caller, const space& function, space* cell) {
+    if (function.arguments < 0) return NEXT;
+    if (present(caller) < function.arguments) return errorexit(800, cell);
+    if (stacktop - sp + 1 < function.locals) return errorexit(806, cell);
+    return NEXT;
+}
+
+// The arguments move up over the local slots, which start as placeholders.
+// A NEADIC function works on the caller's whole region.
+static frame placearguments(const activation& caller, const space& function) {
+    if (function.arguments < 0) return {caller.base, caller.base};
+    space* first = sp - function.arguments + 1;
+    uint16_t m = function.locals;
+    if (m > 0) {
+        std::memmove(static_cast<void*>(first + m), first,
+                     static_cast<size_t>(function.arguments) * sizeof(space));
+        for (uint16_t i = 0; i < m; i++) first[i] = placeholder();
+        sp += m;
+    }
+    return {first, first + m};
+}
+
+// However the function's activation ended, its local slots go and its
+// values move down over them, keeping their order. The slots above the
+// top are dead already.
+static void removelocals(const frame& f) {
+    if (f.locals == f.base) return;
+    for (space* slot = f.locals; slot < f.base && slot <= sp; slot++) {
+        dereferencepoint(slot);
+        *slot = space{};
+    }
+    if (sp < f.base) {
+        sp = std::min(sp, f.locals - 1);
+        return;
+    }
+    long results = sp - f.base + 1;
+    std::memmove(static_cast<void*>(f.locals), f.base, static_cast<size_t>(results) * sizeof(space));
+    space* top = f.locals + results - 1;
+    for (space* slot = top + 1; slot <= sp; slot++) *slot = space{};
+    sp = top;
+}
+
+// The caller's scope is again what it was before the call: a table that
+// was entered again is counted down, a record of the call's own goes.
+static void leavetable(scope* entered, scope* callers) {
+    if (entered == callers) {
+        popsymtabs(entered);
+        return;
+    }
+    for (scope* record = entered; record != callers;) {
+        scope* outer = popsymtabs(record);
+        if (outer == record && record->count < 0) break;
+        record = outer;
+    }
+}
+
+static void endcall(const frame& f, scope* entered, scope* callers) {
+    removelocals(f);
+    if (entered) leavetable(entered, callers);
+}
+
+flow callvalue(activation& caller, const space& function, space* cell, callmode mode) {
+    if (!nestingroom(cell)) return ERROREXIT;
+    if (refuselayout(caller, function, cell) != NEXT) return ERROREXIT;
+    symbol* table = mode == ENTERTABLE && caller.names ? definitiontable(function) : nullptr;
+    scope* entered = table ? pushtable(caller.names, table) : nullptr;
+    scope* names = entered ? entered : caller.names;
+    frame f = placearguments(caller, function);
+    try {
+        sp = machine(function.code + 1, names, f.locals, f.base, sp, caller.quads, caller.level + 1,
+                     caller.slot, function.code);
+    } catch (const unwinding&) {
+        endcall(f, entered, caller.names);
+        throw;
+    }
+    endcall(f, entered, caller.names);
+    discountnested(caller);
+    return NEXT;
+}
+
+// The top, taken off the stack with the reference it holds.
+static space takeoff() {
+    space value = *sp;
+    *sp = space{};
+    sp--;
+    return value;
+}
+
+flow callfunction(activation& caller, space* cell) {
+    space function = takeoff();
+    flow f;
+    try {
+        f = callvalue(caller, function, cell, ENTERTABLE);
+    } catch (const unwinding&) {
+        dereferencepoint(&function);
+        throw;
+    }
+    dereferencepoint(&function);
+    return f;
+}
+
+// ------------------------------------------------------ ending and OPERATOR
+// The function's call lays the results down over its local slots.
+flow return_instruction(activation&, space*) { return LEAVE; }
+
+// Gives the FUNCTION value its own code table when others share it.
+static void privatecode(space* function) {
+    if (blockcount(function->code) == 1) return;
+    space old{};
+    old.rank = RANK_FUNCTION;
+    old.code = function->code;
+    function->code = copyfun(function);
+    dereferencepoint(&old);
+}
+
+flow operator_instruction(activation&, space*) {
+    if (sp->rank != RANK_FUNCTION) return NEXT;
+    privatecode(sp);
+    sp->code[0].flags |= ISOPERATOR;
+    sp->flags = sp->code[0].flags;
+    return NEXT;
+}
+
+// ------------------------------------------------------------ generators
+// The head of a generator continuation, followed by plain copies of the
+// activation's spaces from its first local slot to its top. Nothing
+// resumes a continuation, and its copies hold no references.
+struct continuation {
+    int32_t opcode;
+    space* locals;
+    space* cell;
+    int32_t index;
+    int32_t saved;  // spaces saved, less one
+    int32_t slots;
+    int32_t slots_again;
+};
+static_assert(sizeof(continuation) <= sizeof(space), "the head takes one space");
+
+static void keepcontinuation(activation& act, space* header) {
+    long count = sp - act.locals + 1;
+    auto* spaces = static_cast<space*>(newblock(static_cast<size_t>(count + 1) * sizeof(space)));
+    auto slots = static_cast<int32_t>(act.base - act.locals);
+    size_t index = act.pc - 1;
+    continuation head{YIELD,     act.locals, &act.code[index], static_cast<int32_t>(index),
+                      static_cast<int32_t>(count - 1), slots, slots};
+    std::memcpy(static_cast<void*>(spaces), &head, sizeof head);
+    std::memcpy(static_cast<void*>(spaces + 1), act.locals, static_cast<size_t>(count) * sizeof(space));
+    if (header->link) dropblock(header->link);
+    header->link = spaces;
+}
+
+flow yield_instruction(activation& act, space* cell) {
+    if (present(act) < 1) return errorexit(800, cell);
+    if (sp->rank != RANK_FUNCTION) return errorexit(950, cell);
+    privatecode(sp);
+    keepcontinuation(act, &sp->code[0]);
+    return LEAVE;
+}
+
+flow yieldto_instruction(activation& act, space* cell) {
+    if (sp->rank != RANK_FUNCTION) return errorexit(950, cell);
+    return callfunction(act, cell);
+}
+
+// ---------------------------------------------------------- result cache
+static symbol* globaltable(const activation& act) {
+    return act.names ? *act.names->boundary : memory;
+}
+
+// A field of a cache key: its length in sixteen nibble digits, then its
+// text, so that two different argument lists never give one key.
+static void appendfield(std::string& key, const std::string& field) {
+    uint64_t length = field.size();
+    for (int i = 0; i < 16; i++, length >>= 4) key += static_cast<char>('@' + (length & 0xF));
+    key += field;
+}
+
+static space* terminatorcell(const space& function) {
+    space* cell = function.code + 1;
+    while (cell->flags != 0) cell++;
+    return cell;
+}
+
+// The function's own key, made on first use and kept in its terminator
+// cell: a 64-bit 0, the 64-bit length, the characters and a NUL.
+static std::string functionkey(const space& function) {
+    space* terminator = terminatorcell(function);
+    if (!terminator->text) {
+        std::string key;
+        TOAddr1(0, key, function);
+        auto* block = static_cast<char*>(newblock(2 * sizeof(int64_t) + key.size() + 1));
+        int64_t head[2] = {0, static_cast<int64_t>(key.size())};
+        std::memcpy(block, head, sizeof head);
+        std::memcpy(block + sizeof head, key.data(), key.size());
+        terminator->text = block;
+    }
+    int64_t length;
+    std::memcpy(&length, terminator->text + sizeof(int64_t), sizeof length);
+    return std::string(terminator->text + 2 * sizeof(int64_t), static_cast<size_t>(length));
+}
+
+// The key of a call: the arguments from the lowest up, then the function.
+// A probable argument counts as a plain one.
+static std::string callkey(const space& function) {
+    std::string key;
+    for (space* argument = sp - function.arguments + 1; argument <= sp; argument++) {
+        argument->flags &= ~ISPROBABLE;
+        std::string field;
+        TOAddr1(0, field, *argument);
+        appendfield(key, field);
+    }
+    appendfield(key, functionkey(function));
+    return key;
+}
+
+static symbol* cacheentry(const activation& act, const std::string& key) {
+    char* name = stringdup(key.data(), key.size());
+    symbol* entry = hashtab(globaltable(act), name);
+    drop(name);
+    return entry;
+}
+
+static flow cachedresult(const space& cached, int arguments, space* cell) {
+    for (int i = 0; i < arguments; i++) popvalue();
+    if (stackfull()) return errorexit(806, cell);
+    push(cached);
+    referencepoint(sp);
+    return NEXT;
+}
+
+// After the call: one plain result is kept; more than one, or a probable
+// one, means the function is not to be cached any more.
+static void keepresult(const activation& act, const space& function, const std::string& key,
+                       space* below) {
+    long left = sp - below;
+    if (left < 1) return;
+    symbol* entry = cacheentry(act, key);
+    if (left > 1 || (sp->flags & ISPROBABLE)) {
+        forgethash(entry);
+        function.code[0].flags |= left > 1 ? GLOBALCHANGE : ISPROBABLE;
+        return;
+    }
+    dereferencepoint(entry->value);
+    *entry->value = *sp;
+    referencepoint(entry->value);
+}
+
+static flow cachedcall(activation& act, const space& function, space* cell) {
+    std::string key = callkey(function);
+    if (cell->opcode == RESULT) {
+        symbol* entry = cacheentry(act, key);
+        if (entry->value && entry->value->flags != 0)
+            return cachedresult(*entry->value, function.arguments, cell);
+    }
+    space* below = sp - function.arguments;
+    if (callvalue(act, function, cell, ENTERTABLE) != NEXT) return ERROREXIT;
+    keepresult(act, function, key, below);
+    return NEXT;
+}
+
+flow result_instruction(activation& act, space* cell) {
+    if (sp->rank != RANK_FUNCTION) return errorexit(975, cell);
+    uint32_t marks = sp->code[0].flags;
+    int16_t arguments = sp->arguments;
+    if ((marks & (ISPROBABLE | INOUT)) || arguments < 0 || present(act) - 1 < arguments)
+        return callfunction(act, cell);
+    space function = takeoff();
+    flow f;
+    try {
+        f = cachedcall(act, function, cell);
+    } catch (const unwinding&) {
+        dereferencepoint(&function);
+        throw;
+    }
+    dereferencepoint(&function);
+    return f;
+}

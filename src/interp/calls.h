@@ -1,0 +1,33 @@
+// Calls of user functions and the runs of nested activations, shared by the
+// instruction groups that start them.
+//
+// Other groups: DO calls executetop; DIP and DEEP take F off the stack and
+// call callvalue with OWNSCOPE; any handler that starts a nested activation
+// of its own (READ, EACH, MASK, ...) asks nestingroom first and gives up with
+// ERROREXIT when it says no.
+#pragma once
+
+#include "tavrin/handlers.h"
+
+enum callmode : int {
+    ENTERTABLE,  // the function's local table is entered for its run
+    OWNSCOPE,    // the function runs in the caller's scope (DIP, DEEP)
+};
+
+// Calls the FUNCTION value on top of the stack: it is taken off, its
+// arguments and local slots are laid out, its body runs one level deeper,
+// and its results replace the arguments and the local slots. The value is
+// released afterwards, also when the call is refused (800, 806, 994).
+flow callfunction(activation& caller, space* cell);
+// The same for a FUNCTION value the caller has already taken off the
+// stack; the caller keeps its reference and releases it.
+flow callvalue(activation& caller, const space& function, space* cell, callmode mode);
+
+// EXECUTE of the top: a FUNCTION value is called; a scalar or vector of
+// ascii characters is translated and run sentence by sentence, one level
+// deeper, on the same stack; anything else is 995.
+flow executetop(activation& act, space* cell);
+
+// Whether one more nested activation fits on the interpreter's C++ stack;
+// when it does not, 994 has been reported with the cell.
+bool nestingroom(space* cell);

@@ -1,0 +1,325 @@
+// Control: JUMP, CHECK and the condition register, IF, the IF_YES and IF_NO
+// prefixes, LOOP and REPEAT, EXECUTE, and the entries of EACH and MASK.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "interp/calls.h"
+#include "tavrin/exception.h"
+#include "tavrin/fill.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/machine.h"
+#include "tavrin/math.h"
+#include "tavrin/refderef.h"
+
+// A prefix with this second code guards the value on top (the FUNCTION
+// kind read as unsigned 16-bit).
+static constexpr uint16_t GUARDEDTOP = static_cast<uint16_t>(RANK_FUNCTION);
+
+static bool isfunction(const space& s) { return s.rank == RANK_FUNCTION; }
+
+// A value with nothing in it, of any rank; cells are never empty.
+static bool emptyvalue(const space& s) {
+    return s.rank >= 0 && ((s.flags & ISEMPTY) || !s.data_pointer);
+}
+
+// A scalar or one-element value, with its first element.
+static const element* singleelement(const space& s) {
+    if (s.rank < 0 || !(s.flags & SCALARLIKE) || !s.data_pointer) return nullptr;
+    return &s.data_pointer[0];
+}
+
+// A draw of the main generator in [0, 1], repeated while it equals p.
+static double drawbesides(double p) {
+    double g;
+    do g = static_cast<double>(PRNGS(&prngs_seed)) / 2147483647.0;
+    while (g == p);
+    return g;
+}
+
+// ------------------------------------------------------------------ JUMP
+static bool jumptarget(const space& top, int64_t& n) {
+    if (emptyvalue(top) || top.rank < 0) return false;
+    const element& first = top.data_pointer[0];
+    if (first.kind != INTEGER || first.value.integer < 0) return false;
+    n = first.value.integer;
+    return true;
+}
+
+// The n-th cell of the list, counted from 1; a target past the END cell
+// ends the activation as END does.
+static flow jumpto(activation& act, int64_t n) {
+    for (int64_t i = 0; i < n - 1; i++)
+        if (act.code[i].flags == 0) return LEAVE;
+    act.pc = static_cast<size_t>(n - 1);
+    return NEXT;
+}
+
+flow jump_instruction(activation& act, space* cell) {
+    if (sp->rank >= 0 && (sp->flags & (ISVECTOR | ISEMPTY)) == (ISVECTOR | ISEMPTY)) {
+        popvalue();
+        return NEXT;
+    }
+    int64_t n;
+    if (!jumptarget(*sp, n)) return errorexit(138, cell);
+    popvalue();
+    if (n == 0) return return_instruction(act, cell);
+    return jumpto(act, n);
+}
+
+// ----------------------------------------------------------------- CHECK
+// The probability that a number stands for, or NaN for none.
+static double probability(const element& e) {
+    double p;
+    switch (e.kind) {
+    case REAL: p = e.value.real; break;
+    case COMPLEX: p = 1 - contradict_c(&e); break;
+    case QUATERNION: p = 1 - contradict_q(&e); break;
+    case OCTONION: p = 1 - contradict_o(&e); break;
+    default: return NAN;
+    }
+    return std::isnan(p) ? p : std::clamp(p, 0.0, 1.0);
+}
+
+// The register's new value, or -1 when the value decides nothing.
+static int decide(activation& act, const space& condition) {
+    const element* e = singleelement(condition);
+    if (!e) return emptyvalue(condition) ? 0 : 1;
+    if (e->kind == INTEGER) return e->value.integer > 0;
+    double p = probability(*e);
+    if (std::isnan(p)) return -1;
+    if (p == 0 || p == 1) return p == 1;
+    // the function's result now depends on a draw
+    if (act.function) act.function->flags |= ISPROBABLE;
+    return p > drawbesides(p);
+}
+
+flow check_instruction(activation& act, space* cell) {
+    int decision = decide(act, *sp);
+    popvalue();
+    if (decision < 0) return errorexit(804, cell);
+    act.condition = decision;
+    return NEXT;
+}
+
+// -------------------------------------------------------------------- IF
+// The condition of IF: 1 true, 0 false, or the error code.
+static int ifcondition(const space& condition, bool& truth) {
+    const element* e = singleelement(condition);
+    if (!e) return 801;
+    if (e->kind == INTEGER) {
+        truth = e->value.integer > 0;
+        return 0;
+    }
+    if (e->kind != REAL || std::isnan(e->value.real)) return 802;
+    double p = std::clamp(e->value.real, 0.0, 1.0);
+    truth = p == 1 || (p > 0 && drawbesides(p) < p);
+    return 0;
+}
+
+// The value below the top is the condition; on an error both stay as they were.
+flow if_instruction(activation&, space* cell) {
+    bool truth = false;
+    if (int code = ifcondition(sp[-1], truth)) return errorexit(code, cell);
+    if (truth) {
+        dereferencepoint(sp - 1);
+        sp[-1] = *sp;
+        *sp = space{};
+        sp--;
+        return NEXT;
+    }
+    space empty = emptyvector();
+    popvalue();
+    dereferencepoint(sp);
+    *sp = empty;
+    return NEXT;
+}
+
+// ------------------------------------------------------ IF_YES and IF_NO
+// The guarded instruction runs from a rotated copy of the cell, so the
+// shared code is never written and nothing is left to undo.
+flow prefix_instruction(activation& act, space* cell) {
+    bool yes = cell->opcode == IF_YES;
+    if (act.condition < 0) return errorexit(yes ? 147 : 148, cell);
+    bool holds = yes ? act.condition != 0 : act.condition != 1;
+    if (cell->second == GUARDEDTOP) {
+        if (present(act) < 1) return errorexit(800, cell);
+        if (holds) return executetop(act, cell);
+        popvalue();
+        return NEXT;
+    }
+    if (!holds) return NEXT;
+    space guarded = *cell;
+    guarded.opcode = cell->second;
+    guarded.second = static_cast<uint16_t>(cell->third & 0xFFFF);
+    flopos = 0;
+    operators += 1;
+    flow f = instruction(act, &guarded);
+    // the prefix's own timing leaves the guarded instruction out
+    act.instruction_start = tval;
+    act.operations_start = operations;
+    return f;
+}
+
+// ------------------------------------------------------------------ LOOP
+static bool loopcount(const space& count, int64_t& n) {
+    if (count.rank != 0 || !count.data_pointer) return false;
+    const element& e = count.data_pointer[0];
+    if (e.kind != INTEGER || e.value.integer < 0) return false;
+    n = e.value.integer;
+    return true;
+}
+
+// REPEAT runs F on the caller's region. The plain form pushes a new pass
+// number for F's last argument; F's region starts one slot below its
+// lowest argument (never below the first slot of the stack), so the value
+// there is the accumulator that a pass replaces, and the pass must leave
+// the top where it found it.
+static flow looppass(activation& act, const space& function, int64_t pass, space* cell) {
+    bool repeat = cell->second == DISCARD;
+    int arguments = function.arguments;
+    if (function.locals > 0) return errorexit(988, cell);
+    if (arguments >= 1 && present(act) < arguments - 1) return errorexit(800, cell);
+    if (!repeat && arguments < 0) return errorexit(979, cell);
+    if (!nestingroom(cell)) return ERROREXIT;
+    space* body = function.code + 1;
+    uint32_t level = act.level + 1;
+    if (repeat) {
+        sp = machine(body, act.names, act.base, act.base, sp, act.quads, level, act.slot, function.code);
+        discountnested(act);
+        return NEXT;
+    }
+    space* h = sp;
+    if (arguments >= 1) {
+        if (stackfull()) return errorexit(806, cell);
+        push(makeinteger(pass));
+    }
+    space* base = std::max(sp - arguments, stack + 1);
+    sp = machine(body, act.names, base, base, sp, act.quads, level, act.slot, function.code);
+    discountnested(act);
+    if (sp == h) return NEXT;
+    while (sp > h) popvalue();
+    return errorexit(arguments == 0 ? 980 : 978, cell);
+}
+
+static flow loop(activation& act, const space& function, int64_t n, space* cell) {
+    for (int64_t pass = 1; pass <= n; pass++)
+        if (looppass(act, function, pass, cell) != NEXT) return ERROREXIT;
+    operations += static_cast<double>(n);
+    return NEXT;
+}
+
+flow loop_instruction(activation& act, space* cell) {
+    if (!isfunction(*sp)) return errorexit(976, cell);
+    int64_t n;
+    if (!loopcount(sp[-1], n)) return errorexit(977, cell);
+    space function = *sp;
+    *sp = space{};
+    sp--;
+    popvalue();  // the count
+    flow f;
+    try {
+        f = loop(act, function, n, cell);
+    } catch (const unwinding&) {
+        dereferencepoint(&function);
+        throw;
+    }
+    dereferencepoint(&function);
+    return f;
+}
+
+// --------------------------------------------------------------- EXECUTE
+// The characters of a scalar or vector of ascii characters.
+static bool asciitext(const space& s, std::string& text) {
+    if (s.rank < 0 || s.rank > 1 || !(s.flags & HASASCII) || (s.flags & MIXED)) return false;
+    uint32_t count = s.rank == 0 ? 1 : s.elements;
+    if (count > 0 && !s.data_pointer) return false;
+    for (uint32_t i = 0; i < count; i++) {
+        if (s.data_pointer[i].kind != ASCII) return false;
+        text += static_cast<char>(s.data_pointer[i].value.ascii);
+    }
+    return true;
+}
+
+static void releasearea(std::vector<space>& area) {
+    for (space* cell = area.data(); cell->flags != 0; cell++) {
+        dereferencepoint(cell);
+        *cell = space{};
+    }
+}
+
+// Translates and runs the text sentence by sentence, one level deeper, on
+// the activation's region; a failed translation abandons the rest.
+static flow runtext(activation& act, const std::string& text, space* cell) {
+    std::vector<space> area(AREACELLS);
+    const char* position = text.c_str();
+    const char* end = position + text.size();
+    while (position < end) {
+        if (!nestingroom(cell)) return ERROREXIT;
+        const char* before = position;
+        translationsignals();
+        int cells = fill(area.data(), act.names, act.quads, nullptr, &position, 0);
+        executionsignals();
+        if (cells == 0) {
+            releasearea(area);
+            break;
+        }
+        try {
+            sp = machine(area.data(), act.names, act.base, act.base, sp, act.quads, act.level + 1,
+                         act.slot, act.function);
+        } catch (const unwinding&) {
+            releasearea(area);
+            throw;
+        }
+        discountnested(act);
+        releasearea(area);
+        if (position == before) break;
+    }
+    return NEXT;
+}
+
+flow executetop(activation& act, space* cell) {
+    if (isfunction(*sp)) return callfunction(act, cell);
+    std::string text;
+    if (!asciitext(*sp, text)) return errorexit(995, cell);
+    popvalue();
+    text += " .";
+    return runtext(act, text, cell);
+}
+
+flow execute_instruction(activation& act, space* cell) { return executetop(act, cell); }
+
+// ---------------------------------------------------------- EACH and MASK
+// Both check their operands here; the element-wise operators themselves
+// are not built yet.
+static bool oddaxes(const space& mask) {
+    for (int32_t axis = 0; axis < mask.rank; axis++)
+        if (mask.shape_pointer[axis].value.integer % 2 == 0) return false;
+    return true;
+}
+
+flow mask_instruction(activation& act, space* cell) {
+    const space& function = sp[0];
+    const space& mask = sp[-1];
+    const space& data = sp[-2];
+    if (!isfunction(function)) return errorexit(986, cell);
+    if (function.arguments != 1) return errorexit(987, cell);
+    if (mask.rank < 0 || mask.rank != data.rank) return errorexit(985, cell);
+    if (!oddaxes(mask)) {
+        popvalue();
+        return errorexit(984, cell);
+    }
+    return refused_instruction(act, cell);
+}
+
+flow each_instruction(activation& act, space* cell) {
+    if (emptyvalue(sp[0]) || emptyvalue(sp[-1])) {
+        popvalue();
+        return NEXT;
+    }
+    if (!isfunction(*sp)) return errorexit(990, cell);
+    if (sp->arguments != 1 && sp->arguments != 2) return errorexit(989, cell);
+    return refused_instruction(act, cell);
+}
