@@ -11,30 +11,35 @@
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
+#include "tavrin/structural.h"
 
+static space operator_cell(uint16_t opcode) {
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    cell.opcode = opcode;
+    return cell;
+}
+
+// 1 .. n by INTERVAL; the reals are those plus one half.
 static space filled(uint32_t n, bool reals) {
-    space v = newvector(n);
-    for (uint32_t i = 0; i < n; i++) {
-        element& e = v.data_pointer[i];
-        e.form = FORM_NUMBER;
-        if (reals) {
-            e.kind = REAL;
-            e.value.real = i * 0.5;
-        } else {
-            e.kind = INTEGER;
-            e.value.integer = i;
-        }
+    space intervalcell = operator_cell(INTERVAL), addcell = operator_cell(ADD);
+    sp = stack;
+    *++sp = makeinteger(n);
+    interval(&sp, &intervalcell, quads);
+    if (reals) {
+        *++sp = makereal(0.5);
+        add(&sp, &addcell, quads, 0);
     }
-    finishvalue(v);
+    wait_for_coprocessors();
+    space v = *sp;
+    sp = stack;
     return v;
 }
 
 // The best of a few runs, in seconds; the sum lands in the vector's block.
 static double timeadd(space& vector, bool reals, uint32_t n) {
-    space cell{};
-    cell.rank = RANK_OPERATOR;
-    cell.flags = ISOPERATOR;
-    cell.opcode = ADD;
+    space cell = operator_cell(ADD);
     int runs = n >= 10000000 ? 3 : n >= 1000000 ? 10 : 50;
     double best = 1e300;
     for (int run = 0; run <= runs; run++) {

@@ -131,7 +131,8 @@ uint32_t seedof(const space& value);
 // started. makeslots sets `cpus` and `processors` to slots; startcoprocessors
 // sets both to the slots running, slot 0 included, and returns that number.
 // endcoprocessors may be called more than once (ENDPROCESS, then the exit);
-// releaseslots frees the per-slot arrays after the exit report.
+// jobs after it are cut for the interpreter thread alone. releaseslots frees
+// the per-slot arrays after the exit report and leaves one slot.
 void makeslots(uint32_t slots);
 uint32_t startcoprocessors();
 void endcoprocessors();

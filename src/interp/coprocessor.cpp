@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -96,7 +97,7 @@ bool coprocessors_pending() { return pending; }
 coprocessor_record& newjob() {
     wait_for_coprocessors();
     clearjob();
-    to_coprocessors.slots = processors;
+    to_coprocessors.slots = std::min(processors, running);  // only threads that run are posted
     to_coprocessors.threshold = MIN_PARALLEL;
     return to_coprocessors;
 }
@@ -260,4 +261,5 @@ void releaseslots() {
     privatestacks = nullptr;
     coprocess = mainprocess = nullptr;
     slotcount = running = 1;
+    cpus = processors = 1;
 }

@@ -97,4 +97,23 @@ TEST(Slicing, JoinWithoutAJobChangesNothing) {
     EXPECT_FALSE(coprocessors_pending());
 }
 
+// Slots are made, started, ended twice and released; a job is never cut for
+// more slots than have a running thread.
+TEST(Slots, StartEndAndRelease) {
+    makeslots(3);
+    EXPECT_EQ(cpus, 3u);
+    EXPECT_EQ(startcoprocessors(), 3u);
+    EXPECT_EQ(startcoprocessors(), 3u);
+    EXPECT_EQ(runningslots(), 3u);
+    EXPECT_EQ(newjob().slots, 3u);
+    endcoprocessors();
+    endcoprocessors();
+    EXPECT_EQ(runningslots(), 1u);
+    EXPECT_EQ(processors, 3u);  // the exit report still shows the slots' lines
+    EXPECT_EQ(newjob().slots, 1u);
+    releaseslots();
+    EXPECT_EQ(processors, 1u);
+    EXPECT_EQ(cpus, 1u);
+}
+
 }  // namespace
