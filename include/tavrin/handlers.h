@@ -123,6 +123,7 @@ flow collect_instruction(activation& act, space* cell);
 flow countstack_instruction(activation& act, space* cell);
 flow counttomark_instruction(activation& act, space* cell);
 flow cleartomark_instruction(activation& act, space* cell);
+flow dip_instruction(activation& act, space* cell);  // DIP and DEEP
 
 // Name instructions (names.cpp).
 flow assign_instruction(activation& act, space* cell);
@@ -131,6 +132,7 @@ flow forget_instruction(activation& act, space* cell);
 flow wipe_instruction(activation& act, space* cell);
 flow at_instruction(activation& act, space* cell);
 flow get_instruction(activation& act, space* cell);
+flow do_instruction(activation& act, space* cell);
 flow context_instruction(activation& act, space* cell);
 flow variables_instruction(activation& act, space* cell);  // VARIABLES and FUNCTIONS
 

@@ -1,6 +1,7 @@
 // The name instructions: binding values to names, looking them up by name
 // or by value key, forgetting and listing names, and entering or leaving
 // symbol tables for the rest of the activation.
+#include "interp/calls.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"
@@ -160,6 +161,15 @@ flow get_instruction(activation& act, space*) {
     space* found = isaddress(sp) ? addressed(act, sp) : keyedvalue(act, *sp);
     replacetop(valuecopy(found));
     return NEXT;
+}
+
+// The value a key names is run as EXECUTE runs it; a name without a value
+// gives the empty vector, and nothing runs.
+flow do_instruction(activation& act, space* cell) {
+    space* found = keyedvalue(act, *sp);
+    bool runs = found && found->flags != 0;
+    replacetop(valuecopy(found));
+    return runs ? executetop(act, cell) : NEXT;
 }
 
 // ------------------------------------------------------------ CONTEXT

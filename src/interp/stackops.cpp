@@ -2,6 +2,8 @@
 // the activation's region without looking inside them.
 #include <utility>
 
+#include "interp/calls.h"
+#include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
@@ -146,4 +148,34 @@ flow collect_instruction(activation& act, space* cell) {
     *slot = result;
     sp = slot;
     return NEXT;
+}
+
+// ---------------------------------------------------------- DIP and DEEP
+// The function on top runs on the values below the one under it, in the
+// caller's scope; that value is set aside meanwhile and put back on top.
+// A refused call (not a function, too few arguments, no room for the local
+// slots) puts it back as well.
+flow dip_instruction(activation& act, space* cell) {
+    wait_for_coprocessors();  // a pending job completes the flags of the slot it names
+    if (sp->rank != RANK_FUNCTION) return errorexit(995, cell);
+    space function = *sp;
+    space aside = sp[-1];
+    *sp = space{};
+    sp[-1] = space{};
+    sp -= 2;
+    flow f;
+    try {
+        f = callvalue(act, function, cell, OWNSCOPE);
+    } catch (const unwinding&) {
+        dereferencepoint(&function);
+        dereferencepoint(&aside);
+        throw;
+    }
+    dereferencepoint(&function);
+    if (stackfull()) {
+        dereferencepoint(&aside);
+        return f == NEXT ? errorexit(806, cell) : f;
+    }
+    push(aside);
+    return f;
 }

@@ -1,0 +1,186 @@
+// The stack instructions on translated sentences, run as nested
+// activations: the region they work on, the stack limit, the vectors that
+// COLLECT builds, and the block count after CLEAR.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tavrin/exception.h"
+#include "tavrin/fill.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
+#include "tavrin/machine.h"
+#include "tavrin/refderef.h"
+#include "tavrin/symtab.h"
+
+namespace {
+
+class StackOps : public testing::Test {
+  protected:
+    space area[AREACELLS] = {};
+    symbol* table = nullptr;
+    scope* names = nullptr;
+    int64_t blocks = 0;
+    std::string out, err;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        table = makehashtab();
+        names = makemeaning(table);
+        sp = stack;
+        stacktop = stack + STACKSIZE - 1;
+        processors = 1;
+        stepping = 0;
+        endprocess = 0;
+        A_Problem = 0;
+        PrintOut = 0;
+    }
+    void TearDown() override {
+        stacktop = stack + STACKSIZE - 1;
+        while (sp > stack) popvalue();
+        release();
+        hashwipe(table);
+        drop(names);
+        drop(table);
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+    }
+    void release() {
+        for (space* cell = area; cell->flags; cell++) {
+            dereferencepoint(cell);
+            *cell = space{};
+        }
+    }
+    void translate(const char* text) {
+        release();
+        const char* at = text;
+        testing::internal::CaptureStderr();
+        int cells = fill(area, names, quads, nullptr, &at, 0);
+        err += testing::internal::GetCapturedStderr();
+        ASSERT_GT(cells, 0) << text;
+    }
+    // Runs the translated sentence one level deep, its region from base up.
+    void execute(space* base = nullptr) {
+        if (!base) base = sp + 1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        sp = machine(area, names, base, base, sp, quads, 1, 0);
+        out += testing::internal::GetCapturedStdout();
+        err += testing::internal::GetCapturedStderr();
+    }
+    void run(const char* text, space* base = nullptr) {
+        translate(text);
+        execute(base);
+    }
+    long depth() const { return sp - stack; }
+    static int64_t integer(const space* s) { return s->data_pointer[0].value.integer; }
+};
+
+// Whatever a sentence builds, moves or drops on the stack, CLEAR after it
+// lets every block go that the sentence made.
+TEST_F(StackOps, ASentenceFollowedByClearLeavesTheBlockCountAsItFoundIt) {
+    const char* sentences[] = {
+        "1 2 3 COLLECT CLEAR .",
+        "(1 2) 'abc' 4.5 1i2 COLLECT DUP COLLECT CLEAR .",
+        "[. 1 [. (2 3) 4 ..] 5 .] DUP :] CLEAR .",
+        "1i2j3k4l5 2 COLLECT CLEAR .",
+        "5 DUP DUP COLLECT DUP CLEAR .",
+        "[. ..] [. 7 ..] 1 2 SWAP RIGHT DISCARD CLEAR .",
+        "1 2 3 [. 4 5 CLEARTOMARK COUNTTOMARK COUNTSTACK CLEAR .",
+        "1 MONADIC 1 + ; @x COLLECT CLEAR .",
+        "1 2 10 DYADIC + ; DIP CLEAR .",
+        "4 5 6 MONADIC 2 COLLECT ; DEEP CLEAR .",
+        "MARK MARK COLLECT CLEAR .",
+    };
+    for (const char* s : sentences) {
+        translate(s);
+        int64_t before = liveblocks();
+        execute();
+        EXPECT_EQ(depth(), 0) << s;
+        EXPECT_EQ(liveblocks(), before) << s;
+    }
+}
+
+// A value below the base belongs to the caller: it is never counted,
+// searched, moved or released.
+TEST_F(StackOps, InstructionsWorkOnlyOnTheActivationsRegion) {
+    run("[. 5 .");
+    space* base = sp + 1;
+    run("COUNTSTACK COUNTTOMARK .", base);
+    ASSERT_EQ(sp - base, 1);
+    EXPECT_EQ(integer(sp - 1), 0);
+    EXPECT_EQ(integer(sp), 1) << "the caller's mark is not seen";
+    run("COLLECT .", base);
+    EXPECT_EQ(sp, base);
+    EXPECT_EQ(sp->elements, 2u);
+    run("CLEARTOMARK 1 2 3 CLEAR DISCARD RIGHT SWAP .", base);
+    EXPECT_EQ(sp, base - 1);
+    EXPECT_EQ(integer(sp), 5);
+    EXPECT_EQ(sp[-1].opcode, MARK);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(StackOps, PushesOnAFullStackAreRefused) {
+    const char* sentences[] = {"MARK .", "DUP .", "COUNTSTACK .", "COUNTTOMARK .",
+                               "VARIABLES .", "FUNCTIONS .", "COLLECT ."};
+    for (const char* s : sentences) {
+        *++sp = makeinteger(1);
+        translate(s);
+        stacktop = sp - 1;
+        bool empty = std::string(s) == "COLLECT .";  // only an empty region pushes
+        err.clear();
+        execute(empty ? sp + 1 : stack + 1);
+        stacktop = stack + STACKSIZE - 1;
+        EXPECT_NE(err.find("806 - stack full."), std::string::npos) << s;
+        EXPECT_EQ(depth(), 1) << s;
+        EXPECT_EQ(integer(sp), 1) << s;
+        popvalue();
+    }
+}
+
+// DIP puts the value it set aside back on top after the call; only a stack
+// that the call filled up loses it.
+TEST_F(StackOps, DipLosesTheValueSetAsideOnlyWhenTheCallFilledTheStack) {
+    translate("1 NILADIC 7 8 ; DIP .");
+    stacktop = stack + 1;
+    execute();
+    stacktop = stack + STACKSIZE - 1;
+    EXPECT_NE(err.find("806 - stack full."), std::string::npos);
+    ASSERT_EQ(depth(), 2);
+    EXPECT_EQ(integer(sp), 8);
+}
+
+struct collected {
+    const char* sentence;
+    uint32_t flags;
+    int16_t depth;
+    uint32_t elements;
+};
+
+const collected COLLECTED[] = {
+    {"1 2 3 COLLECT .", ISVECTOR | HASINTEGER, 0, 3},
+    {"1 2.5 COLLECT .", ISVECTOR | HASINTEGER | HASREAL | COMPLEXED, 0, 2},
+    {"1 (2 3) COLLECT .", ISVECTOR | HASINTEGER | STRUCTURED | COMPLEXED, 2, 2},
+    {"(1 2) (3 (4 5)) COLLECT .", ISVECTOR | STRUCTURED, 3, 2},
+    {"'ab' 'c' COLLECT .", ISVECTOR | HASASCII | STRUCTURED | COMPLEXED, 2, 2},
+    {"[. ..] .", ISVECTOR | ISEMPTY, 0, 0},
+    {"[. (1 2) ..] .", ISVECTOR | HASINTEGER, 1, 2},
+    {"COLLECT .", ISVECTOR | ISEMPTY, 0, 0},
+    {"1 MONADIC ; COLLECT .", ISVECTOR | HASINTEGER | STRUCTURED | COMPLEXED, 1, 2},
+};
+
+class Collect : public StackOps, public testing::WithParamInterface<collected> {};
+
+TEST_P(Collect, BuildsTheVectorFromTheValuesAboveTheMark) {
+    const collected& c = GetParam();
+    run(c.sentence);
+    ASSERT_EQ(depth(), 1) << err;
+    EXPECT_EQ(sp->rank, 1);
+    EXPECT_EQ(sp->flags, c.flags);
+    EXPECT_EQ(sp->depth, c.depth);
+    EXPECT_EQ(sp->elements, c.elements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Collect, testing::ValuesIn(COLLECTED));
+
+}  // namespace
