@@ -20,12 +20,13 @@
 #include "tavrin/symtab.h"
 
 // ---------------------------------------------------------------- nesting
-// Every activation is a C++ recursion, of well under a kilobyte a level.
-// Nesting may use the interpreter's stack up to a budget, and never the
-// last margin of it: the margin covers the frames that run between two
-// checks (the printer, the translator, the scalar functions' recursion
-// into subarrays) and the kernel's guard gap.
-static constexpr size_t STACKBUDGET = 64 * 1024 * 1024;
+// Every activation is a C++ recursion of well under a kilobyte, and one
+// that runs translated text also holds its cell area. Nesting stops at a
+// fixed depth, and in any case before the last margin of the interpreter's
+// stack: the margin covers the frames that run between two checks (the
+// printer, the translator, the scalar functions' recursion into
+// subarrays) and the kernel's guard gap.
+static constexpr uint32_t MAXLEVEL = 10000;
 static constexpr size_t MINIMUMMARGIN = 2 * 1024 * 1024;
 
 static uintptr_t stackfloor() {
@@ -36,17 +37,15 @@ static uintptr_t stackfloor() {
         size_t size = 0;
         pthread_attr_getstack(&attributes, &lowest, &size);
         pthread_attr_destroy(&attributes);
-        auto low = reinterpret_cast<uintptr_t>(lowest);
         size_t margin = std::min(std::max(size / 8, MINIMUMMARGIN), size / 2);
-        size_t usable = std::min(size - margin, STACKBUDGET);
-        return low + size - usable;
+        return reinterpret_cast<uintptr_t>(lowest) + margin;
     }();
     return floor;
 }
 
-bool nestingroom(space* cell) {
+bool nestingroom(const activation& act, space* cell) {
     auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (here > stackfloor()) return true;
+    if (act.level < MAXLEVEL && here > stackfloor()) return true;
     errorexit(994, cell);
     return false;
 }
@@ -141,7 +140,7 @@ static void endcall(const frame& f, scope* entered, scope* callers) {
 }
 
 flow callvalue(activation& caller, const space& function, space* cell, callmode mode) {
-    if (!nestingroom(cell)) return ERROREXIT;
+    if (!nestingroom(caller, cell)) return ERROREXIT;
     if (refuselayout(caller, function, cell) != NEXT) return ERROREXIT;
     symbol* table = mode == ENTERTABLE && caller.names ? definitiontable(function) : nullptr;
     scope* entered = table ? pushtable(caller.names, table) : nullptr;

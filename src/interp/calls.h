@@ -28,6 +28,7 @@ flow callvalue(activation& caller, const space& function, space* cell, callmode 
 // deeper, on the same stack; anything else is 995.
 flow executetop(activation& act, space* cell);
 
-// Whether one more nested activation fits on the interpreter's C++ stack;
-// when it does not, 994 has been reported with the cell.
-bool nestingroom(space* cell);
+// Whether the activation may start one more nested below it; when it may
+// not (too deep, or too little of the C++ stack left), 994 has been
+// reported with the cell.
+bool nestingroom(const activation& act, space* cell);

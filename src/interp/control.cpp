@@ -183,7 +183,7 @@ static flow looppass(activation& act, const space& function, int64_t pass, space
     if (function.locals > 0) return errorexit(988, cell);
     if (arguments >= 1 && present(act) < arguments - 1) return errorexit(800, cell);
     if (!repeat && arguments < 0) return errorexit(979, cell);
-    if (!nestingroom(cell)) return ERROREXIT;
+    if (!nestingroom(act, cell)) return ERROREXIT;
     space* body = function.code + 1;
     uint32_t level = act.level + 1;
     if (repeat) {
@@ -257,7 +257,7 @@ static flow runtext(activation& act, const std::string& text, space* cell) {
     const char* position = text.c_str();
     const char* end = position + text.size();
     while (position < end) {
-        if (!nestingroom(cell)) return ERROREXIT;
+        if (!nestingroom(act, cell)) return ERROREXIT;
         const char* before = position;
         translationsignals();
         int cells = fill(area.data(), act.names, act.quads, nullptr, &position, 0);
