@@ -224,11 +224,11 @@ void handoff(space* slot, space* instruction, space* quads, const range& r, void
     }
     job.parameters = parameters;
     job.kinds = r.kind;
-    job.form = FORM_CARTESIAN;
+    job.form = r.kind == ASCII ? 0 : FORM_CARTESIAN;
     job.result_data = slot->data_pointer;
     job.count = r.n;
     postjob();
-    fill(slot->data_pointer, r, slicestart(r.n, job.slots, 1, job.threshold), FORM_CARTESIAN);
+    fill(slot->data_pointer, r, slicestart(r.n, job.slots, 1, job.threshold), job.form);
 }
 
 }  // namespace
@@ -301,6 +301,7 @@ void intervalslice(uint32_t slot) {
         from_coprocessor[slot].current_flops.fetch_add(end - lo, std::memory_order_relaxed);
     } else {
         int64_t start = static_cast<int64_t>(lo) * p[2].value.integer + p[0].value.integer;
-        fillintegers(job.result_data, lo, end, start, p[2].value.integer, INTEGER, job.form);
+        fillintegers(job.result_data, lo, end, start, p[2].value.integer,
+                     static_cast<uint32_t>(job.kinds), job.form);
     }
 }

@@ -286,6 +286,20 @@ TEST_P(SplitInterval, IntegerRangesEqualTheSerialOnes) {
     }
 }
 
+// A character range shared out keeps its kind and form in every slice.
+TEST_P(SplitInterval, CharacterRangesEqualTheSerialOnes) {
+    MIN_PARALLEL = processors;
+    space& r = range(vec({character('~'), character(' ')}));
+    wait_for_coprocessors();
+    ASSERT_EQ(r.elements, 95u);
+    for (uint32_t i = 0; i < r.elements; i++) {
+        ASSERT_EQ(r.data_pointer[i].kind, ASCII);
+        ASSERT_EQ(r.data_pointer[i].form, 0);
+        ASSERT_EQ(r.data_pointer[i].value.ascii, '~' - i);
+    }
+    EXPECT_EQ(r.flags, ISVECTOR | HASASCII);
+}
+
 // Each slice of a real range runs from its own start, so the values agree
 // with the serial ones to rounding, and every slice starts exactly.
 TEST_P(SplitInterval, RealRangesStartEachSliceAfresh) {
