@@ -152,3 +152,24 @@ flow loop_instruction(activation& act, space* cell);    // LOOP and REPEAT
 flow execute_instruction(activation& act, space* cell);
 flow mask_instruction(activation& act, space* cell);
 flow each_instruction(activation& act, space* cell);
+
+// Source files (sourcefiles.cpp).
+flow read_instruction(activation& act, space* cell);
+flow load_instruction(activation& act, space* cell);
+flow textread_instruction(activation& act, space* cell);
+flow save_instruction(activation& act, space* cell);
+flow dumpstack_instruction(activation& act, space* cell);
+flow remember_instruction(activation& act, space* cell);
+flow assemble_instruction(activation& act, space* cell);
+flow disassemble_instruction(activation& act, space* cell);
+
+// Value files (valuefiles.cpp).
+flow write_instruction(activation& act, space* cell);
+flow append_instruction(activation& act, space* cell);  // APPEND, TEXTWRITE, TEXTAPPEND
+flow open_instruction(activation& act, space* cell);
+flow close_instruction(activation& act, space* cell);
+flow rewind_instruction(activation& act, space* cell);
+flow streamedit_instruction(activation& act, space* cell);
+
+// EDIT and TEXTEDIT (edit.cpp).
+flow edit_instruction(activation& act, space* cell);

@@ -17,6 +17,7 @@
 
 int32_t A_Problem = 0;
 std::atomic<unsigned char> stepping{0};
+std::atomic<uint64_t> errorreports{0};
 unsigned char endprocess = 0;
 unsigned char PrintOut = 0;
 int16_t violations = 0;
@@ -86,6 +87,7 @@ void show(const space& s, bool interpreterthread) {
 void errorreport(int code, space** top, const space* cell, bool interpreterthread) {
     std::lock_guard<std::recursive_mutex> hold(reportlock);
     stepping.store(1, std::memory_order_relaxed);
+    errorreports.fetch_add(1, std::memory_order_relaxed);
     std::fprintf(stderr, "\n%s\n", errors(code));
     if (code == 27) {  // printing the cell could need the storage that ran out
         if (interpreterthread) A_Problem = 1;

@@ -116,6 +116,23 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[RESHAPE] = reshape_instruction;
     return h;
 }();
+    h[READ] = read_instruction;
+    h[LOAD] = load_instruction;
+    h[TEXTREAD] = textread_instruction;
+    h[SAVE] = save_instruction;
+    h[DUMPSTACK] = dumpstack_instruction;
+    h[REMEMBER] = remember_instruction;
+    h[ASSEMBLE] = assemble_instruction;
+    h[DISASSEMBLE] = disassemble_instruction;
+    h[WRITE] = write_instruction;
+    h[APPEND] = append_instruction;
+    h[TEXTWRITE] = append_instruction;
+    h[TEXTAPPEND] = append_instruction;
+    h[OPEN] = open_instruction;
+    h[CLOSE] = close_instruction;
+    h[REWIND] = rewind_instruction;
+    h[STREAMEDIT] = streamedit_instruction;
+    h[EDIT] = edit_instruction;
 
 // ---------------------------------------------------------- pre-dispatch
 enum class gate { proceed, done, refused };

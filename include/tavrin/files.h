@@ -1,0 +1,75 @@
+// File names taken from character values, the directory constraint, and
+// what the file instructions share.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tavrin/handlers.h"
+#include "tavrin/space.h"
+
+// The message numbers one instruction reports for its file name.
+struct filemessages {
+    int notcharacter;  // the name is not simple character data
+    int rank;          // the name has a rank above 1
+    int openfails;
+};
+
+// The messages of APPEND, TEXTWRITE, TEXTAPPEND and OPEN.
+constexpr filemessages OPENFILE_MESSAGES{706, 707, 712};
+
+// Refused names under the directory constraint.
+constexpr int REFUSED = 720;
+
+// 0 when the value can name a file: a scalar or vector of characters
+// without subarrays or files; else the instruction's message for it.
+int namecheck(const space& value, const filemessages& messages);
+// The name: one byte per element up to a zero byte; an empty value gives
+// the empty name. The value has passed namecheck.
+std::string filename(const space& value);
+
+// 1 when the name stays inside the working directory by its components
+// (no leading '/', ".." never below the start), 0 when it is refused.
+int checkpath(const char* name);
+// Opens the named file with the mode; with the constraint on, a name that
+// checkpath refuses or that leads out of the working directory tree
+// through a symbolic link is not opened and sets *refused.
+FILE* openconstrained(const char* name, const char* mode, bool* refused);
+// The checks of a file instruction in their order and the open: returns
+// the stream, or none with *code set to the message to report. With name
+// given, it receives the file name.
+FILE* opennamed(const space& value, const char* mode, const filemessages& messages, int* code,
+                std::string* name = nullptr);
+
+// APPEND, TEXTWRITE, TEXTAPPEND and OPEN: opens the file named by the value
+// on top, which stays where it is. The reports unwind. With name given, it
+// receives the name as a new counted string that the caller owns.
+FILE* openfile(space* cell, space** top, const char* mode, char** name);
+// CLOSE and REWIND on the first file reached in the file value (or
+// structure of file values) on top; 727 and the unwind otherwise.
+void closefile(space** top, space* cell);
+void rewindfile(space** top, space* cell);
+
+// A stream that is closed when it goes out of scope (standard output is
+// only flushed).
+struct streamcloser {
+    void operator()(FILE* stream) const {
+        if (stream == stdout)
+            std::fflush(stream);
+        else
+            std::fclose(stream);
+    }
+};
+using openstream = std::unique_ptr<FILE, streamcloser>;
+
+// A character value of the bytes: empty vector, scalar for one byte,
+// vector otherwise.
+space charactervalue(const std::string& bytes);
+// Every byte of the stream from where it stands to its end.
+std::string readall(FILE* stream);
+
+// Runs the stream's sentences one by one in nested activations on the
+// activation's region until the end of the stream or OFF; an error ends
+// only its sentence. Returns false when a sentence did not translate.
+bool runfile(activation& act, FILE* stream);

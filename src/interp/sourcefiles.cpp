@@ -1,0 +1,229 @@
+// READ, LOAD and TEXTREAD; SAVE, DUMPSTACK and REMEMBER; ASSEMBLE and
+// DISASSEMBLE: program text between files, character values and the
+// running system.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interp/calls.h"
+#include "tavrin/exception.h"
+#include "tavrin/files.h"
+#include "tavrin/fill.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
+#include "tavrin/machine.h"
+#include "tavrin/printer.h"
+#include "tavrin/refderef.h"
+#include "tavrin/support.h"
+#include "tavrin/symlist.h"
+#include "tavrin/symtab.h"
+
+static constexpr filemessages READ_MESSAGES{701, 702, 710};
+static constexpr filemessages LOAD_MESSAGES{715, 716, 710};
+static constexpr filemessages SAVE_MESSAGES{708, 709, 713};
+static constexpr filemessages DUMPSTACK_MESSAGES{721, 722, 723};
+static constexpr filemessages REMEMBER_MESSAGES{724, 725, 726};
+
+static bool endsprocess(const space& first) {
+    return first.rank == RANK_OPERATOR && first.opcode == ENDPROCESS;
+}
+
+// ------------------------------------------------------- running a file
+bool runfile(activation& act, FILE* stream) {
+    std::vector<space> area(AREACELLS);
+    bool translated = true;
+    while (true) {
+        translationsignals();
+        int cells = fill(area.data(), act.names, act.quads, stream, nullptr, 0);
+        executionsignals();
+        if (cells == 0) {  // reported by the translator, or BREAK
+            cleanup(area.data());
+            translated = false;
+            if (std::feof(stream) || std::ferror(stream)) break;
+            continue;
+        }
+        if (endsprocess(area[0])) {
+            cleanup(area.data());
+            break;
+        }
+        try {
+            sp = machine(area.data(), act.names, act.locals, act.base, sp, act.quads,
+                         act.level + 1, act.slot, act.function);
+        } catch (const unwinding&) {
+            cleanup(area.data());
+            throw;
+        }
+        discountnested(act);
+        cleanup(area.data());
+    }
+    return translated;
+}
+
+// The name on top, checked and opened; none when its message has been
+// reported.
+static FILE* opentop(const char* mode, const filemessages& messages, space* cell) {
+    int code = 0;
+    FILE* stream = opennamed(*sp, mode, messages, &code);
+    if (!stream) errorexit(code, cell);
+    return stream;
+}
+
+// A stream written to its end: false when the data did not all reach it.
+static bool written(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
+
+// ---------------------------------------------------------- READ, LOAD
+flow read_instruction(activation& act, space* cell) {
+    if (!nestingroom(act, cell)) return ERROREXIT;
+    openstream file(opentop("r", READ_MESSAGES, cell));
+    if (!file) return ERROREXIT;
+    popvalue();
+    runfile(act, file.get());
+    return NEXT;
+}
+
+flow load_instruction(activation& act, space* cell) {
+    if (!nestingroom(act, cell)) return ERROREXIT;
+    openstream file(opentop("r", LOAD_MESSAGES, cell));
+    if (!file) return ERROREXIT;
+    popvalue();
+    while (sp >= act.base) popvalue();
+    if (act.names && act.names->table) hashwipe(act.names->table);
+    runfile(act, file.get());
+    return NEXT;
+}
+
+flow textread_instruction(activation&, space* cell) {
+    openstream file(opentop("r", READ_MESSAGES, cell));
+    if (!file) return ERROREXIT;
+    space text = charactervalue(readall(file.get()));
+    dereferencepoint(sp);
+    *sp = text;
+    return NEXT;
+}
+
+// ------------------------------------------- SAVE, DUMPSTACK, REMEMBER
+flow save_instruction(activation& act, space* cell) {
+    openstream file(opentop("w", SAVE_MESSAGES, cell));
+    if (!file) return ERROREXIT;
+    popvalue();
+    remember(file.get(), act.names);
+    dumpstack(file.get(), act.locals, sp);
+    return written(file.get()) ? NEXT : errorexit(SAVE_MESSAGES.openfails, cell);
+}
+
+flow dumpstack_instruction(activation& act, space* cell) {
+    if (int code = namecheck(*sp, DUMPSTACK_MESSAGES)) return errorexit(code, cell);
+    openstream file(stdout);
+    if (!(sp->flags & ISEMPTY)) {
+        file.reset(opentop("w", DUMPSTACK_MESSAGES, cell));
+        if (!file) return ERROREXIT;
+    }
+    popvalue();
+    dumpstack(file.get(), act.locals, sp);
+    return written(file.get()) ? NEXT : errorexit(DUMPSTACK_MESSAGES.openfails, cell);
+}
+
+flow remember_instruction(activation& act, space* cell) {
+    openstream file(opentop("w", REMEMBER_MESSAGES, cell));
+    if (!file) return ERROREXIT;
+    popvalue();
+    remember(file.get(), act.names);
+    return written(file.get()) ? NEXT : errorexit(REMEMBER_MESSAGES.openfails, cell);
+}
+
+// ------------------------------------------------------------ ASSEMBLE
+static bool asciivector(const space& s) {
+    return s.rank >= 0 && s.rank <= 1 && (s.flags & HASASCII) && !(s.flags & (MIXED | HASFILE));
+}
+
+// A sentence that is not a definition becomes the body of a NEADIC ":"
+// function: the header copy, the sentence's cells, FUNCTIONEND and the
+// terminator, laid out as a translated function's table.
+static space wrapsentence(space* block, int cells) {
+    int body = cells - 1;  // the sentence's cells, END left out
+    for (int i = body; i > 0; i--) block[i] = block[i - 1];
+    space& end = block[body + 1];
+    end = space{};
+    end.rank = RANK_OPERATOR;
+    end.flags = ISOPERATOR;
+    end.text = stringdup(";");
+    end.opcode = FUNCTIONEND;
+    block[body + 2] = space{};
+    auto w = static_cast<uint32_t>(body + 1);  // FUNCTIONEND included
+    space* table = static_cast<space*>(Reallocate(block, (w + 2) * sizeof(space)));
+    space& head = table[0];
+    head = space{};
+    head.rank = RANK_FUNCTION;
+    head.flags = ISFUNCTION;
+    head.text = stringdup(":");
+    head.arguments = -1;
+    head.elements = w;
+    head.code = table;
+    space function = head;
+    function.elements = w + 1;
+    return function;
+}
+
+// The FUNCTION cell that a definition sentence emitted first is taken
+// over; the rest of the sentence is let go with its block.
+static space takedefinition(space* block) {
+    space function = block[0];
+    cleanup(block + 1);
+    drop(block);
+    return function;
+}
+
+flow assemble_instruction(activation& act, space* cell) {
+    if (!asciivector(*sp)) return errorexit(981, cell);
+    uint32_t count = sp->rank == 0 ? 1 : sp->elements;
+    std::string text;
+    for (uint32_t i = 0; i < count; i++) text += static_cast<char>(sp->data_pointer[i].value.ascii);
+    popvalue();
+    size_t characters = text.size();
+    text += " .";
+    const char* start = text.c_str();
+    const char* position = start;
+    while (position < start + characters) {
+        if (stackfull()) return errorexit(806, cell);
+        const char* before = position;
+        space* block = newcode(AREACELLS);
+        translationsignals();
+        int cells = fill(block, act.names, act.quads, nullptr, &position, 0);
+        executionsignals();
+        if (cells == 0) {
+            cleanup(block);
+            drop(block);
+            break;
+        }
+        push(block[0].rank == RANK_FUNCTION ? takedefinition(block) : wrapsentence(block, cells));
+        if (position == before) break;
+    }
+    return NEXT;
+}
+
+// --------------------------------------------------------- DISASSEMBLE
+flow disassemble_instruction(activation&, space* cell) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    if (!stream) return errorexit(711, cell);
+    std::string text;
+    try {
+        PrintOut = 1;
+        disass(stream, "", 0, cell->second == TEXTWRITE ? DISPLAY : PRECISE, *sp);
+        PrintOut = 0;
+    } catch (const unwinding&) {
+        std::fclose(stream);
+        std::free(buffer);
+        throw;
+    }
+    std::fclose(stream);
+    text.assign(buffer, size);
+    std::free(buffer);
+    space printed = charactervalue(text);
+    dereferencepoint(sp);
+    *sp = printed;
+    return NEXT;
+}
