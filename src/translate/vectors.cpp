@@ -7,6 +7,7 @@
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
+#include "tavrin/structural.h"
 #include "translate/literals.h"
 #include "translate/translator.h"
 
@@ -251,15 +252,23 @@ void indexaxis(const char* text) {
     axes.push_back(static_cast<int64_t>(axis));
 }
 
-// The literal keeps the shape it was closed with until RESHAPE exists to
-// give it the axes read.
+// The literal takes the axes read as its shape; a refused list leaves it
+// as it was closed.
 void endindexlist() {
     if (!indexed) {
         enter(IN_VECTOR);
         return;
     }
-    exception(993, nullptr, indexed);
+    space shape = newvector(static_cast<uint32_t>(axes.size()));
+    for (size_t a = 0; a < axes.size(); a++) {
+        element& e = shape.data_pointer[a];
+        e.kind = INTEGER;
+        e.form = FORM_NUMBER;
+        e.value.integer = axes[a];
+    }
+    finishvalue(shape);
     axes.clear();
+    if (reshape(indexed, &shape, indexed) != 0) dereferencepoint(&shape);
     completed();
 }
 

@@ -361,14 +361,31 @@ TEST_F(Fill, ABackquotedParenthesisEnclosesTheVectorInAScalar) {
     EXPECT_EQ(first(s).value.subarray->elements, 2u);
 }
 
-TEST_F(Fill, AnIndexListKeepsTheLiteralUntilItCanBeReshaped) {
-    ASSERT_EQ(translate("(1 2 3 4 5 6)[2 3] 'abcdef'[3 2] ."), 3);
-    EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER);
+TEST_F(Fill, AnIndexListReshapesTheLiteral) {
+    ASSERT_EQ(translate("(1 2 3 4 5 6)[2 3] 'abcdef'[3 2] (1 (1 2 3 4)[2 2]) ."), 4);
+    EXPECT_EQ(area[0].flags, ISARRAY | HASINTEGER);
+    EXPECT_EQ(area[0].rank, 2);
     EXPECT_EQ(area[0].elements, 6u);
     EXPECT_EQ(characters(area[1]), "abcdef");
-    ASSERT_EQ(translate("(1 2)[99999999999] ."), 2);
-    EXPECT_NE(err.find("993 - instruction ignored"), std::string::npos);
+    EXPECT_EQ(area[1].shape_pointer[0].value.integer, 3);
+    const space& inner = *area[2].data_pointer[1].value.subarray;
+    EXPECT_EQ(inner.rank, 2) << "inside a vector the reshaped value is the next element";
+    EXPECT_EQ(out, " ") << "the inner index list echoes its blanks";
+    ASSERT_EQ(translate("(1 2)[99999999999 3] ."), 2);
     EXPECT_NE(err.find("1100 - A shape of an object can not be so big."), std::string::npos);
+    EXPECT_EQ(area[0].elements, 3u) << "the axis too big is left out";
+}
+
+// A refused index list leaves the literal as its closing made it.
+TEST_F(Fill, ARefusedIndexListKeepsTheClosedLiteral) {
+    ASSERT_EQ(translate("(1 2)[\xAF" "1] ''[2] ."), 3);
+    EXPECT_EQ(area[0].rank, 1);
+    EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER);
+    EXPECT_EQ(area[0].shape_pointer[0].value.integer, 2);
+    EXPECT_EQ(area[1].flags, ISVECTOR | HASASCII | ISEMPTY);
+    EXPECT_NE(err.find("113 - right argument to reshape must contain only zero or positive"),
+              std::string::npos);
+    EXPECT_NE(err.find("11 - can't reshape something from nothing."), std::string::npos);
 }
 
 TEST_F(Fill, AnEmptyIndexListFinishesTheVectorAndWritesANoop) {
