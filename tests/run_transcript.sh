@@ -12,10 +12,13 @@ trap 'rm -rf "$work"' EXIT
 
 args=()
 if [ -f "$stem.args" ]; then read -r -a args < "$stem.args"; fi
+# STEM.env: NAME=VALUE lines added to the interpreter's environment.
+environment=()
+if [ -f "$stem.env" ]; then mapfile -t environment < "$stem.env"; fi
 cd "$work"
 if [ -f "$stem.setup" ]; then TAVRIN="$tavrin" bash "$stem.setup" || { echo "setup failed"; exit 1; }; fi
 
-timeout 120 "$tavrin" "${args[@]}" < "$stem.in" > "$work/.stdout" 2> "$work/.stderr"
+timeout 120 env "${environment[@]}" "$tavrin" "${args[@]}" < "$stem.in" > "$work/.stdout" 2> "$work/.stderr"
 status=$?
 
 mask() {
