@@ -11,8 +11,8 @@
 //       static constexpr bool accepts(uint32_t kind);  // kinds 2 to 8 with a rule;
 //                                                      // the others are refused with 994
 //       template <uint32_t K>                          // writes kind, form, attributes,
-//       static uint32_t apply(const element& source,   // name and value of the result
-//                             element& result,         // and returns its kind bit; an
+//       static uint32_t apply(const element& source,   // name and value into the result's
+//                             element& result,         // cell and returns its kind bit; an
 //                             monadic_context& mc);    // octonion's parts go to mc.octonion
 //   };
 //
@@ -37,7 +37,7 @@ struct monadic_context {
     space* instruction;
     bool inplace;  // the result overwrites the operand's elements
     double flops;
-    double octonion[8];  // the parts of an octonion result, placed by putresult()
+    double octonion[8];  // the parts of an octonion result, placed by settle()
 };
 
 // The job's loop: the operand's flags at entry decide, never its live flags.
@@ -55,29 +55,44 @@ inline bool ownsname(const element& e) {
     return (e.attributes & NAMED) && e.name;
 }
 
-// Writes a result element over the one the block holds. An octonion result
-// takes the overwritten payload only when nobody else holds it (values
-// reshaped by repetition share payloads). In the operand's own block the old
-// element lets go of what the result does not keep; in a new block the
-// result takes its own reference on a name it keeps.
-inline void putresult(element& out, element& value, monadic_context& mc) {
-    if (value.kind == OCTONION) {
-        bool keep = mc.inplace && out.kind == OCTONION && blockcount(out.value.octonion) == 1;
-        double* payload = keep ? out.value.octonion : newoctonion();
+// Completes a result the rule wrote into its cell, from a copy of the source
+// element: an octonion result takes the source's payload only in place and
+// when nobody else holds it (values reshaped by repetition share payloads);
+// in the operand's own block the old element lets go of what the result does
+// not keep; in a new block the result takes its own reference on a name it
+// keeps. A name slot the result does not own is left empty.
+inline void settle(element& out, const element& old, monadic_context& mc) {
+    if (out.kind == OCTONION) {
+        bool keep = mc.inplace && old.kind == OCTONION && blockcount(old.value.octonion) == 1;
+        double* payload = keep ? old.value.octonion : newoctonion();
         std::memcpy(payload, mc.octonion, sizeof mc.octonion);
-        value.name = nullptr;
-        value.value.octonion = payload;
+        out.name = nullptr;
+        out.value.octonion = payload;
+    } else if (out.kind != QUATERNION && !ownsname(out)) {
+        out.name = nullptr;
     }
     if (!mc.inplace) {
-        if (ownsname(value)) take(value.name);
-        out = value;
+        if (ownsname(out)) take(out.name);
         return;
     }
-    element old = out;
-    out = value;
-    if (ownsname(old) && !(ownsname(value) && value.name == old.name)) drop(old.name);
-    if (old.kind == OCTONION && old.value.octonion != value.value.octonion)
-        drop(old.value.octonion);
+    if (ownsname(old) && !(ownsname(out) && out.name == old.name)) {
+        char* name = old.name;
+        drop(name);
+    }
+    if (old.kind == OCTONION && !(out.kind == OCTONION && out.value.octonion == old.value.octonion)) {
+        double* payload = old.value.octonion;
+        drop(payload);
+    }
+}
+
+// The rule reads a copy of the source, since in place the result is
+// written over it.
+template <class R, uint32_t K>
+inline uint32_t applyrule(const element& source, element& out, monadic_context& mc) {
+    element old = source;
+    uint32_t produced = R::template apply<K>(old, out, mc);
+    settle(out, old, mc);
+    return produced;
 }
 
 // ---------------------------------------------------------- nested values
@@ -143,11 +158,7 @@ void kindloop(const coprocessor_record& job, uint32_t& i, uint32_t end, monadic_
               uint32_t& produced) {
     const element* source = job.source_data;
     element* result = job.result_data;
-    for (; i < end; i++) {
-        element value{};
-        produced |= R::template apply<K>(source[i], value, mc);
-        putresult(result[i], value, mc);
-    }
+    for (; i < end; i++) produced |= applyrule<R, K>(source[i], result[i], mc);
 }
 
 // The kinds that no rule of any member handles.
@@ -187,11 +198,7 @@ void generalloop(const coprocessor_record& job, uint32_t& i, uint32_t end, space
             continue;
         }
         if (!hasrule<R>(source.kind)) refusekind(source.kind, mc, false);
-        withkind<R>(source.kind, [&]<uint32_t K>() {
-            element value{};
-            produced |= R::template apply<K>(source, value, mc);
-            putresult(out, value, mc);
-        });
+        withkind<R>(source.kind, [&]<uint32_t K>() { produced |= applyrule<R, K>(source, out, mc); });
     }
 }
 
