@@ -20,8 +20,8 @@ static struct {
     size_t capacity;
 } operat;
 
-enum collecting { NONE, PLAIN, ADDRESSED };
-static collecting pending = NONE;
+enum class collecting { none, plain, address };
+static collecting pending = collecting::none;
 
 static void appendname(const char* text, size_t length) {
     size_t needed = operat.count + length + 1;
@@ -56,7 +56,7 @@ static void readquoted() {
 
 // The buffer lives for one translation.
 void resetnames() {
-    pending = NONE;
+    pending = collecting::none;
     drop(operat.text);
     operat = {};
 }
@@ -203,7 +203,7 @@ void startname(unsigned char first) {
         return;
     }
     beginname(first);
-    pending = PLAIN;
+    pending = collecting::plain;
     enter(IN_NAME);
 }
 
@@ -214,16 +214,16 @@ void startaddressname(unsigned char first) {
         return;
     }
     beginname(first);
-    pending = ADDRESSED;
+    pending = collecting::address;
     enter(IN_ADDRESSNAME);
 }
 
 void namecharacters(const char* text) { appendname(text, std::strlen(text)); }
 
 void finishpendingname() {
-    if (pending == NONE) return;
-    bool address = pending == ADDRESSED;
-    pending = NONE;
+    if (pending == collecting::none) return;
+    bool address = pending == collecting::address;
+    pending = collecting::none;
     plainname(operat.text, address);
 }
 
