@@ -1,11 +1,16 @@
-// Cutting a job into slices, the hand-off test and the join without work.
+// Cutting a job into slices, the hand-off test, the join without work, the
+// life of the slots and the settings PARALLEL and SERIAL.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
 
 namespace {
 
@@ -114,6 +119,71 @@ TEST(Slots, StartEndAndRelease) {
     releaseslots();
     EXPECT_EQ(processors, 1u);
     EXPECT_EQ(cpus, 1u);
+}
+
+// The settings read a one-element integer from the top and pop it.
+struct setting {
+    uint16_t opcode;
+    int64_t operand;
+    uint32_t processors;
+    int64_t threshold;
+};
+
+TEST(Slots, ParallelAndSerialSettings) {
+    makeslots(5);
+    ASSERT_EQ(startcoprocessors(), 5u);
+    activation act{};
+    act.base = stack + 1;
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.flags = ISOPERATOR;
+    // one setting after the other; PARALLEL leaves the threshold alone
+    MIN_PARALLEL = 1001;
+    for (const setting& s : std::vector<setting>{{PARALLEL, 4, 4, 1001},
+                                                 {SERIAL, 5, 4, 5},
+                                                 {SERIAL, 2, 4, 4},
+                                                 {SERIAL, -1, 4, 4294967295LL},
+                                                 {PARALLEL, 0, 1, 4294967295LL},
+                                                 {PARALLEL, -3, 1, 4294967295LL},
+                                                 {PARALLEL, 5, 5, 4294967295LL},
+                                                 {SERIAL, 1, 5, 5}}) {
+        sp = stack;
+        *++sp = makeinteger(s.operand);
+        cell.opcode = s.opcode;
+        flow f = s.opcode == PARALLEL ? parallel_instruction(act, &cell) : serial_instruction(act, &cell);
+        EXPECT_EQ(f, NEXT);
+        EXPECT_EQ(sp, stack);
+        EXPECT_EQ(processors, s.processors) << s.operand;
+        EXPECT_EQ(MIN_PARALLEL, s.threshold) << s.operand;
+    }
+    // more slots than were started: the warning, and the cap
+    sp = stack;
+    *++sp = makeinteger(9);
+    cell.opcode = PARALLEL;
+    testing::internal::CaptureStderr();
+    parallel_instruction(act, &cell);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.find("WARNING: 204 - requested more than started processors (5):\n"
+                          " PARALLEL will cap the number of processors/threads to this amount\n"),
+              0u)
+        << report;
+    EXPECT_EQ(processors, 5u);
+    // a value of more than one element is refused and stays
+    space two = newvector(2);
+    for (uint32_t i = 0; i < 2; i++) {
+        two.data_pointer[i].kind = INTEGER;
+        two.data_pointer[i].form = FORM_NUMBER;
+    }
+    finishvalue(two);
+    sp = stack;
+    *++sp = two;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(serial_instruction(act, &cell), ERROREXIT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("\n203 - "), 0u);
+    EXPECT_EQ(sp, stack + 1);
+    dereferencepoint(sp--);
+    releaseslots();
+    MIN_PARALLEL = 1001;
 }
 
 }  // namespace
