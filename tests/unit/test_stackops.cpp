@@ -1,80 +1,11 @@
 // The stack instructions on translated sentences, run as nested
 // activations: the region they work on, the stack limit, the vectors that
 // COLLECT builds, and the block count after CLEAR.
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "tavrin/exception.h"
-#include "tavrin/fill.h"
-#include "tavrin/globals.h"
-#include "tavrin/handlers.h"
-#include "tavrin/instructions.h"
-#include "tavrin/machine.h"
-#include "tavrin/refderef.h"
-#include "tavrin/symtab.h"
+#include "test_stackops.h"
 
 namespace {
 
-class StackOps : public testing::Test {
-  protected:
-    space area[AREACELLS] = {};
-    symbol* table = nullptr;
-    scope* names = nullptr;
-    int64_t blocks = 0;
-    std::string out, err;
-
-    void SetUp() override {
-        blocks = liveblocks();
-        table = makehashtab();
-        names = makemeaning(table);
-        sp = stack;
-        stacktop = stack + STACKSIZE - 1;
-        processors = 1;
-        stepping = 0;
-        endprocess = 0;
-        A_Problem = 0;
-        PrintOut = 0;
-    }
-    void TearDown() override {
-        stacktop = stack + STACKSIZE - 1;
-        while (sp > stack) popvalue();
-        release();
-        hashwipe(table);
-        drop(names);
-        drop(table);
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
-    }
-    void release() {
-        for (space* cell = area; cell->flags; cell++) {
-            dereferencepoint(cell);
-            *cell = space{};
-        }
-    }
-    void translate(const char* text) {
-        release();
-        const char* at = text;
-        testing::internal::CaptureStderr();
-        int cells = fill(area, names, quads, nullptr, &at, 0);
-        err += testing::internal::GetCapturedStderr();
-        ASSERT_GT(cells, 0) << text;
-    }
-    // Runs the translated sentence one level deep, its region from base up.
-    void execute(space* base = nullptr) {
-        if (!base) base = sp + 1;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        sp = machine(area, names, base, base, sp, quads, 1, 0);
-        out += testing::internal::GetCapturedStdout();
-        err += testing::internal::GetCapturedStderr();
-    }
-    void run(const char* text, space* base = nullptr) {
-        translate(text);
-        execute(base);
-    }
-    long depth() const { return sp - stack; }
-    static int64_t integer(const space* s) { return s->data_pointer[0].value.integer; }
-};
+using StackOps = Sentences;
 
 // Whatever a sentence builds, moves or drops on the stack, CLEAR after it
 // lets every block go that the sentence made.
