@@ -1,0 +1,267 @@
+// File names and the directory constraint, CLOSE and REWIND on file values
+// and their copies, and READ at the nesting limit and out of descriptors.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tavrin/exception.h"
+#include "tavrin/files.h"
+#include "tavrin/fill.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/machine.h"
+#include "tavrin/refderef.h"
+#include "tavrin/symtab.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------------- checkpath
+TEST(Checkpath, AcceptsWhatStaysBelowTheStart) {
+    struct {
+        const char* name;
+        int accepted;
+    } cases[] = {
+        {"data", 1},      {"dir/data", 1},  {"a/..", 1},   {"a//b", 1},       {"a/", 1},
+        {".", 1},         {"", 1},          {"./a", 1},    {"a/b/../../c", 1}, {"/tmp/x", 0},
+        {"/", 0},         {"../x", 0},      {"..", 0},     {"a/../../x", 0},  {"./../x", 0},
+        {"a/../..", 0},   {"a/b/../../..", 0}, {"...", 1}, {"..a", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(checkpath(c.name), c.accepted) << c.name;
+}
+
+// ----------------------------------------------------------------- names
+space characters(const std::string& text) { return charactervalue(text); }
+
+TEST(FileNames, OnlySimpleCharacterDataNamesAFile) {
+    constexpr filemessages messages{1, 2, 3};
+    space name = characters("data");
+    space letter = characters("x");
+    space none = characters("");
+    space number = makeinteger(5);
+    space nested = newvector(2);
+    nested.data_pointer[0].kind = ASCII;
+    nested.data_pointer[1].kind = SUBARRAY;
+    nested.data_pointer[1].value.subarray = newholder();
+    *nested.data_pointer[1].value.subarray = characters("bc");
+    finishvalue(nested);
+    space matrix = characters("abcd");
+    matrix.rank = 2;
+    space cell{};
+    cell.rank = RANK_FUNCTION;
+    cell.flags = ISFUNCTION | HASASCII;
+
+    EXPECT_EQ(namecheck(name, messages), 0);
+    EXPECT_EQ(namecheck(letter, messages), 0);
+    EXPECT_EQ(namecheck(none, messages), 0);
+    EXPECT_EQ(namecheck(number, messages), 1);
+    EXPECT_EQ(namecheck(nested, messages), 1);
+    EXPECT_EQ(namecheck(matrix, messages), 2);
+    EXPECT_EQ(namecheck(cell, messages), 1);
+
+    EXPECT_EQ(filename(name), "data");
+    EXPECT_EQ(filename(letter), "x");
+    EXPECT_EQ(filename(none), "");
+    name.data_pointer[2].value.ascii = 0;  // a zero byte ends the name
+    EXPECT_EQ(filename(name), "da");
+
+    matrix.rank = 1;
+    for (space* s : {&name, &letter, &none, &number, &nested, &matrix}) dereferencepoint(s);
+}
+
+TEST(FileNames, CharacterValuesTakeTheirShapeFromTheCount) {
+    space empty = characters("");
+    space one = characters("a");
+    space three = characters("a\nb");
+    EXPECT_EQ(empty.flags, ISVECTOR | ISEMPTY | HASASCII);
+    EXPECT_EQ(one.rank, 0);
+    EXPECT_EQ(one.flags, ISSCALAR | HASASCII);
+    EXPECT_EQ(three.rank, 1);
+    EXPECT_EQ(three.elements, 3u);
+    EXPECT_EQ(three.shape_pointer[0].value.integer, 3);
+    EXPECT_EQ(three.data_pointer[1].value.ascii, '\n');
+    for (space* s : {&empty, &one, &three}) dereferencepoint(s);
+}
+
+// A fresh working directory for the test, left again afterwards.
+class InDirectory : public testing::Test {
+  protected:
+    fs::path before, here;
+    void SetUp() override {
+        before = fs::current_path();
+        char pattern[] = "/tmp/tavrin-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        here = fs::canonical(pattern);
+        fs::current_path(here);
+        constraindirectories = 1;
+    }
+    void TearDown() override {
+        fs::current_path(before);
+        fs::remove_all(here);
+        constraindirectories = 1;
+    }
+    static void make(const char* name, const char* text) { std::ofstream(name) << text; }
+};
+
+// What openconstrained does with a name: 'o' opened, 'r' refused, 'f' failed.
+char attempt(const char* name, const char* mode) {
+    bool refused = false;
+    FILE* stream = openconstrained(name, mode, &refused);
+    if (stream) std::fclose(stream);
+    return stream ? 'o' : refused ? 'r' : 'f';
+}
+
+TEST_F(InDirectory, LinksMayNotLeadOutOfTheTree) {
+    fs::create_directory("dir");
+    make("dir/data", "x");
+    fs::create_symlink("dir/data", "inside");
+    fs::create_symlink(here / "dir", "absolute");
+    fs::create_symlink("..", "up");
+    fs::create_symlink(before.root_path() / "etc", "etc");
+    fs::create_symlink("fresh", "tofresh");
+    fs::create_symlink(here.parent_path() / (here.filename().string() + ".out"), "away");
+    fs::create_symlink("away", "chain");
+    fs::create_symlink("loop", "loop");
+    struct {
+        const char* name;
+        const char* mode;
+        char result;
+    } cases[] = {
+        {"inside", "r", 'o'},        {"absolute/data", "r", 'o'}, {"dir/../inside", "r", 'o'},
+        {"tofresh", "w", 'o'},       {"missing", "r", 'f'},       {"nodir/file", "w", 'f'},
+        {"loop", "r", 'f'},          {"up/x", "r", 'r'},          {"etc/passwd", "r", 'r'},
+        {"away", "w", 'r'},          {"chain", "a", 'r'},         {"../x", "r", 'r'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(attempt(c.name, c.mode), c.result) << c.name;
+    EXPECT_TRUE(fs::exists("fresh"));
+    EXPECT_FALSE(fs::exists(here.parent_path() / (here.filename().string() + ".out")));
+}
+
+TEST_F(InDirectory, LiftedConstraintOpensEveryName) {
+    make("data", "x");
+    constraindirectories = 0;
+    std::string outside = "../" + here.filename().string() + "/data";
+    EXPECT_EQ(attempt(outside.c_str(), "r"), 'o');
+    EXPECT_EQ(attempt((here / "data").c_str(), "r"), 'o');
+}
+
+// ------------------------------------------------------ running sentences
+// Sentences translated into a fresh global table and run at a chosen level.
+class FileSentences : public InDirectory {
+  protected:
+    space area[AREACELLS] = {};
+    symbol* table = nullptr;
+    scope* names = nullptr;
+    int64_t blocks = 0;
+    std::string err;
+
+    void SetUp() override {
+        InDirectory::SetUp();
+        blocks = liveblocks();
+        table = makehashtab();
+        names = makemeaning(table);
+        sp = stack;
+        stacktop = stack + STACKSIZE - 1;
+        endprocess = 0;
+        A_Problem = 0;
+        PrintOut = 0;
+    }
+    void TearDown() override {
+        while (sp > stack) popvalue();
+        cleanup(area);
+        hashwipe(table);
+        drop(names);
+        drop(table);
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+        InDirectory::TearDown();
+    }
+    // Runs one sentence; false when an error unwound out of it.
+    bool run(const std::string& text, uint32_t level = 1) {
+        cleanup(area);
+        std::string sentence = text + " .";
+        const char* at = sentence.c_str();
+        testing::internal::CaptureStderr();
+        bool finished = true;
+        if (fill(area, names, quads, nullptr, &at, 0) > 0) {
+            testing::internal::CaptureStdout();
+            try {
+                sp = machine(area, names, sp + 1, sp + 1, sp, quads, level, 0);
+            } catch (const unwinding&) {
+                finished = false;
+            }
+            testing::internal::GetCapturedStdout();
+        }
+        err += testing::internal::GetCapturedStderr();
+        return finished;
+    }
+    long depth() const { return sp - stack; }
+};
+
+TEST_F(FileSentences, CopiesOfAFileValueShareItsStream) {
+    make("data", "abc");
+    make("other", "xyz");
+    ASSERT_TRUE(run("'data' 0 OPEN @a SET"));
+    ASSERT_TRUE(run("a 'other' 0 OPEN CATENATE"));  // a copy of a, then another file
+    ASSERT_EQ(depth(), 1);
+    filestream* copy = sp->data_pointer[0].value.file.stream;
+    filestream* second = sp->data_pointer[1].value.file.stream;
+    ASSERT_NE(copy->handle, nullptr);
+    EXPECT_EQ(std::fgetc(copy->handle), 'a');
+    closefile(&sp, nullptr);
+    EXPECT_EQ(copy->handle, nullptr);
+    EXPECT_NE(second->handle, nullptr);  // only the first file reached
+    err.clear();
+    EXPECT_FALSE(run("a REWIND"));  // the variable's copy is closed too
+    EXPECT_NE(err.find("727"), std::string::npos);
+    EXPECT_TRUE(run("a CLOSE a CLOSE"));           // nothing left to close
+    EXPECT_TRUE(run("a 1 OPEN REWIND a REWIND"));  // opened again for every copy
+    EXPECT_NE(copy->handle, nullptr);
+}
+
+TEST_F(FileSentences, AReopenThatFailsLeavesNoStream) {
+    make("data", "abc");
+    ASSERT_TRUE(run("'data' 0 OPEN @a SET"));
+    fs::remove("data");
+    err.clear();
+    EXPECT_TRUE(run("a 1 OPEN"));
+    EXPECT_NE(err.find("712"), std::string::npos);
+    EXPECT_EQ(depth(), 2);  // the operands stay
+    EXPECT_EQ(sp[-1].data_pointer[0].value.file.stream->handle, nullptr);
+    EXPECT_FALSE(run("a REWIND"));
+    EXPECT_TRUE(run("a CLOSE"));
+}
+
+TEST_F(FileSentences, ReadAtTheNestingLimitIsRefused) {
+    make("data", "1 .");
+    err.clear();
+    EXPECT_TRUE(run("'data' READ", 1u << 30));
+    EXPECT_NE(err.find("994"), std::string::npos);
+    EXPECT_EQ(depth(), 1);  // the name stays
+}
+
+// A file that reads itself ends when no descriptor is left, with one
+// report, and every level lets its file and its cells go.
+TEST_F(FileSentences, AFileThatReadsItselfStops) {
+    make("self", "'self' READ .");
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit few = saved;
+    few.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    err.clear();
+    bool finished = run("'self' READ");
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(finished);
+    EXPECT_NE(err.find("710"), std::string::npos);
+    EXPECT_EQ(err.find("710"), err.rfind("710"));
+    EXPECT_EQ(depth(), 1);  // the name the deepest level could not open
+}
+
+}  // namespace
