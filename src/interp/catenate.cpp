@@ -1,6 +1,8 @@
 // The dyadic structural instructions CATENATE, COMPRESS, COMPRESSLASTAXIS
 // and REPLICATE. L is the value below the top, R the top; the result takes
 // L's slot and the stack pops one place.
+#include <algorithm>
+
 #include "interp/elements.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
@@ -18,6 +20,11 @@ bool catenable(const element* data, uint32_t count) {
         if ((data[i].kind < SUBARRAY || data[i].kind > OCTONION) && data[i].kind != FILEKIND)
             return false;
     return true;
+}
+
+// The depth a run of elements gives a vector; only subarrays need a look.
+int16_t nesting(const element* data, uint32_t count, uint32_t structured) {
+    return structured ? arraydepth(data, count) : int16_t{1};
 }
 
 // R goes; L, in its slot, is the result.
@@ -69,10 +76,13 @@ flow catenate_instruction(activation&, space* cell) {
     if (left.rank == 1 && novalues(right)) return keepleft();
     uint32_t nl = elementcount(left);
     uint32_t nr = elementcount(right);
-    if (!catenable(left.data_pointer, nl) || !catenable(right.data_pointer, nr))
+    // elements that stay where they are need no look: growth costs what R brings
+    bool leftstays = blockcount(left.data_pointer) == 1;
+    if ((!leftstays && !catenable(left.data_pointer, nl)) || !catenable(right.data_pointer, nr))
         return errorexit(994, cell);
     if (int64_t{nl} + nr > INTEGER_LIMIT) return errorexit(146, cell);
     uint32_t n = nl + nr;
+    uint32_t leftnested = left.flags & STRUCTURED;
     uint32_t flags = (left.flags & ~(SHAPEBITS | ISSTRUCTURE | COMPLEXED)) |
                      (right.flags & (KINDBITS | STRUCTURED | HASFILE));
     left.shape_pointer = vectorshape(left, n);
@@ -85,7 +95,8 @@ flow catenate_instruction(activation&, space* cell) {
     left.elements = n;
     left.data_pointer = data;
     left.flags = complexedrule(flags, n) | shapeflags(1, n);
-    left.depth = arraydepth(data, n);
+    left.depth = std::max(nesting(data, nl, leftnested),
+                          nesting(data + nl, nr, right.flags & STRUCTURED));
     popvalue();
     operations += n;
     return NEXT;

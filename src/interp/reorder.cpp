@@ -1,5 +1,7 @@
 // The reordering instructions: MIRROR and REVERSE, which reverse every axis
 // at once, and TRANSPOSE, which reverses the order of the axes.
+#include <algorithm>
+
 #include "interp/elements.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
@@ -8,26 +10,47 @@ namespace {
 
 constexpr int32_t TRANSPOSERANKS = 8;
 
-// Copies the elements of an array of shape s (rank r >= 2) into `to` in
-// the order of the transposed array: the operand's last axis varies
-// fastest. The innermost loop walks that axis with its stride; the other
-// axes advance as an odometer, last but one fastest.
+// One plane of a transposition: the operand's axis 0 against its last axis,
+// copied in tiles so that the reads along axis 0 and the writes along the
+// last axis both stay in cache.
+void transposeplane(element* to, const element* from, int64_t rows, int64_t columns,
+                    int64_t fromstride, int64_t tostride) {
+    constexpr int64_t TILE = 16;
+    for (int64_t i0 = 0; i0 < rows; i0 += TILE) {
+        int64_t iend = std::min(i0 + TILE, rows);
+        for (int64_t j0 = 0; j0 < columns; j0 += TILE) {
+            int64_t jend = std::min(j0 + TILE, columns);
+            for (int64_t i = i0; i < iend; i++)
+                for (int64_t j = j0; j < jend; j++) to[i * tostride + j] = from[i + j * fromstride];
+        }
+    }
+}
+
+// Copies the elements of an array of shape s (rank r >= 2) into `to` in the
+// order of the transposed array: result element (i(r-1), ..., i0) is operand
+// element (i0, ..., i(r-1)). The axes between the first and the last select
+// the planes, advanced as an odometer.
 void transposeinto(element* to, const element* from, const int64_t* s, int32_t r) {
-    int64_t stride[TRANSPOSERANKS];
+    int64_t fromstride[TRANSPOSERANKS];
+    int64_t tostride[TRANSPOSERANKS];
     int64_t index[TRANSPOSERANKS] = {};
-    stride[0] = 1;
-    for (int32_t k = 1; k < r; k++) stride[k] = stride[k - 1] * s[k - 1];
-    const int64_t inner = s[r - 1];
-    const int64_t step = stride[r - 1];
-    const int64_t cells = stride[r - 1];
-    int64_t offset = 0;
-    for (int64_t c = 0; c < cells; c++) {
-        const element* run = from + offset;
-        for (int64_t j = 0; j < inner; j++) *to++ = run[j * step];
-        for (int32_t k = r - 2; k >= 0; k--) {
-            offset += stride[k];
+    fromstride[0] = 1;
+    for (int32_t k = 1; k < r; k++) fromstride[k] = fromstride[k - 1] * s[k - 1];
+    tostride[r - 1] = 1;
+    for (int32_t k = r - 2; k >= 0; k--) tostride[k] = tostride[k + 1] * s[k + 1];
+    int64_t planes = 1;
+    for (int32_t k = 1; k < r - 1; k++) planes *= s[k];
+    int64_t fromoffset = 0;
+    int64_t tooffset = 0;
+    for (int64_t p = 0; p < planes; p++) {
+        transposeplane(to + tooffset, from + fromoffset, s[0], s[r - 1], fromstride[r - 1],
+                       tostride[0]);
+        for (int32_t k = 1; k < r - 1; k++) {
+            fromoffset += fromstride[k];
+            tooffset += tostride[k];
             if (++index[k] < s[k]) break;
-            offset -= s[k] * stride[k];
+            fromoffset -= s[k] * fromstride[k];
+            tooffset -= s[k] * tostride[k];
             index[k] = 0;
         }
     }
