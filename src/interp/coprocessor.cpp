@@ -114,6 +114,9 @@ static void mergekinds(const coprocessor_record& job, uint64_t merged) {
     uint16_t type = Types[job.function];
     if (!job.operand || (type != SCALAR1 && type != SCALAR2)) return;
     space* result = job.operand;
+    // a result moved before the join must not pass its kinds to whatever
+    // took its slot
+    if (job.result_data && result->data_pointer != job.result_data) return;
     result->flags = complexedrule(result->flags | static_cast<uint32_t>(merged), result->elements);
 }
 

@@ -744,6 +744,22 @@ TEST_P(SplitAdd, AJoinInsideAnUnwindDoesNotUnwindAgain) {
     EXPECT_EQ(at(63).value.integer, 0);
 }
 
+// The join completes the flags of the result where it lies, and of nothing
+// that took its slot after it moved.
+TEST_P(SplitAdd, TheJoinCompletesOnlyTheResultItsJobMade) {
+    std::vector<element> items(40, integer(1));
+    items.back() = integer(2147483647);  // a real only in the last slice
+    push(vec(items));
+    push(scalar(integer(1)));
+    run();
+    space moved = *sp;
+    *sp = scalar(integer(5));
+    wait_for_coprocessors();
+    EXPECT_EQ(sp->flags, ISSCALAR | HASINTEGER);
+    dereferencepoint(sp);
+    *sp = moved;
+}
+
 // A refusal in the main slice after the posts: the workers are collected and
 // the operands stay on the stack.
 TEST_P(SplitAdd, AMainSliceFailureLeavesTheOperands) {
