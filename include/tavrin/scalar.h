@@ -16,6 +16,11 @@ using dyadic_function = void (*)(space** top, space* instruction, space* quads, 
 
 void add(space** top, space* instruction, space* quads, int copy);
 
+void conjugate(space* top, space* instruction, space* quads, int copy);
+void negative(space* top, space* instruction, space* quads, int copy);
+
 // Worker halves: the slice of a handed-off job on worker `slot`
 // (coprocessor.h gives the calling forms).
 void vec_add(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_negative(space* operand, space* instruction, space* quads, unsigned slot);
