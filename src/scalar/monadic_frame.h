@@ -49,7 +49,9 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
                    space** top, slice_progress& progress);
 
 // ------------------------------------------------------- writing results
-inline bool ownsname(const element& e) {
+// Whether an element owns the block in its name slot, as the reference
+// walks count it.
+inline bool holdsname(const element& e) {
     if (e.kind == QUATERNION) return false;
     if (e.kind == OCTONION) return e.name != nullptr;
     return (e.attributes & NAMED) && e.name;
@@ -68,14 +70,14 @@ inline void settle(element& out, const element& old, monadic_context& mc) {
         std::memcpy(payload, mc.octonion, sizeof mc.octonion);
         out.name = nullptr;
         out.value.octonion = payload;
-    } else if (out.kind != QUATERNION && !ownsname(out)) {
+    } else if (out.kind != QUATERNION && !holdsname(out)) {
         out.name = nullptr;
     }
     if (!mc.inplace) {
-        if (ownsname(out)) take(out.name);
+        if (holdsname(out)) take(out.name);
         return;
     }
-    if (ownsname(old) && !(ownsname(out) && out.name == old.name)) {
+    if (holdsname(old) && !(holdsname(out) && out.name == old.name)) {
         char* name = old.name;
         drop(name);
     }
@@ -143,7 +145,7 @@ void nestedvalue(const coprocessor_record& job, element& out, const element& sou
             shared.kind = SUBARRAY;
             shared.value.subarray = holder;
             dereferencedataelems(&shared, 1);
-        } else if (ownsname(value)) {
+        } else if (holdsname(value)) {
             take(value.name);
         }
         out = value;
