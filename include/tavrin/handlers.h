@@ -74,11 +74,28 @@ flow silent_instruction(activation& act, space* cell);
 flow monadic_scalar(activation& act, space* cell);
 flow dyadic_scalar(activation& act, space* cell);
 flow noop_instruction(activation& act, space* cell);
-flow endprocess_instruction(activation& act, space* cell);
 
 // Settings (parallel.cpp).
 flow parallel_instruction(activation& act, space* cell);
 flow serial_instruction(activation& act, space* cell);
+
+// Generators, clock and the end (settings.cpp).
+flow seed_instruction(activation& act, space* cell);
+flow randomise_instruction(activation& act, space* cell);
+flow time_instruction(activation& act, space* cell);
+flow sleep_instruction(activation& act, space* cell);
+flow wait_instruction(activation& act, space* cell);
+flow endprocess_instruction(activation& act, space* cell);
+
+// Trace and single step (trace.cpp).
+extern unsigned char Trace;       // the global forms: every activation traces
+extern unsigned char Step;        // ... and stops at the Inspect prompt
+extern unsigned char inspecting;  // a line typed at the Inspect prompt runs
+flow trace_instruction(activation& act, space* cell);
+flow step_instruction(activation& act, space* cell);
+flow run_instruction(activation& act, space* cell);
+// Before each cell: the trace line and the Inspect prompt, as switched on.
+void tracehooks(activation& act, space* cell);
 
 // Console (console.cpp).
 flow output_instruction(activation& act, space* cell);  // OUTPUT and PRINT

@@ -57,6 +57,14 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[ENDPROCESS] = endprocess_instruction;
     h[PARALLEL] = parallel_instruction;
     h[SERIAL] = serial_instruction;
+    h[SEED] = seed_instruction;
+    h[RANDOMISE] = randomise_instruction;
+    h[TIME] = time_instruction;
+    h[SLEEP] = sleep_instruction;
+    h[WAIT] = wait_instruction;
+    h[TRACE] = trace_instruction;
+    h[STEP] = step_instruction;
+    h[RUN] = run_instruction;
     h[RETURN] = return_instruction;
     h[FUNCTIONEND] = return_instruction;
     h[YIELD] = yield_instruction;
@@ -295,12 +303,6 @@ flow noop_instruction(activation&, space* cell) {
     else
         operations += 1;
     return NEXT;
-}
-
-flow endprocess_instruction(activation& act, space* cell) {
-    if (act.level > 0) return LEAVE;
-    exception(999, &sp, cell);  // sets endprocess and unwinds
-    return LEAVE;
 }
 
 // x POW2 is 2 to the power x: the constant goes below the operand.

@@ -228,6 +228,7 @@ static flow run(activation& act) {
         if (cell->flags == 0) return LEAVE;
         pollsignals();
         flopos = 0;
+        if (act.trace || act.step || Trace || Step) tracehooks(act, cell);
         operators += 1;
         if (cell->rank == RANK_OPERATOR) {
             flow f = instruction(act, cell);
