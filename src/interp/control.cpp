@@ -196,7 +196,7 @@ static flow looppass(activation& act, const space& function, int64_t pass, space
         if (stackfull()) return errorexit(806, cell);
         push(makeinteger(pass));
     }
-    space* base = std::max(sp - arguments, stack + 1);
+    space* base = stack + std::max<long>(sp - stack - arguments, 1);
     sp = machine(body, act.names, base, base, sp, act.quads, level, act.slot, function.code);
     discountnested(act);
     if (sp == h) return NEXT;
