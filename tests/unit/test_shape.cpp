@@ -219,7 +219,15 @@ TEST_F(Structural, CellsRunTwiceKeepTheirLiterals) {
     const char* sentences[] = {
         "((1 2) (3 4)) FIRST .", "((1 2) (3 4)) FIRSTONE .", "((1 2) (3 4)) REST .",
         "((1 2) (3 4)) REVERSE .", "((1 2) 3) (4 (5 6)) CAT .", "((1 2) (3 4)) (0 1) COMPRESS .",
-        "(1 2) ENCLOSE DISCLOSE .",
+        "(1 2) ENCLOSE DISCLOSE .", "((1 2)) DISCLOSE .", "((1 2) 3 (4 5) 6)[2 2] TRANSPOSE .",
+        "`(1 2) (1 0 1) COMPRESS .", "((1 2) 3) 2 REPLICATE .",
+        // owned blocks whose holders are shared with the cell, and owned
+        // blocks with holders of their own
+        "((1 2) (3 4) 5) REVERSE FIRST .", "((1 2) (3 4) 5) REVERSE REST .",
+        "((1 2) (3 4) 5) REVERSE (1 0 1) COMPRESS .", "((1 2) 3) REVERSE (4 (5 6)) CAT .",
+        "(1 2) ENCLOSE (3 4) ENCLOSE CAT FIRSTONE .", "(1 2) ENCLOSE (3 4) ENCLOSE CAT REVERSE .",
+        "(1 2) ENCLOSE (3 4) ENCLOSE CAT (0 1) COMPRESS DISCLOSE .",
+        "(1 2) ENCLOSE (3 4) ENCLOSE CAT 5 CAT RREST .",
     };
     for (const char* sentence : sentences) {
         translate(sentence);
