@@ -34,7 +34,8 @@ std::string filename(const space& value);
 int checkpath(const char* name);
 // Opens the named file with the mode; with the constraint on, a name that
 // checkpath refuses or that leads out of the working directory tree
-// through a symbolic link is not opened and sets *refused.
+// through a symbolic link is not opened and sets *refused. A directory is
+// never opened.
 FILE* openconstrained(const char* name, const char* mode, bool* refused);
 // The checks of a file instruction in their order and the open: returns
 // the stream, or none with *code set to the message to report. With name

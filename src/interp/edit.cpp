@@ -85,7 +85,8 @@ static std::vector<std::string> editorenvironment() {
 
 // While the editor runs it owns the terminal's interrupt and quit.
 struct quietsignals {
-    struct sigaction interrupt {}, quit {};
+    struct sigaction interrupt {};
+    struct sigaction quit {};
     quietsignals() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -129,8 +130,8 @@ static bool runeditor(const std::string& path) {
     {
         quietsignals quiet;
         pid_t child;
-        ran = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments,
-                          environment.data()) == 0;
+        char** envp = environment.data();
+        ran = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, envp) == 0;
         if (ran) {
             pid_t waited;
             while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {

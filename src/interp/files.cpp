@@ -63,16 +63,16 @@ static std::string realpathof(const std::string& path) {
     return real;
 }
 
-// The directory part of a path and its last component.
-static void split(const std::string& path, std::string& directory, std::string& last) {
+// The directory part of a path, and its last component.
+static std::string directoryof(const std::string& path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        directory = ".";
-        last = path;
-    } else {
-        directory = slash == 0 ? "/" : path.substr(0, slash);
-        last = path.substr(slash + 1);
-    }
+    if (slash == std::string::npos) return std::string(".");
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+static std::string lastcomponent(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where opening the path would lead, links followed: its real path; for a
@@ -84,8 +84,7 @@ static std::string destination(std::string path) {
         std::string real = realpathof(path);
         if (!real.empty()) return real;
         if (errno != ENOENT) return "";
-        std::string directory, last;
-        split(path, directory, last);
+        std::string directory = directoryof(path);
         struct stat status {};
         if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
             char target[PATH_MAX];
@@ -97,7 +96,7 @@ static std::string destination(std::string path) {
         }
         std::string parent = realpathof(directory);
         if (parent.empty()) return "";
-        return parent + "/" + last;
+        return parent + "/" + lastcomponent(path);
     }
     return "";
 }
@@ -123,7 +122,13 @@ FILE* openconstrained(const char* name, const char* mode, bool* refused) {
             return nullptr;
         }
     }
-    return std::fopen(name, mode);
+    FILE* stream = std::fopen(name, mode);
+    struct stat status {};
+    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);  // a directory reads as an empty file
+        return nullptr;
+    }
+    return stream;
 }
 
 FILE* opennamed(const space& value, const char* mode, const filemessages& messages, int* code,

@@ -49,8 +49,8 @@ bool runfile(activation& act, FILE* stream) {
             break;
         }
         try {
-            sp = machine(area.data(), act.names, act.locals, act.base, sp, act.quads,
-                         act.level + 1, act.slot, act.function);
+            sp = machine(area.data(), act.names, act.locals, act.base, sp, act.quads, act.level + 1,
+                         act.slot, act.function);
         } catch (const unwinding&) {
             cleanup(area.data());
             throw;

@@ -29,10 +29,11 @@ TEST(Checkpath, AcceptsWhatStaysBelowTheStart) {
         const char* name;
         int accepted;
     } cases[] = {
-        {"data", 1},      {"dir/data", 1},  {"a/..", 1},   {"a//b", 1},       {"a/", 1},
-        {".", 1},         {"", 1},          {"./a", 1},    {"a/b/../../c", 1}, {"/tmp/x", 0},
-        {"/", 0},         {"../x", 0},      {"..", 0},     {"a/../../x", 0},  {"./../x", 0},
-        {"a/../..", 0},   {"a/b/../../..", 0}, {"...", 1}, {"..a", 1},
+        {"data", 1},         {"dir/data", 1},  {"a/..", 1},   {"a//b", 1},
+        {"a/", 1},           {".", 1},         {"", 1},       {"./a", 1},
+        {"a/b/../../c", 1},  {"/tmp/x", 0},    {"/", 0},      {"../x", 0},
+        {"..", 0},           {"a/../../x", 0}, {"./../x", 0}, {"a/../..", 0},
+        {"a/b/../../..", 0}, {"...", 1},       {"..a", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(checkpath(c.name), c.accepted) << c.name;
 }
@@ -134,10 +135,11 @@ TEST_F(InDirectory, LinksMayNotLeadOutOfTheTree) {
         const char* mode;
         char result;
     } cases[] = {
-        {"inside", "r", 'o'},        {"absolute/data", "r", 'o'}, {"dir/../inside", "r", 'o'},
-        {"tofresh", "w", 'o'},       {"missing", "r", 'f'},       {"nodir/file", "w", 'f'},
-        {"loop", "r", 'f'},          {"up/x", "r", 'r'},          {"etc/passwd", "r", 'r'},
-        {"away", "w", 'r'},          {"chain", "a", 'r'},         {"../x", "r", 'r'},
+        {"inside", "r", 'o'},     {"absolute/data", "r", 'o'}, {"dir/../inside", "r", 'o'},
+        {"tofresh", "w", 'o'},    {"missing", "r", 'f'},       {"nodir/file", "w", 'f'},
+        {"loop", "r", 'f'},       {"dir", "r", 'f'},           {"up/x", "r", 'r'},
+        {"etc/passwd", "r", 'r'}, {"away", "w", 'r'},          {"chain", "a", 'r'},
+        {"../x", "r", 'r'},
     };
     for (const auto& c : cases) EXPECT_EQ(attempt(c.name, c.mode), c.result) << c.name;
     EXPECT_TRUE(fs::exists("fresh"));
