@@ -64,6 +64,12 @@ struct streamcloser {
 };
 using openstream = std::unique_ptr<FILE, streamcloser>;
 
+// Prints the value into the stream in display or precise mode, with
+// PrintOut set while it prints.
+void printinto(FILE* stream, int precise, const space& value);
+// Flushes a stream that was written: false when not all of it got there.
+bool flushed(FILE* stream);
+
 // A character value of the bytes: empty vector, scalar for one byte,
 // vector otherwise.
 space charactervalue(const std::string& bytes);

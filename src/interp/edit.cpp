@@ -52,16 +52,9 @@ static bool createtemporary(temporaryfile& file) {
 
 // Writes the top as the form asks: display text, or program text that
 // reads back.
-static bool writetop(FILE* stream, bool textform) {
-    if (textform) {
-        dump(stream, "", *sp);
-    } else {
-        PrintOut = 1;
-        disass(stream, "", 0, PRECISE, *sp);
-        PrintOut = 0;
-    }
+static void writetop(FILE* stream, bool textform) {
+    printinto(stream, textform ? DISPLAY : PRECISE, *sp);
     operations += sp->elements;
-    return !std::ferror(stream);
 }
 
 // --------------------------------------------------------------- editor
@@ -192,7 +185,8 @@ flow edit_instruction(activation& act, space* cell) {
     bool holds = sp >= act.base;
     temporaryfile file;
     if (!createtemporary(file)) return errorexit(711, cell);
-    bool ok = !holds || writetop(file.stream, textform);
+    if (holds) writetop(file.stream, textform);
+    bool ok = flushed(file.stream);
     ok = std::fclose(file.stream) == 0 && ok;
     file.stream = nullptr;
     if (!ok) return errorexit(711, cell);

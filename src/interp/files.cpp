@@ -13,6 +13,7 @@
 
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
+#include "tavrin/printer.h"
 #include "tavrin/support.h"
 
 // ------------------------------------------------------------------ names
@@ -191,6 +192,15 @@ void rewindfile(space** top, space* cell) {
     if (!file || !file->value.file.stream->handle) refuse(727, top, cell);
     std::rewind(file->value.file.stream->handle);
 }
+
+// ------------------------------------------------------------- printing
+void printinto(FILE* stream, int precise, const space& value) {
+    PrintOut = 1;
+    disass(stream, "", 0, precise, value);
+    PrintOut = 0;
+}
+
+bool flushed(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
 
 // ------------------------------------------------------ character values
 space charactervalue(const std::string& bytes) {

@@ -70,9 +70,6 @@ static FILE* opentop(const char* mode, const filemessages& messages, space* cell
     return stream;
 }
 
-// A stream written to its end: false when the data did not all reach it.
-static bool written(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
-
 // ---------------------------------------------------------- READ, LOAD
 flow read_instruction(activation& act, space* cell) {
     if (!nestingroom(act, cell)) return ERROREXIT;
@@ -110,7 +107,7 @@ flow save_instruction(activation& act, space* cell) {
     popvalue();
     remember(file.get(), act.names);
     dumpstack(file.get(), act.locals, sp);
-    return written(file.get()) ? NEXT : errorexit(SAVE_MESSAGES.openfails, cell);
+    return flushed(file.get()) ? NEXT : errorexit(SAVE_MESSAGES.openfails, cell);
 }
 
 flow dumpstack_instruction(activation& act, space* cell) {
@@ -122,7 +119,8 @@ flow dumpstack_instruction(activation& act, space* cell) {
     }
     popvalue();
     dumpstack(file.get(), act.locals, sp);
-    return written(file.get()) ? NEXT : errorexit(DUMPSTACK_MESSAGES.openfails, cell);
+    bool ok = flushed(file.get()) || file.get() == stdout;
+    return ok ? NEXT : errorexit(DUMPSTACK_MESSAGES.openfails, cell);
 }
 
 flow remember_instruction(activation& act, space* cell) {
@@ -130,7 +128,7 @@ flow remember_instruction(activation& act, space* cell) {
     if (!file) return ERROREXIT;
     popvalue();
     remember(file.get(), act.names);
-    return written(file.get()) ? NEXT : errorexit(REMEMBER_MESSAGES.openfails, cell);
+    return flushed(file.get()) ? NEXT : errorexit(REMEMBER_MESSAGES.openfails, cell);
 }
 
 // ------------------------------------------------------------ ASSEMBLE
@@ -211,9 +209,7 @@ flow disassemble_instruction(activation&, space* cell) {
     if (!stream) return errorexit(711, cell);
     std::string text;
     try {
-        PrintOut = 1;
-        disass(stream, "", 0, cell->second == TEXTWRITE ? DISPLAY : PRECISE, *sp);
-        PrintOut = 0;
+        printinto(stream, cell->second == TEXTWRITE ? DISPLAY : PRECISE, *sp);
     } catch (const unwinding&) {
         std::fclose(stream);
         std::free(buffer);

@@ -14,17 +14,11 @@
 
 static constexpr filemessages WRITE_MESSAGES{703, 704, 711};
 
-// Prints the top without a line end; false when the text did not all reach
-// the stream.
-static bool printtop(FILE* stream, int precise) {
-    PrintOut = 1;
-    disass(stream, "", 0, precise, *sp);
-    PrintOut = 0;
+// Prints the top without a line end.
+static void printtop(FILE* stream, int precise) {
+    printinto(stream, precise, *sp);
     operations += sp->elements;
-    return !std::ferror(stream);
 }
-
-static bool flushed(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
 
 // ----------------------------------------------------------------- WRITE
 flow write_instruction(activation&, space* cell) {
@@ -36,10 +30,10 @@ flow write_instruction(activation&, space* cell) {
         if (!file) return errorexit(code, cell);
     }
     popvalue();
-    bool ok = printtop(file.get(), PRECISE);
+    printtop(file.get(), PRECISE);
     std::fputc('\n', file.get());
-    ok = flushed(file.get()) && ok;
-    return ok || file.get() == stdout ? NEXT : errorexit(WRITE_MESSAGES.openfails, cell);
+    bool ok = flushed(file.get()) || file.get() == stdout;
+    return ok ? NEXT : errorexit(WRITE_MESSAGES.openfails, cell);
 }
 
 // APPEND (precise), TEXTWRITE and TEXTAPPEND (display).
@@ -47,9 +41,8 @@ flow append_instruction(activation&, space* cell) {
     const char* mode = cell->opcode == TEXTWRITE ? "w" : "a";
     openstream file(openfile(cell, &sp, mode, nullptr));
     popvalue();
-    bool ok = printtop(file.get(), cell->opcode == APPEND ? PRECISE : DISPLAY);
-    ok = flushed(file.get()) && ok;
-    return ok ? NEXT : errorexit(OPENFILE_MESSAGES.openfails, cell);
+    printtop(file.get(), cell->opcode == APPEND ? PRECISE : DISPLAY);
+    return flushed(file.get()) ? NEXT : errorexit(OPENFILE_MESSAGES.openfails, cell);
 }
 
 // ------------------------------------------------------------------ OPEN
