@@ -122,8 +122,6 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[REPLICATE] = replicate_instruction;
     h[INTERVAL] = interval_instruction;
     h[RESHAPE] = reshape_instruction;
-    return h;
-}();
     h[READ] = read_instruction;
     h[LOAD] = load_instruction;
     h[TEXTREAD] = textread_instruction;
@@ -141,6 +139,8 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[REWIND] = rewind_instruction;
     h[STREAMEDIT] = streamedit_instruction;
     h[EDIT] = edit_instruction;
+    return h;
+}();
 
 // ---------------------------------------------------------- pre-dispatch
 enum class gate { proceed, done, refused };
