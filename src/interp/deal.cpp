@@ -1,11 +1,13 @@
 // DEAL: K distinct integers drawn from the N consecutive integers that
 // start at the index origin, from the main generator.
 #include <cmath>
+#include <new>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "interp/elements.h"
+#include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/math.h"
@@ -110,7 +112,12 @@ flow deal_instruction(activation& act, space* cell) {
     int64_t origin = indexorigin(act.quads);
     if (origin + nn - 1 > INTEGER_LIMIT) return errorexit(42, cell);
     space result = newvector(static_cast<uint32_t>(kk));
-    if (kk > 0) dealinto(result.data_pointer, nn, kk, origin);
+    try {
+        if (kk > 0) dealinto(result.data_pointer, nn, kk, origin);
+    } catch (const std::bad_alloc&) {
+        dereferencepoint(&result);
+        exceptionjump();
+    }
     finishvalue(result);
     result.flags |= ISPROBABLE;
     popvalue();
