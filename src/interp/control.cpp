@@ -155,6 +155,7 @@ flow prefix_instruction(activation& act, space* cell) {
     guarded.opcode = cell->second;
     guarded.second = static_cast<uint16_t>(cell->third & 0xFFFF);
     flopos = 0;
+    if (act.trace || act.step || Trace || Step) tracehooks(act, &guarded);
     operators += 1;
     flow f = instruction(act, &guarded);
     // the prefix's own timing leaves the guarded instruction out
