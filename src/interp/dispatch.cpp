@@ -17,6 +17,8 @@
 // function whose unit is not built yet, and its opcode reports 993.
 static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
     std::array<monadic_function, OPCODES> f{};
+    f[CONJUGATE] = conjugate;
+    f[NEGATIVE] = negative;
     return f;
 }();
 
