@@ -140,7 +140,6 @@ TEST_F(Settings, SeedRefusesAnythingButOneIntegerOrFiniteReal) {
 TEST_F(Settings, SeedReachesEveryStartedWorker) {
     startslots(5);
     processors = 2;
-    for (uint32_t k = 0; k < 5; k++) from_coprocessor[k].prng = 42;
     ASSERT_EQ(seed(makeinteger(5)), NEXT);
     EXPECT_FALSE(coprocessors_pending());
     EXPECT_EQ(prngs_seed, 5);
@@ -153,8 +152,7 @@ TEST_F(Settings, SeedReachesEveryStartedWorker) {
 
 TEST_F(Settings, RandomiseSeedsEveryGeneratorFromTheClock) {
     startslots(4);
-    for (uint32_t k = 0; k < 4; k++) from_coprocessor[k].prng = 42;
-    prngs_seed = 42;
+    ASSERT_EQ(seed(makeinteger(5)), NEXT);  // away from the start-up's clock seeds
     int64_t before = static_cast<int64_t>(time(nullptr)) % MODULUS;
     ASSERT_EQ(run(RANDOMISE, randomise_instruction), NEXT);
     int64_t after = static_cast<int64_t>(time(nullptr)) % MODULUS;
