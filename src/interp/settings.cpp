@@ -9,9 +9,7 @@
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/input.h"
-#include "tavrin/instructions.h"
 #include "tavrin/math.h"
-#include "tavrin/refderef.h"
 
 static bool singlenumber(const space& s) {
     return (s.flags & SCALARLIKE) && (s.flags & (HASINTEGER | HASREAL));
