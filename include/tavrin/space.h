@@ -218,6 +218,9 @@ void* newblock(size_t bytes);
 void* trynewblock(size_t bytes);
 
 element* newelements(size_t count);  // data or shape block
+// A data block that is not zeroed, for a caller that writes every element
+// before anything can read or release the block (also when it fails).
+element* newelementsraw(size_t count);
 space* newholder();                  // one space
 double* newoctonion();               // eight doubles
 space* newcode(size_t cells);        // code table of cells

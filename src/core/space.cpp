@@ -1,7 +1,11 @@
 // Blocks and the small builders of values.
 #include "tavrin/space.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,15 +19,30 @@ static std::atomic<int64_t> live_blocks{0};
 
 int64_t liveblocks() { return live_blocks.load(std::memory_order_relaxed); }
 
-void* trynewblock(size_t bytes) {
-    void* raw = std::calloc(1, sizeof(block_header) + bytes);
+// A block of many megabytes asks for transparent huge pages: the first
+// touches of its fresh pages, which dominate the cost of filling it, then
+// fault in 2 MiB at a time instead of 4 KiB.
+static void askhugepages(void* raw, size_t bytes) {
+    if (bytes < (size_t{4} << 20)) return;
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t from = (reinterpret_cast<uintptr_t>(raw) + page - 1) & ~(page - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(raw) + bytes) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+static void* allocate(size_t bytes, bool zeroed) {
+    size_t total = sizeof(block_header) + bytes;
+    void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
     if (!raw) return nullptr;
+    askhugepages(raw, total);
     auto* header = static_cast<block_header*>(raw);
     new (&header->count) std::atomic<int64_t>(1);
     header->length = bytes;
     live_blocks.fetch_add(1, std::memory_order_relaxed);
     return header + 1;
 }
+
+void* trynewblock(size_t bytes) { return allocate(bytes, true); }
 
 void* newblock(size_t bytes) {
     void* payload = trynewblock(bytes);
@@ -33,6 +52,12 @@ void* newblock(size_t bytes) {
 
 element* newelements(size_t count) {
     return static_cast<element*>(newblock(count * sizeof(element)));
+}
+
+element* newelementsraw(size_t count) {
+    void* payload = allocate(count * sizeof(element), false);
+    if (!payload) exceptionjump();
+    return static_cast<element*>(payload);
 }
 space* newholder() { return static_cast<space*>(newblock(sizeof(space))); }
 double* newoctonion() { return static_cast<double*>(newblock(8 * sizeof(double))); }
@@ -181,7 +206,9 @@ space newvector(uint32_t n) {
 int16_t arraydepth(const element* data, uint32_t count) {
     int16_t deepest = 0;
     for (uint32_t i = 0; i < count; i++)
-        if (data[i].kind == SUBARRAY && data[i].value.subarray->depth > deepest)
+        // a cell's depth field holds no depth
+        if (data[i].kind == SUBARRAY && data[i].value.subarray->rank >= 0 &&
+            data[i].value.subarray->depth > deepest)
             deepest = data[i].value.subarray->depth;
     return static_cast<int16_t>(deepest + 1);
 }

@@ -12,6 +12,8 @@
 //                                                   // has the scalar's element as its left
 //       static constexpr dyadic_worker_half worker; // its worker half (vec_...)
 //       static constexpr bool accepts(uint32_t kind);  // element kinds with a pair (2 to 8)
+//       static constexpr bool infallible(uint32_t kl, uint32_t kr);  // pairs that never fail:
+//                                                   // no refusal, no octonion result, no trap
 //       template <uint32_t KL, uint32_t KR>         // writes kind, form, attributes and
 //       static uint32_t pair(const element& l, const element& r,   // value of the result
 //                            element& result, pair_context& pc);   // and returns its kind bit
@@ -149,6 +151,62 @@ inline void put(element& out, element& value, pair_context& pc) {
     if (ownsblocks(old)) dereferencedataelems(&old, 1);
 }
 
+// A pair of plain elements takes a faster road than put(): the rule writes
+// straight into the cleared result cell, reading copies of the two
+// elements, since in place the cell is one of them; `old` is the copy of
+// that one, which tells what the cell held.
+[[gnu::noinline]] inline double* octonionpayload(const element& old, bool reuse,
+                                                 const double* parts) {
+    bool keep = reuse && old.kind == OCTONION && blockcount(old.value.octonion) == 1;
+    double* payload = keep ? old.value.octonion : newoctonion();
+    std::memcpy(payload, parts, 8 * sizeof(double));
+    return payload;
+}
+
+// The fields of the old cell come one by one, so that the loops need not
+// keep a copy of it in memory.
+[[gnu::noinline]] inline void letgo(uint32_t kind, uint16_t attributes, char* name, double* pointer,
+                                    const element& result) {
+    if (kind == OCTONION && result.kind == OCTONION && pointer == result.value.octonion) {
+        drop(name);  // the payload lives on in the result
+        return;
+    }
+    element old{};
+    old.kind = kind;
+    old.attributes = attributes;
+    old.name = name;
+    old.value.octonion = pointer;  // a holder lies in the same place
+    dereferencedataelems(&old, 1);
+}
+
+template <class R, uint32_t KL, uint32_t KR>
+inline uint32_t pairstep(const element& l, const element& r, element& out, const element& old,
+                         pair_context& pc) {
+    out = element{};
+    uint32_t kind = R::template pair<KL, KR>(l, r, out, pc);
+    if (kind == HASOCTONION) [[unlikely]] {
+        double parts[8];
+        std::memcpy(parts, pc.octonion, sizeof parts);
+        out.value.octonion = octonionpayload(old, pc.reuse, parts);
+    }
+    if (pc.inplace && ownsblocks(old)) [[unlikely]]
+        letgo(old.kind, old.attributes, old.name, old.value.octonion, out);
+    return kind;
+}
+
+// A step that may fail puts the cell back from its copy.
+template <class R, uint32_t KL, uint32_t KR>
+void guardedstep(const element& first, const element& second, element& out, bool oldright,
+                 pair_context& pc, uint32_t& produced) {
+    const element l = first, r = second;
+    try {
+        produced |= pairstep<R, KL, KR>(l, r, out, oldright ? r : l, pc);
+    } catch (...) {
+        if (pc.inplace) out = oldright ? r : l;
+        throw;
+    }
+}
+
 // After a failed slice its unwritten elements become integers 0, so that
 // the result is a value that prints and releases.
 inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool inplace) {
@@ -218,43 +276,72 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
 }
 
 // ------------------------------------------------------------ the loops
+// A homogeneous loop over pairs that cannot fail keeps its position, kinds
+// and flops in locals, which the compiler holds in registers; one over
+// pairs that can fail tracks them where the slice's handler finds them.
 template <class R, uint32_t KA, uint32_t KS, bool RIGHTSCALAR>
-void extensionloop(const coprocessor_record& job, uint32_t& i, uint32_t end, pair_context& pc,
-                   uint32_t& produced) {
+[[gnu::noinline]] void extensionloop(const coprocessor_record& job, uint32_t& i, uint32_t end,
+                                     pair_context& pc, uint32_t& produced) {
+    constexpr uint32_t KL = RIGHTSCALAR ? KA : KS, KR = RIGHTSCALAR ? KS : KA;
     const element scalar = job.scalar_data[0];
     const element* array = job.source_data;
     element* result = job.result_data;
-    for (; i < end; i++) {
-        element value{};
-        if constexpr (RIGHTSCALAR)
-            produced |= R::template pair<KA, KS>(array[i], scalar, value, pc);
-        else
-            produced |= R::template pair<KS, KA>(scalar, array[i], value, pc);
-        put(result[i], value, pc);
+    bool oldscalar = result == job.scalar_data;  // two scalars, in the right one's block
+    if (!R::infallible(KL, KR) || oldscalar) {
+        bool oldright = oldscalar == RIGHTSCALAR;
+        for (; i < end; i++) {
+            if constexpr (RIGHTSCALAR)
+                guardedstep<R, KL, KR>(array[i], scalar, result[i], oldright, pc, produced);
+            else
+                guardedstep<R, KL, KR>(scalar, array[i], result[i], oldright, pc, produced);
+        }
+        return;
     }
+    pair_context local = pc;
+    uint32_t kinds = 0;
+    for (uint32_t k = i; k < end; k++) {
+        const element item = array[k];
+        if constexpr (RIGHTSCALAR)
+            kinds |= pairstep<R, KL, KR>(item, scalar, result[k], item, local);
+        else
+            kinds |= pairstep<R, KL, KR>(scalar, item, result[k], item, local);
+    }
+    i = end, produced |= kinds, pc.flops = local.flops;
 }
 
 template <class R, uint32_t KL, uint32_t KR>
-void samerankloop(const coprocessor_record& job, uint32_t& i, uint32_t end, pair_context& pc,
-                  uint32_t& produced) {
+[[gnu::noinline]] void samerankloop(const coprocessor_record& job, uint32_t& i, uint32_t end,
+                                    pair_context& pc, uint32_t& produced) {
     const element* left = job.scalar_data;
     const element* right = job.source_data;
     element* result = job.result_data;
-    for (; i < end; i++) {
-        element value{};
-        produced |= R::template pair<KL, KR>(left[i], right[i], value, pc);
-        put(result[i], value, pc);
+    bool oldright = result == right;
+    if constexpr (!R::infallible(KL, KR)) {
+        for (; i < end; i++) guardedstep<R, KL, KR>(left[i], right[i], result[i], oldright, pc, produced);
+    } else {
+        pair_context local = pc;
+        uint32_t kinds = 0;
+        auto loop = [&]<bool OLDRIGHT>() {
+            for (uint32_t k = i; k < end; k++) {
+                const element l = left[k], r = right[k];
+                kinds |= pairstep<R, KL, KR>(l, r, result[k], OLDRIGHT ? r : l, local);
+            }
+        };
+        if (oldright)
+            loop.template operator()<true>();
+        else
+            loop.template operator()<false>();
+        i = end, produced |= kinds, pc.flops = local.flops;
     }
 }
 
 template <class R>
-void plainpair(const element& l, const element& r, element& out, pair_context& pc,
+void plainpair(const element& l, const element& r, element& out, bool oldright, pair_context& pc,
                uint32_t& produced) {
-    element value{};
-    produced |= with_kinds<R>(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
-        return R::template pair<KL, KR>(l, r, value, pc);
+    with_kinds<R>(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+        guardedstep<R, KL, KR>(l, r, out, oldright, pc, produced);
+        return 0;
     });
-    put(out, value, pc);
 }
 
 template <class R>
@@ -262,6 +349,7 @@ void extensiongeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, 
                       pair_context& pc, uint32_t& produced) {
     const element scalar = job.scalar_data[0];
     bool rightscalar = job.scalar_side;
+    bool oldright = job.result_data == job.scalar_data ? rightscalar : !rightscalar;
     for (; i < end; i++) {
         const element& item = job.source_data[i];
         if (item.kind != SUBARRAY && !accepted<R>(item.kind)) refuse(162, pc.top, pc.instruction);
@@ -273,7 +361,7 @@ void extensiongeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, 
             else
                 nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
         } else {
-            plainpair<R>(l, r, job.result_data[i], pc, produced);
+            plainpair<R>(l, r, job.result_data[i], oldright, pc, produced);
         }
     }
 }
@@ -281,6 +369,7 @@ void extensiongeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, 
 template <class R>
 void samerankgeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, space* nesttop,
                      pair_context& pc, uint32_t& produced) {
+    bool oldright = job.result_data == job.source_data;
     for (; i < end; i++) {
         const element& l = job.scalar_data[i];
         const element& r = job.source_data[i];
@@ -289,7 +378,7 @@ void samerankgeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, s
         if (l.kind == SUBARRAY || r.kind == SUBARRAY)
             nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
         else
-            plainpair<R>(l, r, job.result_data[i], pc, produced);
+            plainpair<R>(l, r, job.result_data[i], oldright, pc, produced);
     }
 }
 
@@ -483,7 +572,7 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
         refuse(806, top, instruction);
     plan.fresh = plan.block == nullptr;
     plan.copy = plan.fresh ? 1 : copy;
-    if (plan.fresh) plan.block = newelements(plan.n);
+    if (plan.fresh) plan.block = newelementsraw(plan.n);  // every cell is written, also on failure
     for (space& rest : plan.leftover)
         if (!rest.shape_pointer && !rest.data_pointer) rest.flags = 0;
     return plan;

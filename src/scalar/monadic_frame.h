@@ -10,6 +10,8 @@
 //       static constexpr monadic_worker_half worker;   // its worker half (vec_...)
 //       static constexpr bool accepts(uint32_t kind);  // kinds 2 to 8 with a rule;
 //                                                      // the others are refused with 994
+//       static constexpr bool infallible(uint32_t kind);  // kinds it never fails on: no
+//                                                      // refusal, no octonion result, no trap
 //       template <uint32_t K>                          // writes kind, form, attributes,
 //       static uint32_t apply(const element& source,   // name and value into the result's
 //                             element& result,         // cell and returns its kind bit; an
@@ -88,13 +90,27 @@ inline void settle(element& out, const element& old, monadic_context& mc) {
 }
 
 // The rule reads a copy of the source, since in place the result is
-// written over it.
+// written over it; a cell of a new block starts cleared, as an element of
+// a zeroed block would.
 template <class R, uint32_t K>
 inline uint32_t applyrule(const element& source, element& out, monadic_context& mc) {
     element old = source;
+    if (!mc.inplace) out = element{};
     uint32_t produced = R::template apply<K>(old, out, mc);
     settle(out, old, mc);
     return produced;
+}
+
+// A step that may fail puts the cell back as it was.
+template <class R, uint32_t K>
+void guardedapply(const element& source, element& out, monadic_context& mc, uint32_t& produced) {
+    const element old = source;
+    try {
+        produced |= applyrule<R, K>(old, out, mc);
+    } catch (...) {
+        if (mc.inplace) out = old;
+        throw;
+    }
 }
 
 // ---------------------------------------------------------- nested values
@@ -155,12 +171,29 @@ void nestedvalue(const coprocessor_record& job, element& out, const element& sou
 }
 
 // ------------------------------------------------------------ the loops
+// The loop over one kind keeps its position, kinds and flops in locals,
+// which the compiler holds in registers, when the rule cannot fail on that
+// kind; otherwise it tracks them where the slice's handler finds them.
 template <class R, uint32_t K>
-void kindloop(const coprocessor_record& job, uint32_t& i, uint32_t end, monadic_context& mc,
-              uint32_t& produced) {
+[[gnu::noinline]] void kindloop(const coprocessor_record& job, uint32_t& i, uint32_t end,
+                                monadic_context& mc, uint32_t& produced) {
     const element* source = job.source_data;
     element* result = job.result_data;
-    for (; i < end; i++) produced |= applyrule<R, K>(source[i], result[i], mc);
+    if constexpr (!R::infallible(K)) {
+        for (; i < end; i++) guardedapply<R, K>(source[i], result[i], mc, produced);
+    } else {
+        monadic_context local = mc;
+        uint32_t kinds = 0;
+        auto loop = [&]<bool INPLACE>() {
+            local.inplace = INPLACE;
+            for (uint32_t k = i; k < end; k++) kinds |= applyrule<R, K>(source[k], result[k], local);
+        };
+        if (mc.inplace)
+            loop.template operator()<true>();
+        else
+            loop.template operator()<false>();
+        i = end, produced |= kinds, mc.flops = local.flops;
+    }
 }
 
 // The kinds that no rule of any member handles.
@@ -200,7 +233,7 @@ void generalloop(const coprocessor_record& job, uint32_t& i, uint32_t end, space
             continue;
         }
         if (!hasrule<R>(source.kind)) refusekind(source.kind, mc, false);
-        withkind<R>(source.kind, [&]<uint32_t K>() { produced |= applyrule<R, K>(source, out, mc); });
+        withkind<R>(source.kind, [&]<uint32_t K>() { guardedapply<R, K>(source, out, mc, produced); });
     }
 }
 
@@ -262,7 +295,7 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
 
     space entry = *top;
     bool inplace = copyflag == 0 && blockcount(entry.data_pointer) == 1;
-    element* block = inplace ? entry.data_pointer : newelements(n);
+    element* block = inplace ? entry.data_pointer : newelementsraw(n);
 
     coprocessor_record serial;
     coprocessor_record& job = parallel ? newjob() : serial;

@@ -10,6 +10,7 @@ struct NegativeRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
 
     // Values are stored cartesian whatever their form, so a polar value is
     // negated by its stored parts and keeps its form; its weight still

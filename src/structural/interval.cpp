@@ -140,34 +140,34 @@ range numbers(const space& arg, uint32_t count, space* quads, space** top, space
 
 // -------------------------------------------------------------- results
 // Writes elements [lo, end) by repeated addition from the slice's start.
-void fillintegers(element* data, uint32_t lo, uint32_t end, int64_t start, int64_t step,
-                  uint32_t kind, uint16_t form) {
-    int64_t v = start;
+// Each element is written whole, since the block is not zeroed: the
+// cleared element first, then its value over it in the block itself.
+template <class T, class SET>
+inline void fillrange(element* data, uint32_t lo, uint32_t end, T start, T step, uint32_t kind,
+                      uint16_t form, SET set) {
+    T v = start;
     for (uint32_t i = lo; i < end; i++) {
         element& e = data[i];
+        e = element{};
         e.kind = kind;
         e.form = form;
-        e.attributes = 0;
-        e.name = nullptr;
-        if (kind == ASCII)
-            e.value.ascii = static_cast<unsigned char>(v);
-        else
-            e.value.integer = v;
+        set(e, v);
         v += step;
     }
 }
 
+void fillintegers(element* data, uint32_t lo, uint32_t end, int64_t start, int64_t step,
+                  uint32_t kind, uint16_t form) {
+    if (kind == ASCII)
+        fillrange(data, lo, end, start, step, kind, form,
+                  [](element& e, int64_t v) { e.value.ascii = static_cast<unsigned char>(v); });
+    else
+        fillrange(data, lo, end, start, step, kind, form,
+                  [](element& e, int64_t v) { e.value.integer = v; });
+}
+
 void fillreals(element* data, uint32_t lo, uint32_t end, double start, double step, uint16_t form) {
-    double v = start;
-    for (uint32_t i = lo; i < end; i++) {
-        element& e = data[i];
-        e.kind = REAL;
-        e.form = form;
-        e.attributes = 0;
-        e.name = nullptr;
-        e.value.real = v;
-        v += step;
-    }
+    fillrange(data, lo, end, start, step, REAL, form, [](element& e, double v) { e.value.real = v; });
 }
 
 void fill(element* data, const range& r, uint32_t end, uint16_t form) {
@@ -270,7 +270,7 @@ void interval(space** top, space* instruction, space* quads) {
     space result = vectorof(r.n);
     void* parameters = nullptr;
     try {
-        if (r.n) result.data_pointer = newelements(r.n);
+        if (r.n) result.data_pointer = newelementsraw(r.n);
         if (parallel) parameters = newblock(3 * sizeof(element));
     } catch (...) {
         dereferencepoint(&result);
