@@ -235,6 +235,8 @@ static gate emptyoperand() {
         return gate::done;
     }
     if (sp[-1].flags & ISEMPTY) {
+        // a pending result gets its workers' kinds only in the slot it was made in
+        wait_for_coprocessors();
         dereferencepoint(sp - 1);
         sp[-1] = *sp;
         *sp = space{};
