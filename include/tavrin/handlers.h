@@ -55,8 +55,6 @@ flow errorexit(int code, space* cell);
 void push(const space& value);
 // Releases the top value and pops it.
 void popvalue();
-// An empty vector as the interpreter leaves it: depth 0.
-space emptyresult();
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 void discountnested(activation& act);

@@ -51,7 +51,7 @@ flow input_instruction(activation& act, space* cell) {
     }
     cleanup(area);
     drop(area);
-    if (sp == before) push(emptyresult());
+    if (sp == before) push(emptyvector());
     return NEXT;
 }
 

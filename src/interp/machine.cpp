@@ -29,12 +29,6 @@ void popvalue() {
     sp--;
 }
 
-space emptyresult() {
-    space empty = emptyvector();
-    empty.depth = 0;
-    return empty;
-}
-
 void discountnested(activation& act) {
     act.instruction_start += duration;
     act.operations_start = operations;
@@ -276,7 +270,7 @@ static void measure(const activation& act) {
 static void discardbadtop() {
     space empty;
     try {
-        empty = emptyresult();
+        empty = emptyvector();
     } catch (const unwinding&) {
         return;  // no storage even for that: the top stays marked bad
     }

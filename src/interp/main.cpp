@@ -350,8 +350,7 @@ static void makesystemvariable(int slot, uint32_t kindflag, const element& value
     q.elements = 1;
     q.data_pointer = newelements(1);
     *q.data_pointer = value;
-    take(value.name);
-    hashtab(memory, value.name);
+    hashtab(memory, value.name);  // the fixed entry takes its own reference on the name
 }
 
 static void makecontext() {
@@ -471,6 +470,8 @@ static void releaseinterpreter() {
     drop(variables);
     forgethash(&memory[0]);
     drop(memory);
+    forgethash(&fixedsyms[QUAD_IO]);
+    forgethash(&fixedsyms[QUAD_CT]);
     dereferencepoint(&quads[QUAD_IO]);
     dereferencepoint(&quads[QUAD_CT]);
     releaseslots();

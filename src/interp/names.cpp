@@ -130,7 +130,7 @@ flow at_instruction(activation& act, space*) {
     symbol* table;
     symbol* entry = scopedkey(key) ? meaning(act.names, key, &table) : globalsymbol(act, key);
     drop(key);
-    replacetop(entry ? addressof(act, entry) : emptyresult());
+    replacetop(entry ? addressof(act, entry) : emptyvector());
     return NEXT;
 }
 
@@ -151,7 +151,7 @@ static space* keyedvalue(const activation& act, const space& value) {
 // A copy of the value in the space, references taken; the empty vector
 // when it holds none yet (a new symbol or an unassigned local slot).
 static space valuecopy(const space* found) {
-    if (!found || found->flags == 0) return emptyresult();
+    if (!found || found->flags == 0) return emptyvector();
     space copy = *found;
     referencepoint(&copy);
     return copy;
@@ -214,7 +214,7 @@ flow context_instruction(activation& act, space* cell) {
 // ---------------------------------------------- VARIABLES and FUNCTIONS
 flow variables_instruction(activation& act, space* cell) {
     if (stackfull()) return errorexit(806, cell);
-    push(emptyresult());
+    push(emptyvector());
     sp->data_pointer = newelements(1);  // room for the first name
     list_symbols(&sp, act.names, cell->opcode == VARIABLES ? '_' : '.');
     sp->bounds.high = static_cast<int32_t>(sp->elements);

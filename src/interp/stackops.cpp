@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "interp/calls.h"
+#include "interp/elements.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"
@@ -103,30 +104,29 @@ static space collectedvector(const space* first, uint32_t n) {
 }
 
 // Moves the n values from first up into the vector's elements: a scalar's
-// element with what it owns, any other value's descriptor into its holder.
+// element with what it owns (copied when its block is shared), any other
+// value's descriptor into its holder.
 static void fillcollected(space& result, space* first, uint32_t n) {
-    bool wrapped = false;
-    int16_t deepest = 0;
     for (uint32_t i = 0; i < n; i++) {
         space& v = first[i];
         element& e = result.data_pointer[i];
         if (givesitselement(v)) {
-            e = v.data_pointer[0];
-            referencedataelems(&e, 1);
+            elementsource from = opensource(v);
+            carry(&e, from, 0, 1);
+            closesource(from);
             dereferencepoint(&v);
         } else {
             *e.value.subarray = v;
             e.kind = SUBARRAY;
-            wrapped = true;
-            if (v.rank > 0 && v.depth > deepest) deepest = v.depth;  // a cell's depth field is no depth
         }
         v = space{};
     }
+    // COMPLEXED counts a wrapped array as a kind of its own
     uint32_t content = contentflags(result.data_pointer, n);
     bool structured = content & STRUCTURED;
     if (__builtin_popcount(content & KINDBITS) + structured >= 2) content |= COMPLEXED;
     result.flags = ISVECTOR | content;
-    result.depth = static_cast<int16_t>(wrapped ? deepest + 1 : 0);
+    result.depth = derivedepth(result);
 }
 
 flow collect_instruction(activation& act, space* cell) {
@@ -137,10 +137,10 @@ flow collect_instruction(activation& act, space* cell) {
     if (!mark && n <= 1) {
         if (n == 1) return NEXT;
         if (stackfull()) return errorexit(806, cell);
-        push(emptyresult());
+        push(emptyvector());
         return NEXT;
     }
-    space result = n == 0 ? emptyresult() : n == 1 ? *first : collectedvector(first, n);
+    space result = n == 0 ? emptyvector() : n == 1 ? *first : collectedvector(first, n);
     if (n >= 2) fillcollected(result, first, n);
     if (n == 1) *first = space{};
     space* slot = mark ? mark : first;

@@ -316,7 +316,7 @@ TEST_F(Machine, AnInterruptedTopIsDiscardedAtTheTopLevel) {
     EXPECT_EQ(A_Problem, 0);
     ASSERT_EQ(depth(), 1);
     EXPECT_EQ(sp->flags, ISVECTOR | ISEMPTY);
-    EXPECT_EQ(sp->depth, 0);
+    EXPECT_EQ(sp->depth, 1);
 }
 
 TEST_F(Machine, ANestedErrorExitDiscardsNothing) {
