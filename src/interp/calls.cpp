@@ -57,8 +57,7 @@ struct frame {
     space* base;
 };
 
-// A local slot that nothing has been stored in yet.
-static space placeholder() {
+space placeholder() {
     space slot{};
     slot.rank = RANK_VARIABLE;
     return slot;
@@ -333,8 +332,10 @@ static flow cachedcall(activation& act, const space& function, space* cell) {
             return cachedresult(*entry->value, function.arguments, cell);
     }
     space* below = sp - function.arguments;
+    uint64_t reports = errorreports.load(std::memory_order_relaxed);
     if (callvalue(act, function, cell, ENTERTABLE) != NEXT) return ERROREXIT;
-    keepresult(act, function, key, below);
+    // what a call that took an error exit inside left is no result
+    if (errorreports.load(std::memory_order_relaxed) == reports) keepresult(act, function, key, below);
     return NEXT;
 }
 

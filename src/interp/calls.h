@@ -28,6 +28,11 @@ flow callvalue(activation& caller, const space& function, space* cell, callmode 
 // deeper, on the same stack; anything else is 995.
 flow executetop(activation& act, space* cell);
 
+// A local slot that nothing has been stored in yet: a VARIABLE cell with
+// flag word 0, no name and no value.
+space placeholder();
+inline bool isplaceholder(const space& slot) { return slot.rank == RANK_VARIABLE; }
+
 // Whether the activation may start one more nested below it; when it may
 // not (too deep, or too little of the C++ stack left), 994 has been
 // reported with the cell.

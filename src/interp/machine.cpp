@@ -127,12 +127,10 @@ static flow localcellerror(const activation& act, space* cell) {
     return errorexit(act.base == act.locals ? 151 : 152, cell);
 }
 
-static bool placeholder(const space* slot) { return slot->rank == RANK_VARIABLE; }
-
 static flow pushlocal(activation& act, space* cell) {
     space* slot = localslot(act, cell);
     if (!slot) return localcellerror(act, cell);
-    if (placeholder(slot)) return errorexit(23, cell);
+    if (isplaceholder(*slot)) return errorexit(23, cell);
     return pushcopy(cell, *slot);
 }
 

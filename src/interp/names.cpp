@@ -34,12 +34,6 @@ static void store(space* into, const space& value) {
     dereferencepoint(&old);
 }
 
-static space placeholder() {
-    space p{};
-    p.rank = RANK_VARIABLE;
-    return p;
-}
-
 // The top becomes value, whose references the caller has taken.
 static void replacetop(const space& value) {
     popvalue();
