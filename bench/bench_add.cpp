@@ -1,7 +1,9 @@
 // ADD of a vector and a scalar, in place, over 10^5, 10^6 and 10^7 integer
 // and real elements: serially and split over 2, 4 and 8 slots with the
 // threshold that start-up gives them. Prints elements per second and the
-// speed-up over one slot.
+// speed-up over one slot; then the price of a hand-off to one worker, from
+// the smallest operand that is handed off up.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -57,6 +59,51 @@ static double timeadd(space& vector, bool reals, uint32_t n) {
     return best;
 }
 
+// The median and the best of many timed additions of 1 to an integer
+// vector, the join included, in microseconds.
+static void addtimes(space& vector, int runs, double& median, double& fastest) {
+    space cell = operator_cell(ADD);
+    std::vector<double> times;
+    for (int run = 0; run <= runs; run++) {
+        sp = stack;
+        *++sp = vector;
+        *++sp = makeinteger(1);
+        auto start = std::chrono::steady_clock::now();
+        add(&sp, &cell, quads, 0);
+        wait_for_coprocessors();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        vector = *sp;
+        if (run > 0) times.push_back(seconds * 1e6);
+    }
+    sp = stack;
+    std::sort(times.begin(), times.end());
+    median = times[times.size() / 2];
+    fastest = times[0];
+}
+
+// Waking the worker and joining it cost the same for any size; the split
+// pays off once the worker's half takes longer than that. The median shows
+// how late a worker that sleeps on its semaphore typically starts.
+static void handoffcost() {
+    std::printf("\nThe price of a hand-off: ADD in place on 1 slot and on 2 (microseconds)\n\n");
+    std::printf("%10s  %9s %9s  %9s %9s  %s\n", "elements", "1 median", "best", "2 median", "best",
+                "median speed-up");
+    for (uint32_t n : {2003u, 5000u, 10000u, 30000u, 100000u}) {
+        space vector = filled(n, false);
+        double median[2], fastest[2];
+        for (uint32_t p : {1u, 2u}) {
+            makeslots(p);
+            startcoprocessors();
+            MIN_PARALLEL = 1001 * static_cast<int64_t>(processors);
+            addtimes(vector, n <= 10000 ? 2000 : 500, median[p - 1], fastest[p - 1]);
+            releaseslots();
+        }
+        std::printf("%10u  %9.2f %9.2f  %9.2f %9.2f  %5.2f\n", n, median[0], fastest[0], median[1],
+                    fastest[1], median[0] / median[1]);
+        dereferencepoint(&vector);
+    }
+}
+
 int main() {
     const uint32_t sizes[] = {100000, 1000000, 10000000};
     const uint32_t slots[] = {1, 2, 4, 8};
@@ -82,5 +129,6 @@ int main() {
             std::printf("\n");
             dereferencepoint(&vector);
         }
+    handoffcost();
     return 0;
 }
