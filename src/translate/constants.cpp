@@ -1,5 +1,7 @@
 // Named constants (the words beginning with "#", T and F) and shown
 // comments.
+#include <string>
+
 #include "tavrin/instructions.h"
 #include "tavrin/support.h"
 #include "translate/literals.h"
@@ -43,6 +45,9 @@ void integerconstant(const char* text, int64_t value, uint16_t form) {
     place(e);
 }
 
+// The text of the comment being read.
+static std::string comment;
+
 // A double quote or 0xBC that names a visible user symbol is that symbol.
 void commentstart(const char* text) {
     if (!tavrin_op && visiblesymbol(text)) {
@@ -50,17 +55,28 @@ void commentstart(const char* text) {
         return;
     }
     tavrin_op = 0;
+    comment.clear();
     enter(IN_COMMENT);
 }
 
-// The body up to its closing character, which is not part of the text.
-void commentbody(const char* text, size_t length) {
+void commentcharacter(unsigned char c) { comment += static_cast<char>(c); }
+
+void endcomment() {
     space cell{};
     cell.rank = RANK_OPERATOR;
     cell.flags = ISOPERATOR;
-    cell.text = stringdup(text, length - 1);
+    cell.text = stringdup(comment.c_str(), comment.size());
     cell.opcode = NOOP;
     cell.second = COMMENTCODE;
+    comment.clear();
     emit(cell);
     enter(IN_INITIAL);
+}
+
+void unclosedcomment() {
+    if (!comment.empty() && static_cast<unsigned char>(comment.back()) == 0xBC) {
+        comment.pop_back();
+        endcomment();
+    }
+    comment.clear();
 }

@@ -57,7 +57,7 @@ static double numberpart(const std::string& t, size_t& p) {
     return std::strtod(t.substr(start, p - start).c_str(), nullptr);
 }
 
-double integervalue(const char* text) { return std::strtod(plaintext(text).c_str(), nullptr); }
+double numbervalue(const char* text) { return std::strtod(plaintext(text).c_str(), nullptr); }
 
 element numberelement(double value) {
     element e{};
@@ -123,7 +123,7 @@ element cartesianelement(const char* text, uint32_t kind) {
 }
 
 // The marks "d" and "r" stand before the magnitude, in either order.
-static element polarelement(const char* text, uint32_t kind) {
+element polarelement(const char* text, uint32_t kind) {
     std::string t = plaintext(text);
     size_t p = 0;
     uint16_t attributes = 0;
@@ -171,7 +171,7 @@ space scalarcell(element e) {
     return cell;
 }
 
-void integerliteral(const char* text) { emit(scalarcell(numberelement(integervalue(text)))); }
+void integerliteral(const char* text) { emit(scalarcell(numberelement(numbervalue(text)))); }
 
 void realliteral(const char* text) { emit(scalarcell(realelement(text))); }
 

@@ -7,13 +7,15 @@
 
 #include "tavrin/space.h"
 
-// The value of an integer literal's text (its high minus read as "-").
-double integervalue(const char* text);
+// The value of a decimal number's text (its high minus read as "-").
+double numbervalue(const char* text);
 // An integer element within the integer range, else a real (FORM_NUMBER).
 element numberelement(double value);
 element realelement(const char* text);
 // A complex, quaternion or octonion element of a cartesian literal.
 element cartesianelement(const char* text, uint32_t kind);
+// A complex, quaternion or octonion element of a polar literal.
+element polarelement(const char* text, uint32_t kind);
 // The bits of a "0#" literal's digits: leading zeros dropped, at most limit
 // digits used. True when there were more.
 bool bitdigits(const char* digits, size_t length, size_t limit, uint64_t* value);

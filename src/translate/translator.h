@@ -138,6 +138,7 @@ void vectorelement(element e);
 void vectorinteger(const char* text);
 void vectorreal(const char* text);
 void vectorcartesian(const char* text, uint32_t kind);
+void vectorpolar(const char* text, uint32_t kind);
 void vectorbits(const char* text);
 bool literalopen();
 void dropliteral();
@@ -147,7 +148,12 @@ void nilconstant();
 void realconstant(const char* text, double value);
 void integerconstant(const char* text, int64_t value, uint16_t form);
 void commentstart(const char* text);
-void commentbody(const char* text, size_t length);
+void commentcharacter(unsigned char c);
+// The closing double quote: the NOOP of the text read.
+void endcomment();
+// The input ended inside a comment: closed when 0xBC was its last
+// character, else dropped.
+void unclosedcomment();
 
 // ------------------------------------------------------------------ names
 void startname(unsigned char first);

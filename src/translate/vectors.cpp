@@ -21,7 +21,7 @@ static bool enclosedscalar;              // literal is the scalar of "`("
 static bool underconstruction;           // a literal is open
 static int ignored;                      // levels opened beyond the limit
 static space* indexed;                   // the value an index list applies to
-static std::vector<int64_t> axes;        // the index list read so far
+static std::vector<double> axes;         // the index list read so far
 
 bool literalopen() { return underconstruction; }
 
@@ -198,13 +198,15 @@ void endvector() {
 
 void vectorelement(element e) { addelement(building, e); }
 
-void vectorinteger(const char* text) { addelement(building, numberelement(integervalue(text))); }
+void vectorinteger(const char* text) { addelement(building, numberelement(numbervalue(text))); }
 
 void vectorreal(const char* text) { addelement(building, realelement(text)); }
 
 void vectorcartesian(const char* text, uint32_t kind) {
     addelement(building, cartesianelement(text, kind));
 }
+
+void vectorpolar(const char* text, uint32_t kind) { addelement(building, polarelement(text, kind)); }
 
 // "0#" bits inside a vector are always an integer element.
 void vectorbits(const char* text) {
@@ -244,16 +246,17 @@ void vectorindexlist() {
 }
 
 void indexaxis(const char* text) {
-    double axis = integervalue(text);
+    double axis = numbervalue(text);
     if (std::fabs(axis) > static_cast<double>(INTEGER_LIMIT)) {
         if (indexed) exception(1100, nullptr, indexed);
         return;
     }
-    axes.push_back(static_cast<int64_t>(axis));
+    axes.push_back(axis);
 }
 
-// The literal takes the axes read as its shape; a refused list leaves it
-// as it was closed.
+// The literal takes the axes read as its shape. An axis that is no whole
+// number stays a real, for reshape to refuse as RESHAPE refuses it; a
+// refused list leaves the literal as it was closed.
 void endindexlist() {
     if (!indexed) {
         enter(IN_VECTOR);
@@ -262,9 +265,14 @@ void endindexlist() {
     space shape = newvector(static_cast<uint32_t>(axes.size()));
     for (size_t a = 0; a < axes.size(); a++) {
         element& e = shape.data_pointer[a];
-        e.kind = INTEGER;
         e.form = FORM_NUMBER;
-        e.value.integer = axes[a];
+        if (axes[a] == std::trunc(axes[a])) {
+            e.kind = INTEGER;
+            e.value.integer = static_cast<int64_t>(axes[a]);
+        } else {
+            e.kind = REAL;
+            e.value.real = axes[a];
+        }
     }
     finishvalue(shape);
     axes.clear();

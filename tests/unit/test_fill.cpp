@@ -289,12 +289,12 @@ TEST_F(Fill, StringsAreCharacterVectorsScalarsOrEmpty) {
     EXPECT_EQ(characters(area[4]), "it's");
 }
 
-TEST_F(Fill, AStringEchoesADoubleQuoteAndTakesBitCharacters) {
+TEST_F(Fill, AStringSkipsADoubleQuoteAndTakesBitCharacters) {
     ASSERT_EQ(translate("'a\"b`0#1000011`' ."), 2);
     EXPECT_EQ(characters(area[0]), "abC");
     EXPECT_EQ(area[0].data_pointer[2].form, FORM_BINARY);
     EXPECT_EQ(area[0].data_pointer[0].form, 0);
-    EXPECT_EQ(out, "\"");
+    EXPECT_EQ(out, "") << "the double quote is skipped, not echoed";
 }
 
 // ---------------------------------------------------------- vector literals
@@ -339,7 +339,7 @@ TEST_F(Fill, InsideAVectorQuotedTextsAreCharactersOrNestedStrings) {
     EXPECT_EQ(v.data_pointer[3].value.ascii, '\'');
     EXPECT_EQ(v.data_pointer[4].value.ascii, '"');
     EXPECT_EQ(v.flags, ISVECTOR | HASASCII | STRUCTURED);
-    EXPECT_EQ(out, "x") << "a letter that starts no element is echoed";
+    EXPECT_EQ(out, "") << "a letter that starts no element is skipped, not echoed";
 }
 
 TEST_F(Fill, NamedConstantsInAVectorAreNamedElements) {
@@ -370,7 +370,7 @@ TEST_F(Fill, AnIndexListReshapesTheLiteral) {
     EXPECT_EQ(area[1].shape_pointer[0].value.integer, 3);
     const space& inner = *area[2].data_pointer[1].value.subarray;
     EXPECT_EQ(inner.rank, 2) << "inside a vector the reshaped value is the next element";
-    EXPECT_EQ(out, " ") << "the inner index list echoes its blanks";
+    EXPECT_EQ(out, "") << "the inner index list skips its blanks";
     ASSERT_EQ(translate("(1 2)[99999999999 3] ."), 2);
     EXPECT_NE(err.find("1100 - A shape of an object can not be so big."), std::string::npos);
     EXPECT_EQ(area[0].elements, 3u) << "the axis too big is left out";
@@ -419,11 +419,11 @@ TEST_F(Fill, AShownCommentIsANoopWithItsText) {
     EXPECT_EQ(text(area[2]), "two");
 }
 
-TEST_F(Fill, AnUnclosedCommentIsEchoed) {
+TEST_F(Fill, AnUnclosedCommentIsDropped) {
     ASSERT_EQ(translate("1 \"ok\" 2 \"abc"), 5);
     EXPECT_EQ(text(area[1]), "ok");
     EXPECT_EQ(area[3].opcode, ENDPROCESS);
-    EXPECT_EQ(out, "abc");
+    EXPECT_EQ(out, "") << "and not echoed";
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// Unusual input for the translator: every byte in every start condition,
+// constructs the input ends inside, very long texts and deep nesting. Each
+// translation must end with its END cell, write nothing to standard output
+// and leave no block behind (the fixture's check).
+#include "test_fill.h"
+
+#include <string>
+
+#include "tavrin/instructions.h"
+
+namespace {
+
+// Texts that leave the scanner in each start condition.
+const struct {
+    const char* condition;
+    const char* prefix;
+} conditions[] = {
+    {"initial", ""},           {"address", "@"},         {"vector", "(1 "},
+    {"index", "(1 2)["},       {"inner index", "((1 2)["}, {"string", "'a"},
+    {"comment", "\"a"},        {"modifier", "WRAP "},    {"name", "ab"},
+    {"address name", "@ab"},   {"definition", "MONADIC "},
+};
+
+// A translation ends with END, every cell before it written.
+bool ended(const space* area, int cells) {
+    if (cells < 1 || area[cells - 1].flags != 0) return false;
+    for (int i = 0; i < cells - 1; i++)
+        if (area[i].flags == 0) return false;
+    return true;
+}
+
+TEST_F(Fill, NoByteIsEchoedInAnyStartCondition) {
+    for (const auto& c : conditions) {
+        std::string unended;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        for (int byte = 1; byte < 256; byte++)  // NUL ends the text
+            for (const char* rest : {"", " 1 ."}) {
+                std::string text = c.prefix + std::string(1, static_cast<char>(byte)) + rest;
+                const char* at = text.c_str();
+                release();
+                cells = fill(area, names, quads, nullptr, &at, 0);
+                if (!ended(area, cells)) unended += " " + std::to_string(byte);
+            }
+        std::string echoed = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(echoed, "") << "in the " << c.condition << " condition";
+        EXPECT_EQ(unended, "") << "translations without END in the " << c.condition << " condition";
+    }
+}
+
+// The input ends inside a construct: the program area ends with ENDPROCESS
+// and END, what was left half-built is released.
+TEST_F(Fill, TheInputEndsInsideEveryConstruct) {
+    const char* texts[] = {
+        "(1 (2 'ab", "`(1 (2", "'abc", "'ab'[2", "(1 2)[2", "((1 2)[2", "((1 2)[2]",
+        "\"never closed", "@", "@ab", "WRAP", "WRAP ", "\x02" "ab", "@\x02" "ab",
+        "&", "@&", "%", "$", "0#", "`0#1", "1e", "MONADIC 1 (2", "VARS 1 DYADIC &1 'x",
+        "MONADIC MONADIC", "ARGS 2", "FIRST ", "LSB", "EXACT",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        int n = translate(text);
+        ASSERT_TRUE(ended(area, n));
+        ASSERT_GE(n, 2);
+        EXPECT_EQ(area[n - 2].rank, RANK_OPERATOR);
+        EXPECT_EQ(area[n - 2].opcode, ENDPROCESS);
+    }
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(Fill, AnOpenDefinitionAtTheEndOfTheInputKeepsWhatItRead) {
+    ASSERT_EQ(translate("MONADIC 1 (2"), 3);
+    const space& function = area[0];
+    ASSERT_EQ(function.rank, RANK_FUNCTION);
+    EXPECT_EQ(function.code[1].rank, 0);
+    EXPECT_EQ(function.code[1].data_pointer[0].value.integer, 1);
+    EXPECT_EQ(function.code[2].opcode, FUNCTIONEND) << "the open literal is not part of it";
+    EXPECT_EQ(function.code[3].flags, 0u);
+    EXPECT_NE(err.find("FUNCTION definition pending"), std::string::npos);
+}
+
+// Names, strings, comments and literals have no length limit. Names and
+// comments are read a character at a time: taken as one token, a text of
+// this length took minutes to scan.
+TEST_F(Fill, VeryLongTextsAreReadWhole) {
+    const size_t n = 100000;
+    std::string name(n, 'x');
+    ASSERT_EQ(translate((name + " .").c_str()), 2);
+    EXPECT_EQ(area[0].rank, RANK_VARIABLE);
+    EXPECT_EQ(area[0].elements, n);
+
+    ASSERT_EQ(translate(("'" + name + "' .").c_str()), 2);
+    EXPECT_EQ(area[0].elements, n);
+
+    ASSERT_EQ(translate(("\"" + name + "\" .").c_str()), 2);
+    EXPECT_EQ(text(area[0]).size(), n);
+
+    ASSERT_EQ(translate(("\"" + name).c_str()), 2);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
+
+    ASSERT_EQ(translate((std::string(400, '9') + " .").c_str()), 2);
+    EXPECT_EQ(first(area[0]).kind, REAL);
+
+    ASSERT_EQ(translate(("0#" + std::string(1000, '1') + " .").c_str()), 2);
+    EXPECT_EQ(first(area[0]).value.integer, 0xFFFFFFFFLL);
+    EXPECT_EQ(out, "");
+}
+
+// Levels beyond the limit are reported and their parentheses ignored; a
+// string or an index list at the deepest level stays inside the literal.
+TEST_F(Fill, DeepNestingStaysWithinTheLimit) {
+    const struct {
+        int levels;
+        const char* inner;
+    } cases[] = {{255, "'ab'"}, {300, "'ab'"}, {300, "'abcd'[2 2]"}, {300, "(1 2)[2 1]"},
+                 {20000, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        std::string text = std::string(c.levels, '(') + c.inner + std::string(c.levels, ')') + " 5 .";
+        ASSERT_EQ(translate(text.c_str()), 3);
+        EXPECT_EQ(area[0].rank, 1);
+        EXPECT_EQ(first(area[1]).value.integer, 5) << "the literal closed where it should";
+    }
+    EXPECT_NE(err.find("994 - implementation restriction."), std::string::npos);
+}
+
+}  // namespace
