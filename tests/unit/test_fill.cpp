@@ -342,6 +342,27 @@ TEST_F(Fill, InsideAVectorQuotedTextsAreCharactersOrNestedStrings) {
     EXPECT_EQ(out, "") << "a letter that starts no element is skipped, not echoed";
 }
 
+// The printer writes polar elements of a vector in their polar form; they
+// read back as the elements they were.
+TEST_F(Fill, PolarLiteralsAreVectorElementsToo) {
+    ASSERT_EQ(translate("(d1p90 2 r1p2q3r4 rd2p0) ."), 2);
+    const space& v = area[0];
+    ASSERT_EQ(v.elements, 4u);
+    EXPECT_EQ(v.flags, ISVECTOR | HASINTEGER | HASCOMPLEX | HASQUATERNION | COMPLEXED);
+    const element* e = v.data_pointer;
+    EXPECT_EQ(e[0].kind, COMPLEX);
+    EXPECT_EQ(e[0].form, FORM_POLAR);
+    EXPECT_EQ(e[0].attributes, DEGREES);
+    expectparts(components(e[0]), {0, 1}, "d1p90");
+    EXPECT_EQ(e[1].kind, INTEGER);
+    EXPECT_EQ(e[2].kind, QUATERNION);
+    EXPECT_EQ(e[2].form, FORM_POLAR);
+    EXPECT_EQ(e[2].attributes, RMARK);
+    EXPECT_EQ(e[3].attributes, DEGREES | RMARK);
+    expectparts(components(e[3]), {2, 0}, "rd2p0");
+    EXPECT_EQ(out, "");
+}
+
 TEST_F(Fill, NamedConstantsInAVectorAreNamedElements) {
     ASSERT_EQ(translate("(1 #PI T) ."), 2);
     const space& v = area[0];
@@ -374,6 +395,30 @@ TEST_F(Fill, AnIndexListReshapesTheLiteral) {
     ASSERT_EQ(translate("(1 2)[99999999999 3] ."), 2);
     EXPECT_NE(err.find("1100 - A shape of an object can not be so big."), std::string::npos);
     EXPECT_EQ(area[0].elements, 3u) << "the axis too big is left out";
+}
+
+// An axis is read whole: one that is no whole number is refused as RESHAPE
+// refuses it, and the literal stays as it was closed; an integral real is
+// that integer.
+TEST_F(Fill, AnIndexListReadsRealAxesWhole) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"(1 2 3 4)[2.5] .", true},  {"(1 2 3 4)[4E-1] .", true},  {"(1 2 3 4)[.5 8] .", true},
+        {"'abcd'[2.0 2] .", false},  {"(1 2 3 4)[2 2E0] .", false}, {"(1 2 3 4)[\xAF" "2.5] .", true},
+    };
+    for (const auto& c : cases) {
+        err.clear();
+        ASSERT_EQ(translate(c.text), 2) << c.text;
+        EXPECT_EQ(area[0].rank, c.refused ? 1 : 2) << c.text;
+        EXPECT_EQ(area[0].elements, 4u) << c.text;
+        EXPECT_EQ(err.find("113 - right argument to reshape") != std::string::npos, c.refused)
+            << c.text;
+    }
+    ASSERT_EQ(translate("((1 2 3 4)[2.5] 5) ."), 2);
+    EXPECT_EQ(area[0].data_pointer[0].value.subarray->rank, 1) << "inside a vector too";
+    EXPECT_EQ(out, "");
 }
 
 // A refused index list leaves the literal as its closing made it.
@@ -424,6 +469,18 @@ TEST_F(Fill, AnUnclosedCommentIsDropped) {
     EXPECT_EQ(text(area[1]), "ok");
     EXPECT_EQ(area[3].opcode, ENDPROCESS);
     EXPECT_EQ(out, "") << "and not echoed";
+}
+
+// The input ending right after a 0xBC closes the comment; anywhere else a
+// 0xBC is part of it.
+TEST_F(Fill, A0xBCClosesACommentOnlyAtTheEndOfTheInput) {
+    ASSERT_EQ(translate("1 \"ab\xBC"), 4);
+    EXPECT_EQ(area[1].opcode, NOOP);
+    EXPECT_EQ(text(area[1]), "ab");
+    ASSERT_EQ(translate("1 \"a\xBC" "b\" 2 ."), 4);
+    EXPECT_EQ(text(area[1]), "a\xBC" "b");
+    ASSERT_EQ(translate("1 \"a\xBC" "b"), 3) << "unclosed: dropped";
+    EXPECT_EQ(area[1].opcode, ENDPROCESS);
 }
 
 }  // namespace
