@@ -3,6 +3,7 @@
 // same sums split over several slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
 #include "tavrin/support.h"
+#include "test_cells.h"
 
 namespace {
 
@@ -683,23 +685,29 @@ TEST_P(SplitAdd, SplitSumsEqualSerialSums) {
         uint32_t slots = processors;
         std::vector<space> values;
         c.operands(values);
-        // the serial sum of copies, the split sum of the originals
+        uint32_t n = std::max(values[0].elements, values[1].elements);
+        // the serial sum of copies, in a new block, the split sum of the
+        // originals; new blocks are not zeroed, so every cell is written whole
         push(share(values[0]));
         push(share(values[1]));
         processors = 1;
         operations = 0;
+        soilstorage(n);
         run();
         space serial = *sp;
         double serialops = operations;
+        EXPECT_EQ(unwholecell(serial.data_pointer, n), "");
         processors = slots;
         push(values[0]);
         push(values[1]);
         operations = 0;
+        soilstorage(n);
         run();
         EXPECT_TRUE(coprocessors_pending());
         wait_for_coprocessors();
         EXPECT_EQ(operations, serialops);
         EXPECT_EQ(difference(*sp, serial), "");
+        EXPECT_EQ(unwholecell(sp->data_pointer, n), "");
         for (size_t extra = 2; extra < values.size(); extra++) dereferencepoint(&values[extra]);
         clear();
     }

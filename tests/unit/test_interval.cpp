@@ -15,6 +15,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
 #include "tavrin/support.h"
+#include "test_cells.h"
 
 namespace {
 
@@ -316,6 +317,29 @@ TEST_P(SplitInterval, RealRangesStartEachSliceAfresh) {
         EXPECT_EQ(r.data_pointer[lo].value.real, static_cast<double>(lo) * 0.1 + 0.5);
     }
     EXPECT_EQ(mainflops, processors > 1 ? slicestart(n, processors, 1, MIN_PARALLEL) : n);
+}
+
+// The result block is not zeroed: every slice writes its elements whole,
+// over storage that held something else.
+TEST_P(SplitInterval, RangesAreMadeOfWholeElements) {
+    MIN_PARALLEL = processors;
+    struct {
+        space (*argument)();
+        uint32_t n;
+    } cases[] = {
+        {[] { return numbers({-5, 3000}); }, 3006},
+        {[] { return numbers({0.25, 3000.25}); }, 3001},
+        {[] { return vec({character('~'), character(' ')}); }, 95},
+        {[] { return numbers({7}); }, 7},
+    };
+    for (auto c : cases) {
+        soilstorage(c.n);
+        space& r = range(c.argument());
+        wait_for_coprocessors();
+        ASSERT_EQ(r.elements, c.n);
+        EXPECT_EQ(unwholecell(r.data_pointer, c.n), "");
+        pop();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SplitInterval, testing::Values(1u, 2u, 5u));

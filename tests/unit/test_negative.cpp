@@ -16,6 +16,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
 #include "tavrin/support.h"
+#include "test_cells.h"
 
 namespace {
 
@@ -495,22 +496,27 @@ TEST_P(SplitMonadic, SplitResultsEqualSerialResults) {
         space original = vec(items);
         space bound = c.shared ? share(original) : space{};
 
+        // new blocks are not zeroed: every cell is written whole
         space serialcopy = share(original);
         push(serialcopy);
         processors = 1;
         operations = 0;
+        soilstorage(items.size());
         run(1);
         space serial = *sp;
         double serialops = operations;
+        EXPECT_EQ(unwholecell(serial.data_pointer, serial.elements), "");
 
         processors = slots;
         push(original);
         operations = 0;
+        soilstorage(items.size());
         run();
         EXPECT_TRUE(coprocessors_pending());
         wait_for_coprocessors();
         EXPECT_EQ(operations, serialops);
         EXPECT_EQ(difference(*sp, serial), "");
+        EXPECT_EQ(unwholecell(sp->data_pointer, sp->elements), "");
         clear();
         dereferencepoint(&bound);
     }
