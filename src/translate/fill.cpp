@@ -103,6 +103,9 @@ space* endofinput() {
 space* newline() {
     if (flag == 1) return endsentence("\n");
     if (flag == 2 && stepping) {
+        // The ENDPROCESS ends the inspection, so it belongs to the program
+        // area, not to a definition the line left open.
+        closeopendefinitions("\n");
         emit(operatorcell("\n", ENDPROCESS));
         return endsentence("\n");
     }

@@ -72,6 +72,10 @@ TEST_F(Fill, TheModeDecidesWhatANewlineDoes) {
     EXPECT_EQ(translate("1\n2 .", 2), 3);
     EXPECT_EQ(area[1].opcode, ENDPROCESS);
     EXPECT_EQ(text(area[1]), "\n");
+    ASSERT_EQ(translate("MONADIC 1\n", 2), 3);
+    ASSERT_EQ(area[0].rank, RANK_FUNCTION);
+    EXPECT_EQ(area[0].code[2].opcode, FUNCTIONEND) << "the body ends with the line";
+    EXPECT_EQ(area[1].opcode, ENDPROCESS) << "the inspection ends, not the function";
     stepping = 0;
 }
 
