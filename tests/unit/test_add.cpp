@@ -9,191 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/coprocessor.h"
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/instructions.h"
-#include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
-#include "tavrin/support.h"
 #include "test_cells.h"
+#include "test_fixtures.h"
 
 namespace {
 
-// ------------------------------------------------------------ values
-element integer(int64_t v, uint16_t form = FORM_NUMBER) {
-    element e{};
-    e.kind = INTEGER;
-    e.form = form;
-    e.value.integer = v;
-    return e;
-}
-
-element real(double v) {
-    element e{};
-    e.kind = REAL;
-    e.form = FORM_NUMBER;
-    e.value.real = v;
-    return e;
-}
-
-element complexof(double re, double im, uint16_t form = FORM_NUMBER, uint16_t attributes = 0) {
-    element e{};
-    e.kind = COMPLEX;
-    e.form = form;
-    e.attributes = attributes;
-    e.value.complex_[0] = re;
-    e.value.complex_[1] = im;
-    return e;
-}
-
-element quaternion(double a, double b, double c, double d) {
-    element e{};
-    e.kind = QUATERNION;
-    e.form = FORM_NUMBER;
-    e.quaternion[0] = a, e.quaternion[1] = b, e.quaternion[2] = c, e.quaternion[3] = d;
-    return e;
-}
-
-element octonion(double first) {  // parts first, first + 1, ...
-    element e{};
-    e.kind = OCTONION;
-    e.form = FORM_NUMBER;
-    e.value.octonion = newoctonion();
-    for (int i = 0; i < 8; i++) e.value.octonion[i] = first + i;
-    return e;
-}
-
-element fileelement() {
-    element e{};
-    e.kind = FILEKIND;
-    return e;
-}
-
-element named(element e, const char* name) {
-    e.attributes |= NAMED;
-    e.name = stringdup(name);
-    return e;
-}
-
-space scalar(element e) {
-    space s{};
-    s.elements = 1;
-    s.data_pointer = newelements(1);
-    s.data_pointer[0] = e;
-    finishvalue(s);
-    return s;
-}
-
-space array(std::vector<uint32_t> shape, std::vector<element> items) {
-    space s{};
-    s.rank = static_cast<int32_t>(shape.size());
-    s.shape_pointer = newelements(shape.size());
-    uint32_t n = 1;
-    for (size_t a = 0; a < shape.size(); a++) {
-        s.shape_pointer[a] = integer(shape[a]);
-        n *= shape[a];
-    }
-    s.elements = n;
-    if (n) {
-        s.data_pointer = newelements(n);
-        for (uint32_t i = 0; i < n; i++) s.data_pointer[i] = items[i];
-    }
-    finishvalue(s);
-    return s;
-}
-
-space vec(std::vector<element> items) { return array({static_cast<uint32_t>(items.size())}, items); }
-
-space ints(std::vector<int64_t> values) {
-    std::vector<element> items;
-    for (int64_t v : values) items.push_back(integer(v));
-    return vec(items);
-}
-
-element sub(space value) {
-    element e{};
-    e.kind = SUBARRAY;
-    e.value.subarray = newholder();
-    *e.value.subarray = value;
-    return e;
-}
-
-// A further holder of the same value, as a variable keeps one.
-space share(const space& s) {
-    space copy = s;
-    referencepoint(&copy);
-    return copy;
-}
-
-std::vector<double> partsof(const element& e) {
-    switch (e.kind) {
-    case INTEGER: return {static_cast<double>(e.value.integer)};
-    case REAL: return {e.value.real};
-    case COMPLEX: return {e.value.complex_[0], e.value.complex_[1]};
-    case QUATERNION: return {e.quaternion[0], e.quaternion[1], e.quaternion[2], e.quaternion[3]};
-    case OCTONION: return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default: return {};
-    }
-}
-
-bool sameparts(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
-    return true;
-}
-
-// The same value: shape, flags and every element, nested values included.
-std::string difference(const space& a, const space& b, const std::string& at = "value") {
-    if (a.rank != b.rank) return at + ": rank";
-    if (a.flags != b.flags) return at + ": flags " + std::to_string(a.flags) + " vs " + std::to_string(b.flags);
-    if (a.elements != b.elements) return at + ": elements";
-    for (int32_t axis = 0; axis < a.rank; axis++)
-        if (a.shape_pointer[axis].value.integer != b.shape_pointer[axis].value.integer)
-            return at + ": shape";
-    uint32_t n = a.rank == 0 ? 1 : a.elements;
-    for (uint32_t i = 0; i < n && a.data_pointer; i++) {
-        const element& x = a.data_pointer[i];
-        const element& y = b.data_pointer[i];
-        std::string where = at + "[" + std::to_string(i) + "]";
-        if (x.kind != y.kind) return where + ": kind";
-        if (x.kind == SUBARRAY) {
-            std::string inner = difference(*x.value.subarray, *y.value.subarray, where);
-            if (!inner.empty()) return inner;
-            continue;
-        }
-        if (x.form != y.form || x.attributes != y.attributes) return where + ": form";
-        if (!sameparts(partsof(x), partsof(y))) return where + ": value";
-    }
-    return "";
-}
-
-// ----------------------------------------------------------- fixture
-class Add : public testing::Test {
+class Add : public Instruction {
   protected:
-    space cell{};
-    int64_t blocks = 0;
-
     void SetUp() override {
-        blocks = liveblocks();
-        sp = stack;
-        processors = 1;
-        cell.rank = RANK_OPERATOR;
-        cell.flags = ISOPERATOR;
-        cell.opcode = ADD;
-        cell.text = stringdup("+");
+        Instruction::SetUp();
+        use(ADD, "+");
     }
-    void TearDown() override {
-        wait_for_coprocessors();
-        clear();
-        drop(cell.text);
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
-    }
-    void clear() {
-        for (; sp > stack; sp--) dereferencepoint(sp);
-    }
-    void push(space v) { *++sp = v; }
     void run(int copy = 0) { add(&sp, &cell, quads, copy); }
     // Adds and checks that the two operands became one result.
     space& sum(space left, space right, int copy = 0) {
@@ -204,17 +31,13 @@ class Add : public testing::Test {
         EXPECT_EQ(sp, before - 1);
         return *sp;
     }
-    const element& at(uint32_t i) const { return sp->data_pointer[i]; }
     // Refused: the report, and both operands as they were.
     void refused(int code, space left, space right) {
         push(left);
         push(right);
         space* before = sp;
         element* data[2] = {sp[-1].data_pointer, sp->data_pointer};
-        testing::internal::CaptureStderr();
-        EXPECT_THROW(run(), unwinding);
-        std::string report = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(report.find("\n" + std::to_string(code) + " - "), 0u) << report;
+        refusal(code, [&] { run(); });
         EXPECT_EQ(sp, before);
         EXPECT_EQ(sp[-1].data_pointer, data[0]);
         EXPECT_EQ(sp->data_pointer, data[1]);
@@ -566,12 +389,6 @@ TEST_F(Add, NestedPairsNeedRoomOnTheStack) {
 }
 
 // A value nested as deep as a nested pair may go, and one level deeper.
-space deep(uint32_t levels) {
-    space value = ints({1});
-    for (uint32_t i = 0; i < levels; i++) value = vec({sub(value)});
-    return value;
-}
-
 TEST_F(Add, NestingIsBoundedBeforeTheThreadStackIs) {
     sum(deep(MAXNESTING), scalar(integer(1)));
     const space* inner = sp;
@@ -589,24 +406,7 @@ TEST_F(Add, NestingIsBoundedBeforeTheThreadStackIs) {
 // ------------------------------------------------------ several slots
 // The same sums serially and split over p slots with the threshold lowered
 // to p (as SERIAL does): the same values, kinds and flags.
-class SplitAdd : public Add, public testing::WithParamInterface<uint32_t> {
-  protected:
-    void SetUp() override {
-        makeslots(GetParam());
-        ASSERT_EQ(startcoprocessors(), GetParam());
-        Add::SetUp();
-        processors = GetParam();
-        threshold = MIN_PARALLEL;
-        MIN_PARALLEL = GetParam();
-    }
-    void TearDown() override {
-        Add::TearDown();
-        releaseslots();
-        processors = 1;
-        MIN_PARALLEL = threshold;
-    }
-    int64_t threshold = 0;
-};
+class SplitAdd : public Split<Add> {};
 
 using maker = std::function<void(std::vector<space>&)>;  // pushes the two operands
 

@@ -8,89 +8,36 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/coprocessor.h"
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/instructions.h"
-#include "tavrin/refderef.h"
 #include "tavrin/structural.h"
-#include "tavrin/support.h"
 #include "test_cells.h"
+#include "test_fixtures.h"
 
 namespace {
 
+// A number as the translator writes it: an integer when it is whole and
+// within range, otherwise a real.
 element item(double v) {
-    element e{};
-    e.form = FORM_NUMBER;
-    if (v == std::trunc(v) && std::fabs(v) <= 2147483647.0) {
-        e.kind = INTEGER;
-        e.value.integer = static_cast<int64_t>(v);
-    } else {
-        e.kind = REAL;
-        e.value.real = v;
-    }
-    return e;
+    if (v == std::trunc(v) && std::fabs(v) <= 2147483647.0) return integer(static_cast<int64_t>(v));
+    return real(v);
 }
 
-element realitem(double v) {
-    element e{};
-    e.kind = REAL;
-    e.form = FORM_NUMBER;
-    e.value.real = v;
-    return e;
-}
-
-element character(unsigned char c) {
-    element e{};
-    e.kind = ASCII;
-    e.value.ascii = c;
-    return e;
-}
-
-space vec(std::vector<element> items) {
-    space s{};
-    s.rank = items.size() == 1 ? 0 : 1;
-    s.elements = static_cast<uint32_t>(items.size());
-    if (s.rank) {
-        s.shape_pointer = newelements(1);
-        s.shape_pointer[0] = item(static_cast<double>(items.size()));
-    }
-    if (!items.empty()) {
-        s.data_pointer = newelements(items.size());
-        for (size_t i = 0; i < items.size(); i++) s.data_pointer[i] = items[i];
-    }
-    finishvalue(s);
-    return s;
-}
+// The argument as a sentence makes it: one element is a scalar.
+space operand(std::vector<element> items) { return items.size() == 1 ? scalar(items[0]) : vec(items); }
 
 space numbers(std::vector<double> values) {
     std::vector<element> items;
     for (double v : values) items.push_back(item(v));
-    return vec(items);
+    return operand(items);
 }
 
-class Interval : public testing::Test {
+class Interval : public Instruction {
   protected:
-    space cell{};
-    int64_t blocks = 0;
-
     void SetUp() override {
-        blocks = liveblocks();
-        sp = stack;
-        processors = 1;
-        cell.rank = RANK_OPERATOR;
-        cell.flags = ISOPERATOR;
-        cell.opcode = INTERVAL;
-        cell.text = stringdup("INTERVAL");
-    }
-    void TearDown() override {
-        wait_for_coprocessors();
-        for (; sp > stack; sp--) dereferencepoint(sp);
-        drop(cell.text);
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+        Instruction::SetUp();
+        use(INTERVAL, "INTERVAL");
     }
     space& range(space argument) {
-        *++sp = argument;
+        push(argument);
         operations = 0;
         interval(&sp, &cell, quads);
         return *sp;
@@ -99,12 +46,7 @@ class Interval : public testing::Test {
     // The values of the result, as doubles.
     std::vector<double> values() const {
         std::vector<double> v;
-        for (uint32_t i = 0; i < sp->elements; i++) {
-            const element& e = sp->data_pointer[i];
-            v.push_back(e.kind == INTEGER ? static_cast<double>(e.value.integer)
-                        : e.kind == REAL  ? e.value.real
-                                          : e.value.ascii);
-        }
+        for (uint32_t i = 0; i < sp->elements; i++) v.push_back(partsof(sp->data_pointer[i])[0]);
         return v;
     }
 };
@@ -120,27 +62,27 @@ TEST_F(Interval, RangesOfEachForm) {
     std::vector<range_case> cases = {
         {"count", [] { return numbers({5}); }, INTEGER, {1, 2, 3, 4, 5}},
         {"negative count", [] { return numbers({-3}); }, INTEGER, {-1, -2, -3}},
-        {"count within #CT", [] { return vec({realitem(5.000000000000001)}); }, INTEGER, {1, 2, 3, 4, 5}},
-        {"count within #CT below", [] { return vec({realitem(2.9999999999999996)}); }, INTEGER, {1, 2, 3}},
+        {"count within #CT", [] { return operand({real(5.000000000000001)}); }, INTEGER, {1, 2, 3, 4, 5}},
+        {"count within #CT below", [] { return operand({real(2.9999999999999996)}); }, INTEGER, {1, 2, 3}},
         {"up", [] { return numbers({3, 7}); }, INTEGER, {3, 4, 5, 6, 7}},
         {"down", [] { return numbers({7, 3}); }, INTEGER, {7, 6, 5, 4, 3}},
         {"from equals to", [] { return numbers({5, 5}); }, INTEGER, {5}},
         {"step", [] { return numbers({1, 10, 3}); }, INTEGER, {1, 4, 7, 10}},
         {"step short of to", [] { return numbers({1, 10, 4}); }, INTEGER, {1, 5, 9}},
         {"step down", [] { return numbers({10, 1, -3}); }, INTEGER, {10, 7, 4, 1}},
-        {"whole reals", [] { return vec({realitem(2.0), realitem(4.0)}); }, INTEGER, {2, 3, 4}},
+        {"whole reals", [] { return operand({real(2.0), real(4.0)}); }, INTEGER, {2, 3, 4}},
         {"real to", [] { return numbers({1, 5.5}); }, REAL, {1, 2, 3, 4, 5}},
         {"real from", [] { return numbers({1.5, 5}); }, REAL, {1.5, 2.5, 3.5, 4.5}},
         {"real down", [] { return numbers({2.5, 0}); }, REAL, {2.5, 1.5, 0.5}},
         {"real step", [] { return numbers({1, 2, 0.5}); }, REAL, {1, 1.5, 2}},
         {"real step short of to", [] { return numbers({1, 4, 1.5}); }, REAL, {1, 2.5, 4}},
-        {"snapped from in a real range", [] { return vec({realitem(1.0000000000000002), item(2), item(0.5)}); },
+        {"snapped from in a real range", [] { return operand({real(1.0000000000000002), item(2), item(0.5)}); },
          REAL, {1, 1.5, 2}},
-        {"characters to", [] { return vec({character('$')}); }, ASCII, {' ', '!', '"', '#', '$'}},
-        {"the blank alone", [] { return vec({character(' ')}); }, ASCII, {' '}},
-        {"characters down", [] { return vec({character('e'), character('a')}); }, ASCII,
+        {"characters to", [] { return operand({character('$')}); }, ASCII, {' ', '!', '"', '#', '$'}},
+        {"the blank alone", [] { return operand({character(' ')}); }, ASCII, {' '}},
+        {"characters down", [] { return operand({character('e'), character('a')}); }, ASCII,
          {'e', 'd', 'c', 'b', 'a'}},
-        {"characters up", [] { return vec({character('x'), character('z')}); }, ASCII, {'x', 'y', 'z'}},
+        {"characters up", [] { return operand({character('x'), character('z')}); }, ASCII, {'x', 'y', 'z'}},
     };
     for (const range_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +105,7 @@ TEST_F(Interval, RangesOfEachForm) {
 }
 
 TEST_F(Interval, EmptyArgumentsAndZeroCount) {
-    space empty = vec({});
+    space empty = operand({});
     empty.flags |= ISEMPTY;
     space& zero = range(empty);
     EXPECT_EQ(zero.rank, 0);
@@ -204,69 +146,46 @@ TEST_F(Interval, RefusalsLeaveTheArgument) {
     unicode.kind = UNICODE;
     element complex{};
     complex.kind = COMPLEX;
-    element sub{};
-    sub.kind = SUBARRAY;
-    sub.value.subarray = newholder();
-    *sub.value.subarray = numbers({1});
-    struct refusal {
+    element nested = sub(numbers({1}));
+    struct refused {
         int code;
         space argument;
     };
-    std::vector<refusal> cases = {
+    std::vector<refused> cases = {
         {154, numbers({1, 2, 3, 4})},
-        {154, vec({item(1), sub})},
-        {142, vec({unicode})},
-        {142, vec({item(1), character('a')})},
+        {154, operand({item(1), nested})},
+        {142, operand({unicode})},
+        {142, operand({item(1), character('a')})},
         {153, numbers({2.5})},
         {153, numbers({3e9})},
         {153, numbers({NAN})},
-        {157, vec({item(1), complex})},
+        {157, operand({item(1), complex})},
         {158, numbers({1, 10, -1})},
         {158, numbers({10, 1, 1})},
         {158, numbers({5, 5, -1})},
         {158, numbers({1, 10, 0})},
         {158, numbers({1, NAN})},
-        {158, vec({character(31)})},
-        {156, vec({character('a'), item(1)})},
-        {155, vec({character('a'), character('e'), character('x')})},
+        {158, operand({character(31)})},
+        {156, operand({character('a'), item(1)})},
+        {155, operand({character('a'), character('e'), character('x')})},
         {146, numbers({-2147483647, 2147483647})},
         {146, numbers({1, INFINITY})},
         {146, numbers({0, 1, 1e-10})},
         {158, numbers({0, 1, 1e-300})},  // a step within #CT of 0 is 0
-        {993, vec({complex})},
+        {993, operand({complex})},
     };
-    for (refusal& c : cases) {
+    for (refused& c : cases) {
         SCOPED_TRACE(c.code);
-        *++sp = c.argument;
+        push(c.argument);
         space before = *sp;
-        testing::internal::CaptureStderr();
-        EXPECT_THROW(interval(&sp, &cell, quads), unwinding);
-        std::string report = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(report.find("\n" + std::to_string(c.code) + " - "), 0u) << report;
+        refusal(c.code, [&] { interval(&sp, &cell, quads); });
         EXPECT_EQ(std::memcmp(&before, sp, sizeof(space)), 0);
         pop();
     }
 }
 
 // ------------------------------------------------------ several slots
-class SplitInterval : public Interval, public testing::WithParamInterface<uint32_t> {
-  protected:
-    void SetUp() override {
-        makeslots(GetParam());
-        ASSERT_EQ(startcoprocessors(), GetParam());
-        Interval::SetUp();
-        processors = GetParam();
-        threshold = MIN_PARALLEL;
-        MIN_PARALLEL = 1001 * GetParam();
-    }
-    void TearDown() override {
-        Interval::TearDown();
-        releaseslots();
-        processors = 1;
-        MIN_PARALLEL = threshold;
-    }
-    int64_t threshold = 0;
-};
+class SplitInterval : public Split<Interval, 1001> {};
 
 TEST_P(SplitInterval, IntegerRangesEqualTheSerialOnes) {
     for (std::vector<double> argument : {std::vector<double>{-3, 30000, 3}, {20000}, {9000, -9000}}) {
@@ -290,7 +209,7 @@ TEST_P(SplitInterval, IntegerRangesEqualTheSerialOnes) {
 // A character range shared out keeps its kind and form in every slice.
 TEST_P(SplitInterval, CharacterRangesEqualTheSerialOnes) {
     MIN_PARALLEL = processors;
-    space& r = range(vec({character('~'), character(' ')}));
+    space& r = range(operand({character('~'), character(' ')}));
     wait_for_coprocessors();
     ASSERT_EQ(r.elements, 95u);
     for (uint32_t i = 0; i < r.elements; i++) {
@@ -329,7 +248,7 @@ TEST_P(SplitInterval, RangesAreMadeOfWholeElements) {
     } cases[] = {
         {[] { return numbers({-5, 3000}); }, 3006},
         {[] { return numbers({0.25, 3000.25}); }, 3001},
-        {[] { return vec({character('~'), character(' ')}); }, 95},
+        {[] { return operand({character('~'), character(' ')}); }, 95},
         {[] { return numbers({7}); }, 7},
     };
     for (auto c : cases) {

@@ -4,160 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tavrin/coprocessor.h"
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/instructions.h"
-#include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
-#include "tavrin/support.h"
 #include "test_cells.h"
+#include "test_fixtures.h"
 
 namespace {
 
-// ------------------------------------------------------------ values
-element number(uint32_t kind, std::vector<double> parts, uint16_t form = FORM_NUMBER,
-               uint16_t attributes = 0) {
-    element e{};
-    e.kind = kind;
-    e.form = form;
-    e.attributes = attributes;
-    switch (kind) {
-    case ASCII: e.value.ascii = static_cast<unsigned char>(parts[0]); break;
-    case UNICODE: e.value.unicode = static_cast<uint16_t>(parts[0]); break;
-    case INTEGER: e.value.integer = static_cast<int64_t>(parts[0]); break;
-    case REAL: e.value.real = parts[0]; break;
-    case COMPLEX: e.value.complex_[0] = parts[0], e.value.complex_[1] = parts[1]; break;
-    case QUATERNION: for (int i = 0; i < 4; i++) e.quaternion[i] = parts[i]; break;
-    case OCTONION:
-        e.value.octonion = newoctonion();
-        for (int i = 0; i < 8; i++) e.value.octonion[i] = parts[i];
-        break;
-    }
-    return e;
-}
-
-element integer(int64_t v) { return number(INTEGER, {static_cast<double>(v)}); }
-element real(double v) { return number(REAL, {v}); }
-element octonion(double first) {
-    return number(OCTONION, {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6, first + 7});
-}
-
-element named(element e, const char* name) {
-    e.attributes |= NAMED;
-    e.name = stringdup(name);
-    return e;
-}
-
-space vec(std::vector<element> items) {
-    space s{};
-    s.rank = 1;
-    s.shape_pointer = newelements(1);
-    s.shape_pointer[0] = integer(static_cast<int64_t>(items.size()));
-    s.elements = static_cast<uint32_t>(items.size());
-    if (!items.empty()) {
-        s.data_pointer = newelements(items.size());
-        for (size_t i = 0; i < items.size(); i++) s.data_pointer[i] = items[i];
-    }
-    finishvalue(s);
-    return s;
-}
-
-space scalar(element e) {
-    space s{};
-    s.elements = 1;
-    s.data_pointer = newelements(1);
-    s.data_pointer[0] = e;
-    finishvalue(s);
-    return s;
-}
-
-element sub(space value) {
-    element e{};
-    e.kind = SUBARRAY;
-    e.value.subarray = newholder();
-    *e.value.subarray = value;
-    return e;
-}
-
-// A further holder of the same value, as a variable keeps one.
-space share(const space& s) {
-    space copy = s;
-    referencepoint(&copy);
-    return copy;
-}
-
-std::vector<double> partsof(const element& e) {
-    switch (e.kind) {
-    case ASCII: return {static_cast<double>(e.value.ascii)};
-    case INTEGER: return {static_cast<double>(e.value.integer)};
-    case REAL: return {e.value.real};
-    case COMPLEX: return {e.value.complex_[0], e.value.complex_[1]};
-    case QUATERNION: return {e.quaternion[0], e.quaternion[1], e.quaternion[2], e.quaternion[3]};
-    case OCTONION: return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default: return {};
-    }
-}
-
-// Bit for bit, so that -0.0 and the sign of a NaN count.
-bool sameparts(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
-std::string difference(const space& a, const space& b, const std::string& at = "value") {
-    if (a.rank != b.rank || a.flags != b.flags || a.elements != b.elements)
-        return at + ": descriptor, flags " + std::to_string(a.flags) + " vs " + std::to_string(b.flags);
-    uint32_t n = a.rank == 0 ? 1 : a.elements;
-    for (uint32_t i = 0; i < n; i++) {
-        const element& x = a.data_pointer[i];
-        const element& y = b.data_pointer[i];
-        std::string where = at + "[" + std::to_string(i) + "]";
-        if (x.kind != y.kind || x.form != y.form || x.attributes != y.attributes) return where + ": element";
-        if (x.kind == SUBARRAY) {
-            std::string inner = difference(*x.value.subarray, *y.value.subarray, where);
-            if (!inner.empty()) return inner;
-        } else if (!sameparts(partsof(x), partsof(y))) {
-            return where + ": value";
-        }
-    }
-    return "";
-}
-
-// ----------------------------------------------------------- fixture
-class Monadic : public testing::Test {
+class Monadic : public Instruction {
   protected:
-    space cell{};
-    int64_t blocks = 0;
-
     void SetUp() override {
-        blocks = liveblocks();
-        sp = stack;
-        processors = 1;
-        useinstruction(NEGATIVE, "NEGATIVE");
+        Instruction::SetUp();
+        use(NEGATIVE, "NEGATIVE");
     }
-    void TearDown() override {
-        wait_for_coprocessors();
-        clear();
-        drop(cell.text);
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
-    }
-    void useinstruction(uint16_t opcode, const char* text) {
-        drop(cell.text);
-        cell = space{};
-        cell.rank = RANK_OPERATOR;
-        cell.flags = ISOPERATOR;
-        cell.opcode = opcode;
-        cell.text = stringdup(text);
-    }
-    void clear() {
-        for (; sp > stack; sp--) dereferencepoint(sp);
-    }
-    void push(space v) { *++sp = v; }
     void run(int copy = 0) {
         from_coprocessor[0].current_flops = 0.0;  // as the interpreter does per instruction
         if (cell.opcode == NEGATIVE)
@@ -170,15 +32,11 @@ class Monadic : public testing::Test {
         run(copy);
         return *sp;
     }
-    const element& at(uint32_t i) const { return sp->data_pointer[i]; }
     // Refused: the report begins with the code; the operand is where it was.
     std::string refused(int code, space operand) {
         push(operand);
         element* block = sp->data_pointer;
-        testing::internal::CaptureStderr();
-        EXPECT_THROW(run(), unwinding);
-        std::string report = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(report.find("\n" + std::to_string(code) + " - "), 0u) << report;
+        std::string report = refusal(code, [&] { run(); });
         EXPECT_EQ(sp->data_pointer, block);
         return report;
     }
@@ -241,7 +99,7 @@ TEST_F(Monadic, NegativeTwiceGivesBackEveryBit) {
 }
 
 TEST_F(Monadic, ConjugateByKind) {
-    useinstruction(CONJUGATE, "CONJUGATE");
+    use(CONJUGATE, "CONJUGATE");
     std::vector<rule_case> cases = {
         {"integer", number(INTEGER, {7}, FORM_BOOLEAN, RMARK | SILENT), {7}, FORM_BOOLEAN, RMARK | SILENT, 0},
         {"real", number(REAL, {-0.5}, FORM_LOGICAL, RMARK), {-0.5}, FORM_LOGICAL, RMARK, 0},
@@ -279,7 +137,7 @@ TEST_F(Monadic, NamesGoOrStayWithTheRule) {
         clear();
         dereferencepoint(&kept);
 
-        useinstruction(CONJUGATE, "CONJUGATE");
+        use(CONJUGATE, "CONJUGATE");
         space c = scalar(named(real(1.5), "pi-ish"));
         kept = shared ? share(c) : space{};
         apply(c);
@@ -287,7 +145,7 @@ TEST_F(Monadic, NamesGoOrStayWithTheRule) {
         EXPECT_STREQ(at(0).name, "pi-ish");
         clear();
         dereferencepoint(&kept);
-        useinstruction(NEGATIVE, "NEGATIVE");
+        use(NEGATIVE, "NEGATIVE");
     }
 }
 
@@ -422,7 +280,7 @@ TEST_F(Monadic, RefusalsLeaveTheOperand) {
     refused(991, odd);
     clear();
 
-    useinstruction(CONJUGATE, "CONJUGATE");
+    use(CONJUGATE, "CONJUGATE");
     refused(994, vec({number(ASCII, {1}, FORM_BINARY)}));
 }
 
@@ -441,24 +299,7 @@ TEST_F(Monadic, CountsEveryElementOnce) {
 }
 
 // ------------------------------------------------------ several slots
-class SplitMonadic : public Monadic, public testing::WithParamInterface<uint32_t> {
-  protected:
-    void SetUp() override {
-        makeslots(GetParam());
-        ASSERT_EQ(startcoprocessors(), GetParam());
-        Monadic::SetUp();
-        processors = GetParam();
-        threshold = MIN_PARALLEL;
-        MIN_PARALLEL = GetParam();
-    }
-    void TearDown() override {
-        Monadic::TearDown();
-        releaseslots();
-        processors = 1;
-        MIN_PARALLEL = threshold;
-    }
-    int64_t threshold = 0;
-};
+class SplitMonadic : public Split<Monadic> {};
 
 struct split_case {
     const char* name;
@@ -489,7 +330,7 @@ std::vector<split_case> splitcases() {
 TEST_P(SplitMonadic, SplitResultsEqualSerialResults) {
     for (const split_case& c : splitcases()) {
         SCOPED_TRACE(c.name);
-        useinstruction(c.opcode, c.name);
+        use(c.opcode, c.name);
         uint32_t slots = processors;
         std::vector<element> items;
         for (uint32_t i = 0; i < 61; i++) items.push_back(c.item(i));

@@ -7,118 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/instructions.h"
-#include "tavrin/refderef.h"
 #include "tavrin/structural.h"
-#include "tavrin/support.h"
+#include "test_fixtures.h"
 
 namespace {
 
-element integer(int64_t v) {
-    element e{};
-    e.kind = INTEGER;
-    e.form = FORM_NUMBER;
-    e.value.integer = v;
-    return e;
-}
-
-element real(double v) {
-    element e{};
-    e.kind = REAL;
-    e.form = FORM_NUMBER;
-    e.value.real = v;
-    return e;
-}
-
-element parts(uint32_t kind, std::vector<double> p) {
-    element e{};
-    e.kind = kind;
-    if (kind == COMPLEX) e.value.complex_[0] = p[0], e.value.complex_[1] = p[1];
-    if (kind == QUATERNION)
-        for (int i = 0; i < 4; i++) e.quaternion[i] = p[i];
-    if (kind == OCTONION) {
-        e.value.octonion = newoctonion();
-        for (int i = 0; i < 8; i++) e.value.octonion[i] = p[i];
-    }
-    return e;
-}
-
-element character(unsigned char c) {
-    element e{};
-    e.kind = ASCII;
-    e.value.ascii = c;
-    return e;
-}
-
-element fileelement() {
-    element e{};
-    e.kind = FILEKIND;
-    return e;
-}
-
-space vec(std::vector<element> items) {
-    space s{};
-    s.rank = 1;
-    s.shape_pointer = newelements(1);
-    s.shape_pointer[0] = integer(static_cast<int64_t>(items.size()));
-    s.elements = static_cast<uint32_t>(items.size());
-    if (!items.empty()) {
-        s.data_pointer = newelements(items.size());
-        for (size_t i = 0; i < items.size(); i++) s.data_pointer[i] = items[i];
-    }
-    finishvalue(s);
-    return s;
-}
-
-space scalar(element e) {
-    space s{};
-    s.elements = 1;
-    s.data_pointer = newelements(1);
-    s.data_pointer[0] = e;
-    finishvalue(s);
-    return s;
-}
-
-space ints(std::vector<int64_t> values) {
-    std::vector<element> items;
-    for (int64_t v : values) items.push_back(integer(v));
-    return vec(items);
-}
-
-element sub(space value) {
-    element e{};
-    e.kind = SUBARRAY;
-    e.value.subarray = newholder();
-    *e.value.subarray = value;
-    return e;
-}
-
-space share(const space& s) {
-    space copy = s;
-    referencepoint(&copy);
-    return copy;
-}
-
-class Reshape : public testing::Test {
+// RESHAPE on two operands of its own, not on the stack.
+class Reshape : public Instruction {
   protected:
-    space cell{};
     space data{}, shape{};
-    int64_t blocks = 0;
     std::string report;
 
     void SetUp() override {
-        blocks = liveblocks();
-        cell.rank = RANK_OPERATOR;
-        cell.flags = ISOPERATOR;
-        cell.opcode = RESHAPE;
-        cell.text = stringdup("RESHAPE");
+        Instruction::SetUp();
+        use(RESHAPE, "RESHAPE");
     }
     void TearDown() override {
         release();
-        drop(cell.text);
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+        Instruction::TearDown();
     }
     void release() {
         dereferencepoint(&data);
@@ -172,10 +78,10 @@ TEST_F(Reshape, ShapesRepeatOrCutTheData) {
          ISARRAY | HASINTEGER},
         {"whole reals as lengths", [] { return ints({1, 2}); }, [] { return vec({real(2.0), real(3.0)}); },
          {2, 3}, {1, 2, 1, 2, 1, 2}, ISARRAY | HASINTEGER},
-        {"complex length", [] { return ints({4}); }, [] { return vec({parts(COMPLEX, {3, 0})}); }, {3},
+        {"complex length", [] { return ints({4}); }, [] { return vec({number(COMPLEX, {3, 0})}); }, {3},
          {4, 4, 4}, ISVECTOR | HASINTEGER},
         {"octonion length", [] { return ints({4}); },
-         [] { return vec({parts(OCTONION, {2, 0, 0, 0, 0, 0, 0, 0})}); }, {2}, {4, 4}, ISVECTOR | HASINTEGER},
+         [] { return vec({number(OCTONION, {2, 0, 0, 0, 0, 0, 0, 0})}); }, {2}, {4, 4}, ISVECTOR | HASINTEGER},
         {"to nothing", [] { return ints({1, 2}); }, [] { return ints({2, 0}); }, {2, 0}, {}, ISARRAY | ISEMPTY},
         {"nothing to nothing", [] { return ints({}); }, [] { return ints({0}); }, {0}, {}, ISVECTOR | ISEMPTY},
     };
@@ -214,8 +120,8 @@ TEST_F(Reshape, RefusalsChangeNothing) {
         {1102, [] { return ints({1}); }, [] { return vec({integer(2), character('a')}); }},
         {113, [] { return ints({1}); }, [] { return vec({real(2.5), real(3.0)}); }},
         {113, [] { return ints({1}); }, [] { return ints({-1}); }},
-        {113, [] { return ints({1}); }, [] { return vec({parts(COMPLEX, {3, 1})}); }},
-        {113, [] { return ints({1}); }, [] { return vec({parts(QUATERNION, {3, 0, 0, 1e-300})}); }},
+        {113, [] { return ints({1}); }, [] { return vec({number(COMPLEX, {3, 1})}); }},
+        {113, [] { return ints({1}); }, [] { return vec({number(QUATERNION, {3, 0, 0, 1e-300})}); }},
         {113, [] { return ints({1}); }, [] { return vec({real(INFINITY)}); }},
         {11, [] { return ints({}); }, [] { return ints({3}); }},
         {146, [] { return ints({1}); }, [] { return ints({65536, 65536}); }},
@@ -279,7 +185,7 @@ TEST_F(Reshape, SharedBlocksAreNotWritten) {
 // Repetition shares holders and gives octonions payloads of their own; a
 // cut shares both; releasing everything leaves no block behind.
 TEST_F(Reshape, NestedAndOctonionCopies) {
-    space v = vec({sub(ints({1, 2})), parts(OCTONION, {1, 2, 3, 4, 5, 6, 7, 8})});
+    space v = vec({sub(ints({1, 2})), number(OCTONION, {1, 2, 3, 4, 5, 6, 7, 8})});
     space* holder = v.data_pointer[0].value.subarray;
     double* payload = v.data_pointer[1].value.octonion;
     ASSERT_EQ(run(v, ints({5})), 0);
@@ -291,7 +197,7 @@ TEST_F(Reshape, NestedAndOctonionCopies) {
     EXPECT_EQ(blockcount(payload), 1);
     EXPECT_EQ(data.flags, ISVECTOR | STRUCTURED | HASOCTONION);
 
-    space shared = vec({sub(ints({1})), parts(OCTONION, {1, 0, 0, 0, 0, 0, 0, 0}), integer(3)});
+    space shared = vec({sub(ints({1})), number(OCTONION, {1, 0, 0, 0, 0, 0, 0, 0}), integer(3)});
     space kept = share(shared);
     ASSERT_EQ(run(shared, ints({2})), 0);
     EXPECT_EQ(blockcount(kept.data_pointer[0].value.subarray), 2);

@@ -1,0 +1,130 @@
+// Fixtures of the unit tests: the interpreter's globals at rest, a
+// translation area over a global table of its own, one instruction driven
+// directly on the value stack, and any of these split over several slots.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/fill.h"
+#include "tavrin/globals.h"
+#include "tavrin/handlers.h"
+#include "tavrin/refderef.h"
+#include "tavrin/symtab.h"
+#include "test_values.h"
+
+// The interpreter as a new session finds it: an empty stack, one slot, no
+// timing, no count, nothing pending.
+inline void resetinterpreter() {
+    sp = stack;
+    stacktop = stack + STACKSIZE - 1;
+    processors = 1;
+    opstime = timing = performance = processor_performance = 0;
+    operators = operations = 0;
+    endprocess = 0;
+    A_Problem = 0;
+    PrintOut = 0;
+    stepping = 0;
+}
+
+// Runs the call with the standard streams captured, adding what it wrote.
+inline void captured(std::string& out, std::string& err, const std::function<void()>& call) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    call();
+    out += testing::internal::GetCapturedStdout();
+    err += testing::internal::GetCapturedStderr();
+}
+
+// Runs a call that must unwind with the numbered report; returns the report.
+inline std::string refusal(int code, const std::function<void()>& call) {
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(call(), unwinding);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.find("\n" + std::to_string(code) + " - "), 0u) << report;
+    return report;
+}
+
+// A translation area and a global table of its own, over the interpreter
+// at rest.
+class Area : public testing::Test {
+  protected:
+    space area[AREACELLS] = {};
+    symbol* table = nullptr;
+    scope* names = nullptr;
+    int64_t blocks = 0;
+    std::string out, err;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        table = makehashtab();
+        names = makemeaning(table);
+        resetinterpreter();
+    }
+    // The names go with their table.
+    void dropnames() {
+        hashwipe(table);
+        drop(names);
+        drop(table);
+    }
+    void release() {
+        for (space* cell = area; cell->flags; cell++) {
+            dereferencepoint(cell);
+            *cell = space{};
+        }
+    }
+};
+
+// One instruction driven directly on the value stack through a cell built
+// by hand; every block the test made is gone at its end.
+class Instruction : public testing::Test {
+  protected:
+    space cell{};
+    int64_t blocks = 0;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        resetinterpreter();
+    }
+    void TearDown() override {
+        wait_for_coprocessors();
+        clear();
+        drop(cell.text);
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+    }
+    void use(uint16_t opcode, const char* text) {
+        drop(cell.text);
+        cell = operatorcell(opcode, 0, text);
+    }
+    void clear() {
+        for (; sp > stack; sp--) dereferencepoint(sp);
+    }
+    void push(space v) { *++sp = v; }
+    const element& at(uint32_t i) const { return sp->data_pointer[i]; }
+};
+
+// The fixture with as many worker slots started as the parameter says, and
+// the threshold lowered to perslot times that (as SERIAL does).
+template <class Base, int64_t perslot = 1>
+class Split : public Base, public testing::WithParamInterface<uint32_t> {
+  protected:
+    void SetUp() override {
+        makeslots(GetParam());
+        ASSERT_EQ(startcoprocessors(), GetParam());
+        Base::SetUp();
+        processors = GetParam();
+        threshold = MIN_PARALLEL;
+        MIN_PARALLEL = perslot * GetParam();
+    }
+    void TearDown() override {
+        Base::TearDown();
+        releaseslots();
+        processors = 1;
+        MIN_PARALLEL = threshold;
+    }
+    int64_t threshold = 0;
+};
