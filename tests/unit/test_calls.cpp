@@ -4,37 +4,18 @@
 
 #include <cstring>
 
-#include "tavrin/exception.h"
-#include "tavrin/fill.h"
-#include "tavrin/globals.h"
-#include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
-#include "tavrin/refderef.h"
-#include "tavrin/symtab.h"
+#include "test_fixtures.h"
 
 namespace {
 
 // A global table of its own, and the sentences run on the value stack as
 // the sentence loop runs them.
-class Calls : public testing::Test {
+class Calls : public Area {
   protected:
-    space area[AREACELLS] = {};
-    symbol* table = nullptr;
-    scope* names = nullptr;
-    int64_t blocks = 0;
-
     void SetUp() override {
-        blocks = liveblocks();
-        table = makehashtab();
-        names = makemeaning(table);
-        sp = stack;
-        stacktop = stack + STACKSIZE - 1;
-        processors = 1;
-        opstime = timing = performance = processor_performance = 0;
-        endprocess = 0;
-        A_Problem = 0;
-        PrintOut = 0;
+        Area::SetUp();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
     }
@@ -42,12 +23,6 @@ class Calls : public testing::Test {
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
         endprocess = 0;
-    }
-    void release() {
-        for (space* cell = area; cell->flags; cell++) {
-            dereferencepoint(cell);
-            *cell = space{};
-        }
     }
     void run(const char* text) {
         const char* at = text;
@@ -61,9 +36,7 @@ class Calls : public testing::Test {
     // CLEAR, then the names go with their table.
     void clearall() {
         while (sp > stack) popvalue();
-        hashwipe(table);
-        drop(names);
-        drop(table);
+        dropnames();
     }
     space* global(const char* name) { return checkhash(table, name)->value; }
 };

@@ -1,27 +1,14 @@
 // The exit timing report and the Spent line, with fixed figures.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tavrin/globals.h"
 #include "tavrin/main.h"
+#include "test_values.h"
 
 namespace {
-
-// Runs a printer into a string.
-template <class F> std::string printed(F print) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buffer, &size);
-    print(out);
-    fclose(out);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
-}
 
 // A report over a private set of timing records and the report settings.
 class Report : public ::testing::Test {

@@ -11,40 +11,9 @@
 #include "tavrin/keys.h"
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
+#include "test_values.h"
 
 namespace {
-
-element integer(int64_t v) {
-    element e{};
-    e.kind = INTEGER;
-    e.form = FORM_NUMBER;
-    e.value.integer = v;
-    return e;
-}
-
-element real(double x) {
-    element e{};
-    e.kind = REAL;
-    e.form = FORM_NUMBER;
-    e.value.real = x;
-    return e;
-}
-
-element ascii(unsigned char c) {
-    element e{};
-    e.kind = ASCII;
-    e.value.ascii = c;
-    return e;
-}
-
-element complexnumber(double re, double im, uint16_t form) {
-    element e{};
-    e.kind = COMPLEX;
-    e.form = form;
-    e.value.complex_[0] = re;
-    e.value.complex_[1] = im;
-    return e;
-}
 
 class Keys : public testing::Test {
 protected:
@@ -66,7 +35,7 @@ protected:
     }
     space characters(const std::string& text) {
         std::vector<element> items;
-        for (unsigned char c : text) items.push_back(ascii(c));
+        for (unsigned char c : text) items.push_back(character(c));
         return vector(items);
     }
     space scalar(element e) {
@@ -83,9 +52,7 @@ protected:
         return keep(c);
     }
     space operatorcell(uint16_t opcode, uint16_t second = 0, uint32_t third = 0) {
-        space c = cell(RANK_OPERATOR, ISOPERATOR, Instructions[opcode]);
-        c.opcode = opcode;
-        c.second = second;
+        space c = keep(::operatorcell(opcode, second));
         c.third = third;
         made.back() = c;
         return c;
@@ -203,8 +170,8 @@ TEST_F(Keys, OfValues) {
         {"integral reals", vector({real(2.0), real(0.5)}), R"x((\B\@:@H))x"},
         {"mixed kinds", vector({integer(1), real(2.0)}), R"x((\A\B))x"},
         {"special reals", vector({real(NAN), real(-inf), real(inf)}), R"x((\X\-Z\Z))x"},
-        {"complex number", scalar(complexnumber(1, 2, FORM_NUMBER)), R"(`\#AiB)`)"},
-        {"complex, real part only", scalar(complexnumber(3, 0, 0)), R"(`\C)`)"},
+        {"complex number", scalar(complexof(1, 2, FORM_NUMBER)), R"(`\#AiB)`)"},
+        {"complex, real part only", scalar(complexof(3, 0, 0)), R"(`\C)`)"},
         {"quaternion, trailing zero dropped", quaternion, R"(`\Ai@jB)`)"},
         {"unicode", vector({unicode}), "('263A')"},
         {"no data block", nodata, "$."},
@@ -218,7 +185,7 @@ TEST_F(Keys, OfValues) {
 }
 
 TEST_F(Keys, OfPolarAndOctonionNumbers) {
-    space polar = scalar(complexnumber(0, 1, FORM_POLAR));  // stored cartesian: i
+    space polar = scalar(complexof(0, 1, FORM_POLAR));  // stored cartesian: i
     std::string angle;
     realtox(angle, std::atan2(1.0, 0.0));
     EXPECT_EQ(key(polar), "`\\Ap" + angle + ")`");

@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
-#include "tavrin/refderef.h"
-#include "tavrin/support.h"
-#include "tavrin/symtab.h"
+#include "test_fixtures.h"
 
 namespace {
 
@@ -30,13 +25,7 @@ struct program {
         return *this;
     }
     program& op(uint16_t opcode, uint16_t second = 0) {
-        space cell{};
-        cell.rank = RANK_OPERATOR;
-        cell.flags = ISOPERATOR;
-        cell.text = stringdup(Instructions[opcode]);
-        cell.opcode = opcode;
-        cell.second = second;
-        cells.push_back(cell);
+        cells.push_back(operatorcell(opcode, second));
         return *this;
     }
     program& conditional(bool yes) {
@@ -61,14 +50,7 @@ class Machine : public testing::Test {
 
     void SetUp() override {
         blocks_before = liveblocks();
-        sp = stack;
-        stacktop = stack + STACKSIZE - 1;
-        processors = 1;
-        opstime = timing = performance = processor_performance = 0;
-        operators = operations = 0;
-        endprocess = 0;
-        A_Problem = 0;
-        PrintOut = 0;
+        resetinterpreter();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
     }

@@ -16,6 +16,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
+#include "test_values.h"
 
 namespace {
 
@@ -98,15 +99,6 @@ space filevalue(FILE* handle, bool scalar) {
     v.data_pointer[0] = fileelement(handle);
     finishvalue(v);
     return v;
-}
-
-space operatorcell(uint16_t opcode) {
-    space cell{};
-    cell.rank = RANK_OPERATOR;
-    cell.flags = ISOPERATOR;
-    cell.text = stringdup(Instructions[opcode]);
-    cell.opcode = opcode;
-    return cell;
 }
 
 // A VARIABLE cell bound to a holder and resolved in a scope record; it

@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "interp/elements.h"
-#include "tavrin/exception.h"
-#include "tavrin/fill.h"
-#include "tavrin/globals.h"
-#include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
 #include "tavrin/math.h"
-#include "tavrin/refderef.h"
-#include "tavrin/support.h"
-#include "tavrin/symtab.h"
+#include "test_fixtures.h"
 
 namespace {
 
@@ -51,52 +45,23 @@ space nested() {
     return v;
 }
 
-class Structural : public testing::Test {
+class Structural : public Area {
   protected:
-    space area[AREACELLS] = {};
-    symbol* table = nullptr;
-    scope* names = nullptr;
-    int64_t blocks = 0;
-    std::string out, err;
-
-    void SetUp() override {
-        blocks = liveblocks();
-        table = makehashtab();
-        names = makemeaning(table);
-        sp = stack;
-        stacktop = stack + STACKSIZE - 1;
-        processors = 1;
-        opstime = timing = performance = processor_performance = 0;
-        operations = 0;
-        endprocess = 0;
-        A_Problem = 0;
-        PrintOut = 0;
-    }
     void TearDown() override {
         while (sp > stack) popvalue();
         if (restoreorigin) {
             dereferencepoint(&quads[QUAD_IO]);
             quads[QUAD_IO] = savedorigin;
         }
-        hashwipe(table);
-        drop(names);
-        drop(table);
+        dropnames();
         EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
     }
     void translate(const char* text) {
         const char* at = text;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        fill(area, names, quads, nullptr, &at, 0);
-        out += testing::internal::GetCapturedStdout();
-        err += testing::internal::GetCapturedStderr();
+        captured(out, err, [&] { fill(area, names, quads, nullptr, &at, 0); });
     }
     void execute() {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        machine(area, names, stack + 1, stack + 1, sp, quads, 0, 0);
-        out += testing::internal::GetCapturedStdout();
-        err += testing::internal::GetCapturedStderr();
+        captured(out, err, [&] { machine(area, names, stack + 1, stack + 1, sp, quads, 0, 0); });
     }
     void release() {
         cleanup(area);

@@ -7,49 +7,18 @@
 
 #include <string>
 
-#include "tavrin/exception.h"
-#include "tavrin/fill.h"
-#include "tavrin/globals.h"
-#include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
-#include "tavrin/refderef.h"
-#include "tavrin/symtab.h"
+#include "test_fixtures.h"
 
-class Sentences : public testing::Test {
+class Sentences : public Area {
   protected:
-    space area[AREACELLS] = {};
-    symbol* table = nullptr;
-    scope* names = nullptr;
-    int64_t blocks = 0;
-    std::string out, err;
-
-    void SetUp() override {
-        blocks = liveblocks();
-        table = makehashtab();
-        names = makemeaning(table);
-        sp = stack;
-        stacktop = stack + STACKSIZE - 1;
-        processors = 1;
-        stepping = 0;
-        endprocess = 0;
-        A_Problem = 0;
-        PrintOut = 0;
-    }
     void TearDown() override {
         stacktop = stack + STACKSIZE - 1;
         while (sp > stack) popvalue();
         release();
-        hashwipe(table);
-        drop(names);
-        drop(table);
+        dropnames();
         EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
-    }
-    void release() {
-        for (space* cell = area; cell->flags; cell++) {
-            dereferencepoint(cell);
-            *cell = space{};
-        }
     }
     void translate(const char* text) {
         release();
@@ -63,11 +32,7 @@ class Sentences : public testing::Test {
     // in the scope given or the fixture's base scope.
     void execute(space* base = nullptr, scope* in = nullptr) {
         if (!base) base = sp + 1;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        sp = machine(area, in ? in : names, base, base, sp, quads, 1, 0);
-        out += testing::internal::GetCapturedStdout();
-        err += testing::internal::GetCapturedStderr();
+        captured(out, err, [&] { sp = machine(area, in ? in : names, base, base, sp, quads, 1, 0); });
     }
     void run(const char* text, space* base = nullptr, scope* in = nullptr) {
         translate(text);

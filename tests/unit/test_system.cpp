@@ -1,26 +1,12 @@
 // The version and internals texts and the flag and descriptor dumps.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <string>
 
-#include "tavrin/instructions.h"
-#include "tavrin/support.h"
 #include "tavrin/system.h"
+#include "test_values.h"
 
 namespace {
-
-std::string printed(const std::function<void(FILE*)>& print) {
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&buffer, &length);
-    print(stream);
-    fclose(stream);
-    std::string text(buffer, length);
-    free(buffer);
-    return text;
-}
 
 std::string taken(char* counted) {
     std::string text = counted;

@@ -5,12 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/handlers.h"
-#include "tavrin/instructions.h"
-#include "tavrin/refderef.h"
-#include "tavrin/support.h"
+#include "test_fixtures.h"
 
 namespace {
 
@@ -38,16 +33,6 @@ class Tracing : public testing::Test {
         for (int i = 0; i < n; i++) push(makeinteger(i));
     }
 };
-
-space operatorcell(uint16_t opcode, uint16_t second = 0) {
-    space cell{};
-    cell.rank = RANK_OPERATOR;
-    cell.flags = ISOPERATOR;
-    cell.text = stringdup(Instructions[opcode]);
-    cell.opcode = opcode;
-    cell.second = second;
-    return cell;
-}
 
 // The switches, each from a state where every flag is the opposite.
 struct switching {
