@@ -42,7 +42,8 @@ enum flow : int {
     LEAVE,      // end the activation as its END cell does
 };
 
-using handler = flow (*)(activation& act, space* cell);
+using instruction_handler = flow(activation& act, space* cell);
+using handler = instruction_handler*;
 
 // ------------------------------------------------------ shared machinery
 // Values in the activation's region.
@@ -67,124 +68,139 @@ void bindaddress(activation& act, space* address);
 void leavecontexts(activation& act);
 
 // ------------------------------------------------------------- handlers
-flow refused_instruction(activation& act, space* cell);  // 993
-flow silent_instruction(activation& act, space* cell);
-flow monadic_scalar(activation& act, space* cell);
-flow dyadic_scalar(activation& act, space* cell);
-flow noop_instruction(activation& act, space* cell);
+instruction_handler
+    refused_instruction,  // 993
+    silent_instruction,
+    monadic_scalar,
+    dyadic_scalar,
+    noop_instruction;
 
 // Settings (parallel.cpp).
-flow parallel_instruction(activation& act, space* cell);
-flow serial_instruction(activation& act, space* cell);
+instruction_handler
+    parallel_instruction,
+    serial_instruction;
 
 // Generators, clock and the end (settings.cpp).
-flow seed_instruction(activation& act, space* cell);
-flow randomise_instruction(activation& act, space* cell);
-flow time_instruction(activation& act, space* cell);
-flow sleep_instruction(activation& act, space* cell);
-flow wait_instruction(activation& act, space* cell);
-flow endprocess_instruction(activation& act, space* cell);
+instruction_handler
+    seed_instruction,
+    randomise_instruction,
+    time_instruction,
+    sleep_instruction,
+    wait_instruction,
+    endprocess_instruction;
 
 // Trace and single step (trace.cpp).
 extern unsigned char Trace;       // the global forms: every activation traces
 extern unsigned char Step;        // ... and stops at the Inspect prompt
 extern unsigned char inspecting;  // a line typed at the Inspect prompt runs
-flow trace_instruction(activation& act, space* cell);
-flow step_instruction(activation& act, space* cell);
-flow run_instruction(activation& act, space* cell);
+instruction_handler
+    trace_instruction,
+    step_instruction,
+    run_instruction;
 // Before each cell: the trace line and the Inspect prompt, as switched on.
 void tracehooks(activation& act, space* cell);
 
 // Console (console.cpp).
-flow output_instruction(activation& act, space* cell);  // OUTPUT and PRINT
-flow input_instruction(activation& act, space* cell);
-flow quotedin_instruction(activation& act, space* cell);
+instruction_handler
+    output_instruction,  // OUTPUT and PRINT
+    input_instruction,
+    quotedin_instruction;
 
 // Shape and nesting (shape.cpp).
-flow ravel_instruction(activation& act, space* cell);
-flow enclose_instruction(activation& act, space* cell);
-flow disclose_instruction(activation& act, space* cell);
-flow first_instruction(activation& act, space* cell);
-flow rest_instruction(activation& act, space* cell);
-flow shape_instruction(activation& act, space* cell);
-flow rank_instruction(activation& act, space* cell);
-flow depth_instruction(activation& act, space* cell);
+instruction_handler
+    ravel_instruction,
+    enclose_instruction,
+    disclose_instruction,
+    first_instruction,
+    rest_instruction,
+    shape_instruction,
+    rank_instruction,
+    depth_instruction;
 
 // Reordering (reorder.cpp).
-flow reverse_instruction(activation& act, space* cell);  // MIRROR and REVERSE
-flow transpose_instruction(activation& act, space* cell);
+instruction_handler
+    reverse_instruction,  // MIRROR and REVERSE
+    transpose_instruction;
 
 // Catenate, compress and replicate (catenate.cpp).
-flow catenate_instruction(activation& act, space* cell);
-flow compress_instruction(activation& act, space* cell);  // and COMPRESSLASTAXIS
-flow replicate_instruction(activation& act, space* cell);
+instruction_handler
+    catenate_instruction,
+    compress_instruction,  // and COMPRESSLASTAXIS
+    replicate_instruction;
 
 // Deal (deal.cpp).
-flow deal_instruction(activation& act, space* cell);
+instruction_handler deal_instruction;
 
 // Served by other subsystems, and refused codes (served.cpp).
-flow position_instruction(activation& act, space* cell);  // 994
-flow interval_instruction(activation& act, space* cell);
-flow reshape_instruction(activation& act, space* cell);
+instruction_handler
+    position_instruction,  // 994
+    interval_instruction,
+    reshape_instruction;
 
 // Stack instructions (stackops.cpp).
-flow clear_instruction(activation& act, space* cell);
-flow discard_instruction(activation& act, space* cell);
-flow right_instruction(activation& act, space* cell);
-flow swap_instruction(activation& act, space* cell);
-flow duplicate_instruction(activation& act, space* cell);
-flow mark_instruction(activation& act, space* cell);
-flow collect_instruction(activation& act, space* cell);
-flow countstack_instruction(activation& act, space* cell);
-flow counttomark_instruction(activation& act, space* cell);
-flow cleartomark_instruction(activation& act, space* cell);
-flow dip_instruction(activation& act, space* cell);  // DIP and DEEP
+instruction_handler
+    clear_instruction,
+    discard_instruction,
+    right_instruction,
+    swap_instruction,
+    duplicate_instruction,
+    mark_instruction,
+    collect_instruction,
+    countstack_instruction,
+    counttomark_instruction,
+    cleartomark_instruction,
+    dip_instruction;  // DIP and DEEP
 
 // Name instructions (names.cpp).
-flow assign_instruction(activation& act, space* cell);
-flow set_instruction(activation& act, space* cell);
-flow forget_instruction(activation& act, space* cell);
-flow wipe_instruction(activation& act, space* cell);
-flow at_instruction(activation& act, space* cell);
-flow get_instruction(activation& act, space* cell);
-flow do_instruction(activation& act, space* cell);
-flow context_instruction(activation& act, space* cell);
-flow variables_instruction(activation& act, space* cell);  // VARIABLES and FUNCTIONS
+instruction_handler
+    assign_instruction,
+    set_instruction,
+    forget_instruction,
+    wipe_instruction,
+    at_instruction,
+    get_instruction,
+    do_instruction,
+    context_instruction,
+    variables_instruction;  // VARIABLES and FUNCTIONS
 
 // Function calls (calls.cpp).
-flow return_instruction(activation& act, space* cell);  // RETURN and FUNCTIONEND
-flow yield_instruction(activation& act, space* cell);
-flow yieldto_instruction(activation& act, space* cell);
-flow operator_instruction(activation& act, space* cell);
-flow result_instruction(activation& act, space* cell);  // RESULT and REEVALUATE
+instruction_handler
+    return_instruction,  // RETURN and FUNCTIONEND
+    yield_instruction,
+    yieldto_instruction,
+    operator_instruction,
+    result_instruction;  // RESULT and REEVALUATE
 
 // Control (control.cpp).
-flow jump_instruction(activation& act, space* cell);
-flow check_instruction(activation& act, space* cell);
-flow if_instruction(activation& act, space* cell);
-flow prefix_instruction(activation& act, space* cell);  // IF_YES and IF_NO
-flow loop_instruction(activation& act, space* cell);    // LOOP and REPEAT
-flow execute_instruction(activation& act, space* cell);
-flow mask_instruction(activation& act, space* cell);
-flow each_instruction(activation& act, space* cell);
+instruction_handler
+    jump_instruction,
+    check_instruction,
+    if_instruction,
+    prefix_instruction,  // IF_YES and IF_NO
+    loop_instruction,  // LOOP and REPEAT
+    execute_instruction,
+    mask_instruction,
+    each_instruction;
 
 // Source files (sourcefiles.cpp).
-flow read_instruction(activation& act, space* cell);
-flow load_instruction(activation& act, space* cell);
-flow textread_instruction(activation& act, space* cell);
-flow save_instruction(activation& act, space* cell);
-flow dumpstack_instruction(activation& act, space* cell);
-flow remember_instruction(activation& act, space* cell);
-flow assemble_instruction(activation& act, space* cell);
-flow disassemble_instruction(activation& act, space* cell);
+instruction_handler
+    read_instruction,
+    load_instruction,
+    textread_instruction,
+    save_instruction,
+    dumpstack_instruction,
+    remember_instruction,
+    assemble_instruction,
+    disassemble_instruction;
 
 // Value files (valuefiles.cpp).
-flow write_instruction(activation& act, space* cell);
-flow append_instruction(activation& act, space* cell);  // APPEND, TEXTWRITE, TEXTAPPEND
-flow open_instruction(activation& act, space* cell);
-flow close_instruction(activation& act, space* cell);
-flow rewind_instruction(activation& act, space* cell);
-flow streamedit_instruction(activation& act, space* cell);
+instruction_handler
+    write_instruction,
+    append_instruction,  // APPEND, TEXTWRITE, TEXTAPPEND
+    open_instruction,
+    close_instruction,
+    rewind_instruction,
+    streamedit_instruction;
 
 // EDIT and TEXTEDIT (edit.cpp).
-flow edit_instruction(activation& act, space* cell);
+instruction_handler edit_instruction;

@@ -32,37 +32,51 @@ char* system_architecture() {
                      TAVRIN_COMPILE_COMMAND);
 }
 
+namespace {
+struct sizeline {
+    const char* name;
+    int bytes;
+};
+}  // namespace
+
 // The sizes are those of the element layout the language describes, not of
 // our own structures.
+static const sizeline STRUCTURESIZES[] = {
+    {"data element (common size)", 48},
+    {"ascii", 24},
+    {"unicode", 24},
+    {"integer", 24},
+    {"real", 24},
+    {"complex", 32},
+    {"quaternion", 40},
+    {"octonion", 88},
+    {"file", 40},
+    {"continuation", 40},
+    {"subarray", 24},
+    {"filler", 16},
+};
+
+static const sizeline PRECISIONS[] = {
+    {"character", 1}, {"integer", 8}, {"real", 8}, {"complex", 16}, {"quaternion", 32}, {"octonion", 64},
+};
+
+static const sizeline MACHINESIZES[] = {
+    {"unsigned char", static_cast<int>(sizeof(unsigned char))},
+    {"unsigned short int", static_cast<int>(sizeof(unsigned short))},
+    {"unsigned int", static_cast<int>(sizeof(unsigned int))},
+    {"unsigned long int", static_cast<int>(sizeof(unsigned long))},
+};
+
+template <size_t N> static void sizelines(FILE* f, const char* heading, const sizeline (&lines)[N]) {
+    fputs(heading, f);
+    for (const sizeline& line : lines) fprintf(f, "\t %s: %d\n", line.name, line.bytes);
+}
+
 void internals(FILE* f) {
-    fputs("Structure sizes:\n\n", f);
-    fprintf(f, "\t data element (common size): %d\n", 48);
-    fprintf(f, "\t ascii: %d\n", 24);
-    fprintf(f, "\t unicode: %d\n", 24);
-    fprintf(f, "\t integer: %d\n", 24);
-    fprintf(f, "\t real: %d\n", 24);
-    fprintf(f, "\t complex: %d\n", 32);
-    fprintf(f, "\t quaternion: %d\n", 40);
-    fprintf(f, "\t octonion: %d\n", 88);
-    fprintf(f, "\t file: %d\n", 40);
-    fprintf(f, "\t continuation: %d\n", 40);
-    fprintf(f, "\t subarray: %d\n", 24);
-    fprintf(f, "\t filler: %d\n", 16);
-
-    fputs("\nIndividual element sizes (precisions):\n\n", f);
-    fprintf(f, "\t character: %d\n", 1);
-    fprintf(f, "\t integer: %d\n", 8);
-    fprintf(f, "\t real: %d\n", 8);
-    fprintf(f, "\t complex: %d\n", 16);
-    fprintf(f, "\t quaternion: %d\n", 32);
-    fprintf(f, "\t octonion: %d\n", 64);
+    sizelines(f, "Structure sizes:\n\n", STRUCTURESIZES);
+    sizelines(f, "\nIndividual element sizes (precisions):\n\n", PRECISIONS);
     fputc('\n', f);
-
-    fputs("Computer internal integer sizes:\n\n", f);
-    fprintf(f, "\t unsigned char: %d\n", static_cast<int>(sizeof(unsigned char)));
-    fprintf(f, "\t unsigned short int: %d\n", static_cast<int>(sizeof(unsigned short)));
-    fprintf(f, "\t unsigned int: %d\n", static_cast<int>(sizeof(unsigned int)));
-    fprintf(f, "\t unsigned long int: %ld\n", static_cast<long>(sizeof(unsigned long)));
+    sizelines(f, "Computer internal integer sizes:\n\n", MACHINESIZES);
     fputs("\n(All sizes are in bytes.)\n", f);
     fputc('\n', f);
 
@@ -85,22 +99,16 @@ struct flagname {
 
 // The order in which the flag dump names the bits; CONDITIONAL, with YES or
 // NO, comes before ISOPERATOR, which is last.
+#define FLAG(bit) {bit, #bit}
 static const flagname FLAGNAMES[] = {
-    {ISVARIABLE, "ISVARIABLE"},     {ISLOCAL, "ISLOCAL"},
-    {ISADDRESS, "ISADDRESS"},       {ISFUNCTION, "ISFUNCTION"},
-    {INOUT, "INOUT"},               {COMPLEXED, "COMPLEXED"},
-    {GLOBAL, "GLOBAL"},             {GLOBALCHANGE, "GLOBALCHANGE"},
-    {STRUCTURED, "STRUCTURED"},     {HASASCII, "HASASCII"},
-    {HASUNICODE, "HASUNICODE"},     {HASINTEGER, "HASINTEGER"},
-    {HASREAL, "HASREAL"},           {HASCOMPLEX, "HASCOMPLEX"},
-    {HASQUATERNION, "HASQUATERNION"}, {HASOCTONION, "HASOCTONION"},
-    {HASFUNCTION, "HASFUNCTION"},   {ISSCALAR, "ISSCALAR"},
-    {ISONEELEMENT, "ISONEELEMENT"}, {ISVECTOR, "ISVECTOR"},
-    {ISARRAY, "ISARRAY"},           {ISSTRUCTURE, "ISSTRUCTURE"},
-    {ISEMPTY, "ISEMPTY"},           {HASFILE, "HASFILE"},
-    {ISPROBABLE, "ISPROBABLE"},     {SAMERANK, "SAMERANK"},
-    {LEFTSCALAR, "LEFTSCALAR"},
+    FLAG(ISVARIABLE), FLAG(ISLOCAL), FLAG(ISADDRESS), FLAG(ISFUNCTION), FLAG(INOUT),
+    FLAG(COMPLEXED), FLAG(GLOBAL), FLAG(GLOBALCHANGE), FLAG(STRUCTURED), FLAG(HASASCII),
+    FLAG(HASUNICODE), FLAG(HASINTEGER), FLAG(HASREAL), FLAG(HASCOMPLEX), FLAG(HASQUATERNION),
+    FLAG(HASOCTONION), FLAG(HASFUNCTION), FLAG(ISSCALAR), FLAG(ISONEELEMENT), FLAG(ISVECTOR),
+    FLAG(ISARRAY), FLAG(ISSTRUCTURE), FLAG(ISEMPTY), FLAG(HASFILE), FLAG(ISPROBABLE),
+    FLAG(SAMERANK), FLAG(LEFTSCALAR),
 };
+#undef FLAG
 
 void detail_type(uint32_t flags, FILE* f) {
     fputc(' ', f);

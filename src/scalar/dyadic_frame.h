@@ -28,11 +28,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tavrin/coprocessor.h"
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/refderef.h"
-#include "tavrin/space.h"
+#include "scalar/frame_common.h"
 
 // The element loops. A homogeneous loop reads the operands' kinds once, from
 // their first elements; the others read each element's kind.
@@ -56,31 +52,13 @@ struct pair_context {
     double octonion[8];  // the parts of an octonion result, placed by put()
 };
 
-// How far a slice got, also when it stopped on an error.
-struct slice_progress {
-    uint32_t position;  // the first element not written
-    uint32_t produced;  // kind bits (and STRUCTURED) of the elements written
-    double flops;
-};
-
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy);
 template <class R>
 void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
                   space** top, slice_progress& progress);
 
-[[noreturn]] inline void refuse(int code, space** top, space* instruction) {
-    exception(code, top, instruction);
-    unwind(-1);
-}
-
 template <class R> constexpr bool accepted(uint32_t kind) {
     return kind >= ASCII && kind <= OCTONION && R::accepts(kind);
-}
-
-// A file element among other kinds takes the per-element loops, where it is
-// refused.
-inline bool mixed(const space& s) {
-    return (s.flags & MIXED) || (s.elements > 1 && (s.flags & HASFILE) && (s.flags & KINDBITS));
 }
 
 // ---------------------------------------------------------- kind dispatch
@@ -123,21 +101,11 @@ template <class R, class F> inline uint32_t with_kinds(uint32_t kl, uint32_t kr,
 }
 
 // ------------------------------------------------------- writing results
-inline bool ownsblocks(const element& e) {
-    return e.kind == SUBARRAY || e.kind == OCTONION || (e.attributes & NAMED);
-}
-
-// Writes a result element over the one the block holds. An octonion result
-// takes the overwritten octonion's payload when nobody else holds it. In an
-// operand's own block the old element's blocks are let go once the new
-// element is in place, since the pair may have read from them.
+// Writes a result element over the one the block holds. In an operand's
+// own block the old element's blocks are let go once the new element is in
+// place, since the pair may have read from them.
 inline void put(element& out, element& value, pair_context& pc) {
-    if (value.kind == OCTONION) {
-        bool keep = pc.reuse && out.kind == OCTONION && blockcount(out.value.octonion) == 1;
-        double* payload = keep ? out.value.octonion : newoctonion();
-        std::memcpy(payload, pc.octonion, sizeof pc.octonion);
-        value.value.octonion = payload;
-    }
+    if (value.kind == OCTONION) value.value.octonion = octonionpayload(out, pc.reuse, pc.octonion);
     if (!pc.inplace) {
         out = value;
         return;
@@ -149,18 +117,6 @@ inline void put(element& out, element& value, pair_context& pc) {
         return;
     }
     if (ownsblocks(old)) dereferencedataelems(&old, 1);
-}
-
-// A pair of plain elements takes a faster road than put(): the rule writes
-// straight into the cleared result cell, reading copies of the two
-// elements, since in place the cell is one of them; `old` is the copy of
-// that one, which tells what the cell held.
-[[gnu::noinline]] inline double* octonionpayload(const element& old, bool reuse,
-                                                 const double* parts) {
-    bool keep = reuse && old.kind == OCTONION && blockcount(old.value.octonion) == 1;
-    double* payload = keep ? old.value.octonion : newoctonion();
-    std::memcpy(payload, parts, 8 * sizeof(double));
-    return payload;
 }
 
 // The fields of the old cell come one by one, so that the loops need not
@@ -179,6 +135,10 @@ inline void put(element& out, element& value, pair_context& pc) {
     dereferencedataelems(&old, 1);
 }
 
+// A pair of plain elements takes a faster road than put(): the rule writes
+// straight into the cleared result cell, reading copies of the two
+// elements, since in place the cell is one of them; `old` is the copy of
+// that one, which tells what the cell held.
 template <class R, uint32_t KL, uint32_t KR>
 inline uint32_t pairstep(const element& l, const element& r, element& out, const element& old,
                          pair_context& pc) {
@@ -207,23 +167,7 @@ void guardedstep(const element& first, const element& second, element& out, bool
     }
 }
 
-// After a failed slice its unwritten elements become integers 0, so that
-// the result is a value that prints and releases.
-inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool inplace) {
-    for (uint32_t i = from; i < end; i++) {
-        element old = result[i];
-        result[i] = element{};
-        result[i].kind = INTEGER;
-        result[i].form = FORM_NUMBER;
-        if (inplace && ownsblocks(old)) dereferencedataelems(&old, 1);
-    }
-    return from < end ? uint32_t{HASINTEGER} : 0;
-}
-
 // ---------------------------------------------------------- nested pairs
-// The nested calls running on this thread.
-constinit inline thread_local uint32_t nesting = 0;
-
 // A plain element meeting a subarray becomes a scratch scalar in the slot's
 // permanent block: nothing can reuse or free that block, so the copied
 // element's name and payload stay the operand's.
@@ -473,6 +417,30 @@ void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
     }
 }
 
+// The data the loops read: `first` is the scalar (extension) or the left
+// operand, `second` the array or the right operand.
+inline void plandata(dyadic_plan& plan, const space& first, const space& second) {
+    plan.n = second.elements;
+    plan.scalar_data = first.data_pointer;
+    plan.source_data = second.data_pointer;
+    plan.scalar_kind = first.data_pointer[0].kind;
+    plan.source_kind = second.data_pointer[0].kind;
+    plan.scratch_flags = ISSCALAR | (second.flags & (HASFILE | KINDBITS));
+}
+
+// What each operand keeps: the result takes over the shape block of
+// shapeowner and, when there is an owner, its data block.
+inline void planleftovers(dyadic_plan& plan, space* left, space* right, space* shapeowner,
+                          space* owner) {
+    plan.leftover[0] = *left;
+    plan.leftover[1] = *right;
+    plan.leftover[shapeowner == right].shape_pointer = nullptr;
+    if (owner) {
+        plan.block = owner->data_pointer;
+        plan.leftover[owner == right].data_pointer = nullptr;
+    }
+}
+
 // Scalar extension: R is the scalar side when it is scalar-like.
 inline void planextension(dyadic_plan& plan, space* left, space* right, int copy) {
     bool rightscalar = right->flags & SCALARLIKE;
@@ -480,13 +448,8 @@ inline void planextension(dyadic_plan& plan, space* left, space* right, int copy
     space* array = rightscalar ? left : right;
     plan.extension = true;
     plan.scalar_side = rightscalar;
-    plan.n = array->elements;
-    plan.scalar_data = scalar->data_pointer;
-    plan.source_data = array->data_pointer;
+    plandata(plan, *scalar, *array);
     plan.loop = mixed(*left) || mixed(*right) ? EXTENSION_GENERAL : EXTENSION_HOMOGENEOUS;
-    plan.scalar_kind = scalar->data_pointer[0].kind;
-    plan.source_kind = array->data_pointer[0].kind;
-    plan.scratch_flags = ISSCALAR | (array->flags & (HASFILE | KINDBITS));
 
     space* owner = nullptr;  // whose block takes the result
     if (copy == 1)
@@ -506,13 +469,7 @@ inline void planextension(dyadic_plan& plan, space* left, space* right, int copy
         plan.result.rank = 1;
         shapeowner = right;
     }
-    plan.leftover[0] = *left;
-    plan.leftover[1] = *right;
-    plan.leftover[shapeowner == right].shape_pointer = nullptr;
-    if (owner) {
-        plan.block = owner->data_pointer;
-        plan.leftover[owner == right].data_pointer = nullptr;
-    }
+    planleftovers(plan, left, right, shapeowner, owner);
 }
 
 // Same rank: the shapes must agree; the result descriptor is R's.
@@ -522,17 +479,12 @@ inline void plansamerank(dyadic_plan& plan, space* left, space* right, int copy,
         if (left->shape_pointer[axis].value.integer != right->shape_pointer[axis].value.integer)
             refuse(17, top, instruction);
     plan.extension = false;
-    plan.n = right->elements;
-    plan.scalar_data = left->data_pointer;
-    plan.source_data = right->data_pointer;
+    plandata(plan, *left, *right);
     bool leftmixed = mixed(*left), rightmixed = mixed(*right);
     plan.loop = leftmixed && rightmixed ? SAMERANK_GENERAL
                 : rightmixed            ? SAMERANK_LEFT_HELD
                 : leftmixed             ? SAMERANK_RIGHT_HELD
                                         : SAMERANK_HOMOGENEOUS;
-    plan.scalar_kind = left->data_pointer[0].kind;
-    plan.source_kind = right->data_pointer[0].kind;
-    plan.scratch_flags = ISSCALAR | (right->flags & (HASFILE | KINDBITS));
 
     int64_t leftcount = blockcount(left->data_pointer);
     int64_t rightcount = blockcount(right->data_pointer);
@@ -548,13 +500,7 @@ inline void plansamerank(dyadic_plan& plan, space* left, space* right, int copy,
     plan.scalar_side = owner == right;
 
     plan.result = *right;
-    plan.leftover[0] = *left;
-    plan.leftover[1] = *right;
-    plan.leftover[1].shape_pointer = nullptr;
-    if (owner) {
-        plan.block = owner->data_pointer;
-        plan.leftover[owner == right].data_pointer = nullptr;
-    }
+    planleftovers(plan, left, right, right, owner);
 }
 
 template <class R>
@@ -606,19 +552,11 @@ inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* lef
 inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t from,
                     uint32_t end) {
     if (plan.fresh) {
-        placeholders(plan.block, from, end, false);
-        space partial{};
-        partial.rank = 1;
-        partial.flags = OWNSBLOCKS;
-        partial.elements = plan.n;
-        partial.data_pointer = plan.block;
-        dereferencepoint(&partial);
+        releasepartial(plan.block, plan.n, from, end);
         return;
     }
     for (space* operand : {left, right})
-        if (operand->data_pointer == plan.block)
-            operand->flags = (operand->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
-                             contentflags(operand->data_pointer, operand->elements);
+        if (operand->data_pointer == plan.block) recountkinds(operand);
 }
 
 // Nested calls and direct callers may meet an empty operand; the result is
@@ -639,28 +577,9 @@ inline bool emptyoperand(space** top) {
     return true;
 }
 
-inline void countflops(bool nested, double flops) {
-    if (nested) {
-        from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
-        return;
-    }
-    addflops0(flops);
-    flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
-    from_coprocessor[0].total_flops += flopos;
-}
-
-inline void countoperations(uint32_t n) {
-    if (thisslot == 0)
-        operations += n;
-    else
-        from_coprocessor[thisslot].operations += n;
-}
-
 // ------------------------------------------------------------ main side
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
-    int8_t mark = static_cast<int8_t>(copy & 0xFF);
-    bool nested = mark < 0;
-    int copyflag = (nested ? mark + 2 : mark) != 0;
+    auto [nested, copyflag] = readcopy(copy);
     space* right = *top;
     space* left = right - 1;
     bool parallel = false;
@@ -692,8 +611,7 @@ template <class R> void dyadic_main(space** top, space* instruction, space* quad
         throw;
     }
 
-    uint32_t produced = progress.produced;
-    if (plan.n > 1 && __builtin_popcount(produced & KINDBITS) >= 2) produced |= COMPLEXED;
+    uint32_t produced = resultkinds(plan.n, progress.produced);
     space result = plan.result;
     result.flags = (result.flags & 0xFFBF80BF) | produced | (plan.combined & ISPROBABLE);
     result.data_pointer = plan.block;
@@ -712,18 +630,5 @@ template <class R> void dyadic_main(space** top, space* instruction, space* quad
 
 // ---------------------------------------------------------- worker side
 template <class R> void dyadic_worker(space**, space*, space*, unsigned slot) {
-    const coprocessor_record& job = to_coprocessors;
-    coprocessor_record& self = from_coprocessor[slot];
-    uint32_t n = static_cast<uint32_t>(job.count);
-    uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
-    uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
-    slice_progress progress{lo, 0, 0.0};
-    try {
-        dyadic_slice<R>(job, lo, end, nestingbase(), nullptr, progress);
-    } catch (const unwinding&) {  // reported; the join unwinds the sentence
-        self.failed = 1;
-        progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
-    }
-    self.kinds = progress.produced;
-    self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
+    workerslice<dyadic_slice<R>>(slot);
 }

@@ -26,12 +26,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scalar/dyadic_frame.h"
-#include "tavrin/coprocessor.h"
-#include "tavrin/exception.h"
-#include "tavrin/globals.h"
-#include "tavrin/refderef.h"
-#include "tavrin/space.h"
+#include "scalar/frame_common.h"
 
 // What the kernels of one slice share with the frame.
 struct monadic_context {
@@ -60,18 +55,14 @@ inline bool holdsname(const element& e) {
 }
 
 // Completes a result the rule wrote into its cell, from a copy of the source
-// element: an octonion result takes the source's payload only in place and
-// when nobody else holds it (values reshaped by repetition share payloads);
+// element: an octonion result may take the source's payload only in place;
 // in the operand's own block the old element lets go of what the result does
 // not keep; in a new block the result takes its own reference on a name it
 // keeps. A name slot the result does not own is left empty.
 inline void settle(element& out, const element& old, monadic_context& mc) {
     if (out.kind == OCTONION) {
-        bool keep = mc.inplace && old.kind == OCTONION && blockcount(old.value.octonion) == 1;
-        double* payload = keep ? old.value.octonion : newoctonion();
-        std::memcpy(payload, mc.octonion, sizeof mc.octonion);
         out.name = nullptr;
-        out.value.octonion = payload;
+        out.value.octonion = octonionpayload(old, mc.inplace, mc.octonion);
     } else if (out.kind != QUATERNION && !holdsname(out)) {
         out.name = nullptr;
     }
@@ -268,24 +259,14 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
 // block goes; in its own block the cells done hold their results, and its
 // flags describe what it holds now.
 inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t from, uint32_t end) {
-    if (!inplace) {
-        placeholders(block, from, end, false);
-        space partial{};
-        partial.rank = 1;
-        partial.flags = OWNSBLOCKS;
-        partial.elements = top->elements;
-        partial.data_pointer = block;
-        dereferencepoint(&partial);
-        return;
-    }
-    top->flags = (top->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
-                 contentflags(top->data_pointer, top->elements);
+    if (inplace)
+        recountkinds(top);
+    else
+        releasepartial(block, top->elements, from, end);
 }
 
 template <class R> void monadic_main(space* top, space* instruction, space* quads, int copy) {
-    int8_t mark = static_cast<int8_t>(copy & 0xFF);
-    bool nested = mark < 0;
-    int copyflag = (nested ? mark + 2 : mark) != 0;
+    auto [nested, copyflag] = readcopy(copy);
     uint32_t n = top->elements;
     bool parallel = !nested && handsoff(n);
     if (parallel) wait_for_coprocessors();  // the operand may be the pending result
@@ -327,9 +308,7 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
         throw;
     }
 
-    uint32_t produced = progress.produced;
-    if (n > 1 && __builtin_popcount(produced & KINDBITS) >= 2) produced |= COMPLEXED;
-    top->flags = (entry.flags & 0xFFBF80BF) | produced;
+    top->flags = (entry.flags & 0xFFBF80BF) | resultkinds(n, progress.produced);
     top->data_pointer = block;
     if (!inplace) {
         space old{};
@@ -348,18 +327,5 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
 
 // ---------------------------------------------------------- worker side
 template <class R> void monadic_worker(space*, space*, space*, unsigned slot) {
-    const coprocessor_record& job = to_coprocessors;
-    coprocessor_record& self = from_coprocessor[slot];
-    uint32_t n = static_cast<uint32_t>(job.count);
-    uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
-    uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
-    slice_progress progress{lo, 0, 0.0};
-    try {
-        monadic_slice<R>(job, lo, end, nestingbase(), nullptr, progress);
-    } catch (const unwinding&) {  // reported; the join unwinds the sentence
-        self.failed = 1;
-        progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
-    }
-    self.kinds = progress.produced;
-    self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
+    workerslice<monadic_slice<R>>(slot);
 }

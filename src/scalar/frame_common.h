@@ -1,0 +1,142 @@
+// What the dyadic and the monadic frame share: the reading of the copy flag,
+// refusals, the loop choice, the octonion payload of a result, the cells of
+// a failed slice, the holds a failed call gives up, the result's kind flags,
+// the counters, and the run of a slice on a worker.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/globals.h"
+#include "tavrin/refderef.h"
+#include "tavrin/space.h"
+
+// How far a slice got, also when it stopped on an error.
+struct slice_progress {
+    uint32_t position;  // the first element not written
+    uint32_t produced;  // kind bits (and STRUCTURED) of the elements written
+    double flops;
+};
+
+// A slice function of either frame: [lo, end) of a job, nested values
+// placed above nesttop, reports shown with *top (none on a worker).
+using slice_function = void (*)(const coprocessor_record& job, uint32_t lo, uint32_t end,
+                                space* nesttop, space** top, slice_progress& progress);
+
+// The copy argument of a call: its low byte is the flag, less 2 when the
+// call is nested inside an element of another.
+struct copy_mark {
+    bool nested;
+    int copyflag;  // 1: the result goes into a new block
+};
+
+inline copy_mark readcopy(int copy) {
+    int8_t mark = static_cast<int8_t>(copy & 0xFF);
+    bool nested = mark < 0;
+    return {nested, (nested ? mark + 2 : mark) != 0};
+}
+
+[[noreturn]] inline void refuse(int code, space** top, space* instruction) {
+    exception(code, top, instruction);
+    unwind(-1);
+}
+
+// A file element among other kinds takes the per-element loops, where it is
+// refused.
+inline bool mixed(const space& s) {
+    return (s.flags & MIXED) || (s.elements > 1 && (s.flags & HASFILE) && (s.flags & KINDBITS));
+}
+
+inline bool ownsblocks(const element& e) {
+    return e.kind == SUBARRAY || e.kind == OCTONION || (e.attributes & NAMED);
+}
+
+// The payload of an octonion result: the overwritten element's own when
+// nobody else holds it (values reshaped by repetition share payloads).
+[[gnu::noinline]] inline double* octonionpayload(const element& old, bool reuse,
+                                                 const double* parts) {
+    bool keep = reuse && old.kind == OCTONION && blockcount(old.value.octonion) == 1;
+    double* payload = keep ? old.value.octonion : newoctonion();
+    std::memcpy(payload, parts, 8 * sizeof(double));
+    return payload;
+}
+
+// After a failed slice its unwritten elements become integers 0, so that
+// the result is a value that prints and releases.
+inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool inplace) {
+    for (uint32_t i = from; i < end; i++) {
+        element old = result[i];
+        result[i] = element{};
+        result[i].kind = INTEGER;
+        result[i].form = FORM_NUMBER;
+        if (inplace && ownsblocks(old)) dereferencedataelems(&old, 1);
+    }
+    return from < end ? uint32_t{HASINTEGER} : 0;
+}
+
+// A failed call lets go of the new block it was writing, whose cells from
+// `from` to `end` were never written.
+inline void releasepartial(element* block, uint32_t n, uint32_t from, uint32_t end) {
+    placeholders(block, from, end, false);
+    space partial{};
+    partial.rank = 1;
+    partial.flags = OWNSBLOCKS;
+    partial.elements = n;
+    partial.data_pointer = block;
+    dereferencepoint(&partial);
+}
+
+// An operand whose own block took part of a failed result gets flags that
+// describe what it holds now.
+inline void recountkinds(space* operand) {
+    operand->flags = (operand->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
+                     contentflags(operand->data_pointer, operand->elements);
+}
+
+// The kind flags a result of n elements gets from the kinds produced.
+inline uint32_t resultkinds(uint32_t n, uint32_t produced) {
+    if (n > 1 && __builtin_popcount(produced & KINDBITS) >= 2) produced |= COMPLEXED;
+    return produced;
+}
+
+// The nested calls running on this thread.
+constinit inline thread_local uint32_t nesting = 0;
+
+inline void countflops(bool nested, double flops) {
+    if (nested) {
+        from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
+        return;
+    }
+    addflops0(flops);
+    flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
+    from_coprocessor[0].total_flops += flopos;
+}
+
+inline void countoperations(uint32_t n) {
+    if (thisslot == 0)
+        operations += n;
+    else
+        from_coprocessor[thisslot].operations += n;
+}
+
+// A worker's part of the posted job: the very slice function the main side
+// runs, over the worker's own slice. A failure has been reported; the
+// worker fills the rest of its slice and the join unwinds the sentence.
+template <slice_function SLICE> void workerslice(unsigned slot) {
+    const coprocessor_record& job = to_coprocessors;
+    coprocessor_record& self = from_coprocessor[slot];
+    uint32_t n = static_cast<uint32_t>(job.count);
+    uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
+    uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
+    slice_progress progress{lo, 0, 0.0};
+    try {
+        SLICE(job, lo, end, nestingbase(), nullptr, progress);
+    } catch (const unwinding&) {
+        self.failed = 1;
+        progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
+    }
+    self.kinds = progress.produced;
+    self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
+}
