@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tavrin/scalar.h"
-#include "test_cells.h"
 #include "test_fixtures.h"
 
 namespace {
@@ -503,11 +502,7 @@ TEST_P(SplitAdd, SplitSumsEqualSerialSums) {
         operations = 0;
         soilstorage(n);
         run();
-        EXPECT_TRUE(coprocessors_pending());
-        wait_for_coprocessors();
-        EXPECT_EQ(operations, serialops);
-        EXPECT_EQ(difference(*sp, serial), "");
-        EXPECT_EQ(unwholecell(sp->data_pointer, n), "");
+        expectjoinedasserial(serial, serialops, n);
         for (size_t extra = 2; extra < values.size(); extra++) dereferencepoint(&values[extra]);
         clear();
     }

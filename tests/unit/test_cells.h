@@ -15,6 +15,20 @@ inline void soilstorage(size_t elements) {
     dropblock(block);
 }
 
+// The bytes of the value field that an element of the kind uses; 0 for a
+// kind whose element carries no name and value.
+inline size_t valuebytes(uint32_t kind) {
+    switch (kind) {
+    case ASCII: return sizeof(unsigned char);
+    case INTEGER: return sizeof(int64_t);
+    case REAL: return sizeof(double);
+    case COMPLEX: return 2 * sizeof(double);
+    case OCTONION: return sizeof(double*);
+    case SUBARRAY: return sizeof(space*);
+    default: return 0;
+    }
+}
+
 // The first of n elements that is not what a cleared element given its
 // kind, form, attributes, name and value would be; empty when all are.
 inline std::string unwholecell(const element* data, uint32_t n) {
@@ -24,36 +38,12 @@ inline std::string unwholecell(const element* data, uint32_t n) {
         clean.kind = cell.kind;
         clean.form = cell.form;
         clean.attributes = cell.attributes;
-        switch (cell.kind) {
-        case ASCII:
-            clean.name = cell.name;
-            clean.value.ascii = cell.value.ascii;
-            break;
-        case INTEGER:
-            clean.name = cell.name;
-            clean.value.integer = cell.value.integer;
-            break;
-        case REAL:
-            clean.name = cell.name;
-            clean.value.real = cell.value.real;
-            break;
-        case COMPLEX:
-            clean.name = cell.name;
-            clean.value.complex_[0] = cell.value.complex_[0];
-            clean.value.complex_[1] = cell.value.complex_[1];
-            break;
-        case QUATERNION:
+        if (cell.kind == QUATERNION) {
             for (int p = 0; p < 4; p++) clean.quaternion[p] = cell.quaternion[p];
-            break;
-        case OCTONION:
+        } else if (size_t bytes = valuebytes(cell.kind)) {
             clean.name = cell.name;
-            clean.value.octonion = cell.value.octonion;
-            break;
-        case SUBARRAY:
-            clean.name = cell.name;
-            clean.value.subarray = cell.value.subarray;
-            break;
-        default:
+            std::memcpy(static_cast<void*>(&clean.value), &cell.value, bytes);
+        } else {
             return "element " + std::to_string(i) + ": kind " + std::to_string(cell.kind);
         }
         if (std::memcmp(&clean, &cell, sizeof cell) != 0) return "element " + std::to_string(i);

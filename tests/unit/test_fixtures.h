@@ -15,6 +15,7 @@
 #include "tavrin/handlers.h"
 #include "tavrin/refderef.h"
 #include "tavrin/symtab.h"
+#include "test_cells.h"
 #include "test_values.h"
 
 // The interpreter as a new session finds it: an empty stack, one slot, no
@@ -105,6 +106,15 @@ class Instruction : public testing::Test {
     }
     void push(space v) { *++sp = v; }
     const element& at(uint32_t i) const { return sp->data_pointer[i]; }
+    // After a run that was handed off: once joined, the result on the top
+    // is the serial one, counts and whole cells included.
+    void expectjoinedasserial(const space& serial, double serialops, uint32_t n) {
+        EXPECT_TRUE(coprocessors_pending());
+        wait_for_coprocessors();
+        EXPECT_EQ(operations, serialops);
+        EXPECT_EQ(difference(*sp, serial), "");
+        EXPECT_EQ(unwholecell(sp->data_pointer, n), "");
+    }
 };
 
 // The fixture with as many worker slots started as the parameter says, and

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tavrin/structural.h"
-#include "test_cells.h"
 #include "test_fixtures.h"
 
 namespace {

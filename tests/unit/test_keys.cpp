@@ -97,6 +97,13 @@ std::string key(space s) {
     return text;
 }
 
+// A value or a cell and the key it must have.
+struct keycase {
+    const char* name;
+    space value;
+    std::string text;
+};
+
 template <class F> std::string written(F writer) {
     std::string out;
     size_t count = writer(out);
@@ -155,12 +162,7 @@ TEST_F(Keys, OfValues) {
     nodata.flags = ISSCALAR;
     nodata.elements = 1;
 
-    struct expectation {
-        const char* name;
-        space value;
-        std::string text;
-    };
-    const expectation cases[] = {
+    const keycase cases[] = {
         {"integer scalar", keep(makeinteger(20)), R"(`\DA)`)"},
         {"integer vector", vector({integer(1), integer(2), integer(3)}), R"x((\A\B\C))x"},
         {"empty vector", keep(emptyvector()), "."},
@@ -176,7 +178,7 @@ TEST_F(Keys, OfValues) {
         {"unicode", vector({unicode}), "('263A')"},
         {"no data block", nodata, "$."},
     };
-    for (const expectation& c : cases) EXPECT_EQ(key(c.value), c.text) << c.name;
+    for (const keycase& c : cases) EXPECT_EQ(key(c.value), c.text) << c.name;
 
     space reals = cases[6].value;
     space mixed = cases[7].value;
@@ -227,12 +229,7 @@ TEST_F(Keys, OfNameAndLocalCells) {
     saig.scope_code = SCOPE_SAIG;
     space slil = cell(RANK_VARIABLE, ISVARIABLE, "x");
     slil.scope_code = SCOPE_SLIL;
-    struct expectation {
-        const char* name;
-        space cell;
-        const char* text;
-    };
-    const expectation cases[] = {
+    const keycase cases[] = {
         {"global variable", cell(RANK_VARIABLE, ISVARIABLE, "x"), "x "},
         {"SAIL variable", sail, "$x "},
         {"SAIG variable", saig, "_x "},
@@ -244,19 +241,14 @@ TEST_F(Keys, OfNameAndLocalCells) {
         {"unused", cell(RANK_UNUSED, ISVARIABLE), "X"},
         {"invalid", cell(RANK_INVALID, ISVARIABLE), "Y"},
     };
-    for (const expectation& c : cases) EXPECT_EQ(key(c.cell), c.text) << c.name;
+    for (const keycase& c : cases) EXPECT_EQ(key(c.value), c.text) << c.name;
 }
 
 TEST_F(Keys, OfInstructions) {
     space label = operatorcell(NOOP);
     made.back().data_pointer = reinterpret_cast<element*>(stringdup("%l"));
     label = made.back();
-    struct expectation {
-        const char* name;
-        space cell;
-        const char* text;
-    };
-    const expectation cases[] = {
+    const keycase cases[] = {
         {"plain instruction", operatorcell(ADD), "+ "},
         {"sum", operatorcell(REDUCE, ADD), "sU"},
         {"product", operatorcell(REDUCE, MULTIPLY), "pR"},
@@ -273,7 +265,7 @@ TEST_F(Keys, OfInstructions) {
         {"guard on a function", operatorcell(IF_NO, 65531), "n?"},
         {"local label", label, "%l"},
     };
-    for (const expectation& c : cases) EXPECT_EQ(key(c.cell), c.text) << c.name;
+    for (const keycase& c : cases) EXPECT_EQ(key(c.value), c.text) << c.name;
 
     std::string odd = "x";
     EXPECT_EQ(TOAddr1(0, odd, operatorcell(REDUCE, ADD)), 4u);
@@ -283,19 +275,14 @@ TEST_F(Keys, OfInstructions) {
 TEST_F(Keys, OfFunctions) {
     space one = keep(makeinteger(1));
     space add = operatorcell(ADD);
-    struct expectation {
-        const char* name;
-        space function;
-        const char* text;
-    };
-    const expectation cases[] = {
+    const keycase cases[] = {
         {"monadic with two locals", function(1, 2, {one, add}), "vABmO`\\A)`+  ;;"},
         {"neadic", function(-1, 0, {}), "fU ;;"},
         {"niladic operator", function(0, 0, {}, ISOPERATOR), "nI ;;oP"},
         {"triadic", function(3, 0, {}), "tR ;;"},
         {"five arguments", function(5, 0, {}), "aREfU  ;;"},
     };
-    for (const expectation& c : cases) EXPECT_EQ(key(c.function), c.text) << c.name;
+    for (const keycase& c : cases) EXPECT_EQ(key(c.value), c.text) << c.name;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tavrin/scalar.h"
-#include "test_cells.h"
 #include "test_fixtures.h"
 
 namespace {
@@ -353,11 +352,7 @@ TEST_P(SplitMonadic, SplitResultsEqualSerialResults) {
         operations = 0;
         soilstorage(items.size());
         run();
-        EXPECT_TRUE(coprocessors_pending());
-        wait_for_coprocessors();
-        EXPECT_EQ(operations, serialops);
-        EXPECT_EQ(difference(*sp, serial), "");
-        EXPECT_EQ(unwholecell(sp->data_pointer, sp->elements), "");
+        expectjoinedasserial(serial, serialops, serial.elements);
         clear();
         dereferencepoint(&bound);
     }

@@ -14,6 +14,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/refderef.h"
+#include "test_values.h"
 
 namespace {
 
@@ -71,25 +72,6 @@ class Settings : public testing::Test {
     }
 };
 
-space character(unsigned char c) {
-    space s = makeinteger(0);
-    s.flags = ISSCALAR | HASASCII;
-    s.data_pointer[0].kind = ASCII;
-    s.data_pointer[0].form = 0;
-    s.data_pointer[0].value.ascii = c;
-    return s;
-}
-
-space pair() {
-    space two = newvector(2);
-    for (uint32_t i = 0; i < 2; i++) {
-        two.data_pointer[i].kind = INTEGER;
-        two.data_pointer[i].form = FORM_NUMBER;
-    }
-    finishvalue(two);
-    return two;
-}
-
 // ------------------------------------------------------------------ SEED
 struct seeding {
     space (*value)();
@@ -118,8 +100,8 @@ TEST_F(Settings, SeedTakesTheLowBitsOfIntegersAndMicroUnitsOfReals) {
 
 TEST_F(Settings, SeedRefusesAnythingButOneIntegerOrFiniteReal) {
     std::vector<space (*)()> refused = {
-        [] { return character('a'); },
-        [] { return pair(); },
+        [] { return scalar(character('a')); },
+        [] { return ints({0, 0}); },
         [] { return makereal(NaN()); },
         [] { return makereal(INFINITY); },
         [] { return makereal(-INFINITY); },
@@ -200,8 +182,8 @@ TEST_F(Settings, SleepTakesSecondsAndRefusesTimesThatCannotBe) {
         {[] { return makeinteger(0); }, NEXT, true, false},
         {[] { return makereal(0.0); }, NEXT, true, false},
         {[] { return makereal(0.001); }, NEXT, true, false},
-        {[] { return character('a'); }, NEXT, false, false},  // silently left
-        {[] { return pair(); }, NEXT, false, false},
+        {[] { return scalar(character('a')); }, NEXT, false, false},  // silently left
+        {[] { return ints({0, 0}); }, NEXT, false, false},
         {[] { return makeinteger(-1); }, ERROREXIT, false, true},
         {[] { return makereal(-0.25); }, ERROREXIT, false, true},
         {[] { return makereal(NaN()); }, ERROREXIT, false, true},

@@ -11,6 +11,7 @@
 #include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
+#include "test_values.h"
 
 namespace {
 
@@ -169,12 +170,7 @@ TEST(Slots, ParallelAndSerialSettings) {
         << report;
     EXPECT_EQ(processors, 5u);
     // a value of more than one element is refused and stays
-    space two = newvector(2);
-    for (uint32_t i = 0; i < 2; i++) {
-        two.data_pointer[i].kind = INTEGER;
-        two.data_pointer[i].form = FORM_NUMBER;
-    }
-    finishvalue(two);
+    space two = ints({0, 0});
     sp = stack;
     *++sp = two;
     testing::internal::CaptureStderr();

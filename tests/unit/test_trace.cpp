@@ -16,17 +16,14 @@ class Tracing : public testing::Test {
 
     void SetUp() override {
         blocks = liveblocks();
-        sp = stack;
+        resetinterpreter();
         act.base = stack + 1;
         Trace = Step = 0;
-        stepping = 0;
-        endprocess = 0;
     }
     void TearDown() override {
         while (sp > stack) popvalue();
+        resetinterpreter();
         Trace = Step = 0;
-        stepping = 0;
-        endprocess = 0;
         EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
     }
     void values(int n) {
