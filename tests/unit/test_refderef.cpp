@@ -20,18 +20,6 @@
 
 namespace {
 
-space intvector(std::initializer_list<int64_t> values) {
-    space v = newvector(static_cast<uint32_t>(values.size()));
-    uint32_t i = 0;
-    for (int64_t x : values) {
-        v.data_pointer[i].kind = INTEGER;
-        v.data_pointer[i].form = FORM_NUMBER;
-        v.data_pointer[i++].value.integer = x;
-    }
-    finishvalue(v);
-    return v;
-}
-
 space* holding(space value) {
     space* holder = newholder();
     *holder = value;
@@ -40,13 +28,9 @@ space* holding(space value) {
 
 // A vector of subarrays; the items' references move into their holders.
 space nested(std::vector<space> items) {
-    space v = newvector(static_cast<uint32_t>(items.size()));
-    for (size_t i = 0; i < items.size(); i++) {
-        v.data_pointer[i].kind = SUBARRAY;
-        v.data_pointer[i].value.subarray = holding(items[i]);
-    }
-    finishvalue(v);
-    return v;
+    std::vector<element> subarrays;
+    for (const space& item : items) subarrays.push_back(sub(item));
+    return vec(subarrays);
 }
 
 space enclosed(space inner) {
@@ -86,7 +70,7 @@ element fileelement(FILE* handle) {
     e.name = stringdup("data.txt");
     e.value.file.stream = static_cast<filestream*>(newblock(sizeof(filestream)));
     e.value.file.stream->handle = handle;
-    e.value.file.saved = holding(intvector({7}));
+    e.value.file.saved = holding(ints({7}));
     return e;
 }
 
@@ -158,17 +142,17 @@ TEST(Walks, CopyAndReleaseOfEveryKindReturnsTheLiveBlocks) {
     symbol* global = makehashtab();
     scope* base = makemeaning(global);
     const std::vector<builder> builders = {
-        {"simple vector", [] { return intvector({1, 2, 3}); }},
-        {"nested vector", [] { return nested({intvector({1}), nested({intvector({2, 3})})}); }},
+        {"simple vector", [] { return ints({1, 2, 3}); }},
+        {"nested vector", [] { return nested({ints({1}), nested({ints({2, 3})})}); }},
         {"octonions", [] { return octonions(); }},
         {"named scalar", [] { return namedscalar(); }},
-        {"enclosed scalar", [] { return enclosed(nested({intvector({4})})); }},
+        {"enclosed scalar", [] { return enclosed(nested({ints({4})})); }},
         {"file vector", [] { return filevalue(nullptr, false); }},
         {"file scalar", [] { return filevalue(nullptr, true); }},
         {"function",
          [&] {
-             space* holder = holding(intvector({9}));
-             space f = function({intvector({1, 2}), variablecell(holder, base), operatorcell(ADD)}, base);
+             space* holder = holding(ints({9}));
+             space f = function({ints({1, 2}), variablecell(holder, base), operatorcell(ADD)}, base);
              drop(holder);  // the cell keeps it
              return f;
          }},
@@ -193,7 +177,7 @@ TEST(Walks, CopyAndReleaseOfEveryKindReturnsTheLiveBlocks) {
 }
 
 TEST(Walks, CopyTakesOnlyTheBlocksItPointsAt) {
-    space inner = intvector({1, 2});
+    space inner = ints({1, 2});
     space value = nested({inner});
     space* holder = value.data_pointer[0].value.subarray;
     space copy = value;
@@ -203,7 +187,7 @@ TEST(Walks, CopyTakesOnlyTheBlocksItPointsAt) {
     EXPECT_EQ(blockcount(holder), 1);
     EXPECT_EQ(blockcount(holder->data_pointer), 1);
 
-    space scalar = enclosed(intvector({5}));
+    space scalar = enclosed(ints({5}));
     space scalarcopy = scalar;
     referencepoint(&scalarcopy);
     EXPECT_EQ(blockcount(scalar.data_pointer), 2);
@@ -219,7 +203,7 @@ TEST(Walks, CopyTakesOnlyTheBlocksItPointsAt) {
 
 TEST(Walks, ElementCopyTakesWhatTheElementsOwn) {
     int64_t start = liveblocks();
-    space source = nested({intvector({1}), intvector({2})});
+    space source = nested({ints({1}), ints({2})});
     space target = newvector(2);
     std::memcpy(static_cast<void*>(target.data_pointer), source.data_pointer, 2 * sizeof(element));
     referencedataelems(target.data_pointer, 2);
@@ -271,12 +255,12 @@ TEST(Walks, UnknownKindIsRefusedWithoutChangingCounts) {
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        space value = nested({intvector({1}), intvector({2})});
+        space value = nested({ints({1}), ints({2})});
         element* bad = &value.data_pointer[1];
         if (c.deep) {
             space* holder = value.data_pointer[1].value.subarray;
             dereferencepoint(holder);
-            *holder = nested({intvector({3}), intvector({4})});
+            *holder = nested({ints({3}), ints({4})});
             bad = &holder->data_pointer[1];
         }
         element saved = *bad;
@@ -310,7 +294,7 @@ TEST(Walks, UnfinishedPlainBlockIsReleasedQuietly) {
 }
 
 TEST(Walks, LocalAddressLeavesItsSlotAlone) {
-    space slot = intvector({1});
+    space slot = ints({1});
     space address{};
     address.rank = RANK_ADDRESS;
     address.flags = ISADDRESS | ISLOCAL;
@@ -328,7 +312,7 @@ TEST(Walks, FunctionEndWipesItsLocalTable) {
     symbol* local = makesmallhashtab();
     char* name = counted("v");
     symbol* entry = smallhashtab(local, name);
-    *entry->value = nested({intvector({1, 2})});
+    *entry->value = nested({ints({1, 2})});
     space* holder = entry->value;
     take(holder);  // a cell elsewhere still bound to the symbol
     take(local);   // and another holder of the table
@@ -349,7 +333,7 @@ TEST(Walks, FunctionEndWipesItsLocalTable) {
 
 TEST(Walks, CopyfunMakesAPrivateTable) {
     int64_t start = liveblocks();
-    space f = function({intvector({1, 2}), operatorcell(MULTIPLY)});
+    space f = function({ints({1, 2}), operatorcell(MULTIPLY)});
     space* copy = copyfun(&f);
     EXPECT_NE(copy, f.code);
     EXPECT_EQ(blockcount(copy), 1);
@@ -376,7 +360,7 @@ TEST(Walks, CopyfunMakesAPrivateTable) {
 
 TEST(Walks, CleanupReleasesEveryCellOfAList) {
     int64_t start = liveblocks();
-    space cells[4] = {intvector({1, 2}), operatorcell(ADD), nested({intvector({3})}), space{}};
+    space cells[4] = {ints({1, 2}), operatorcell(ADD), nested({ints({3})}), space{}};
     cleanup(cells);
     EXPECT_EQ(liveblocks(), start);
 }
@@ -411,7 +395,7 @@ TEST(Walks, FunctionKeptAmongItsOwnLocals) {
 TEST(Walks, CopiesReleasedOnSeveralThreads) {
     int64_t start = liveblocks();
     for (int round = 0; round < 50; round++) {
-        space value = nested({nested({intvector({1, 2})}), octonions()});
+        space value = nested({nested({ints({1, 2})}), octonions()});
         std::vector<space> copies(4, value);
         for (space& copy : copies) referencepoint(&copy);
         dereferencepoint(&value);

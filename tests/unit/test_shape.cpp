@@ -33,17 +33,7 @@ space counting(const std::vector<int64_t>& shape) {
 }
 
 // A vector of two subarrays, each a two-element integer vector.
-space nested() {
-    space v = newvector(2);
-    for (int i = 0; i < 2; i++) {
-        space* holder = newholder();
-        *holder = counting({2});
-        v.data_pointer[i].kind = SUBARRAY;
-        v.data_pointer[i].value.subarray = holder;
-    }
-    finishvalue(v);
-    return v;
-}
+space nested() { return vec({sub(counting({2})), sub(counting({2}))}); }
 
 class Structural : public Area {
   protected:
