@@ -73,7 +73,7 @@ class Leaks : public Calls, public testing::WithParamInterface<const char*> {};
 TEST_P(Leaks, ASentenceFollowedByClearLeavesNoBlock) {
     run(GetParam());
     clearall();
-    EXPECT_EQ(liveblocks(), blocks);
+    expectnoblocksleft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sentences, Leaks, testing::ValuesIn(SENTENCES));

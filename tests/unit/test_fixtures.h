@@ -50,21 +50,31 @@ inline std::string refusal(int code, const std::function<void()>& call) {
     return report;
 }
 
-// A translation area and a global table of its own, over the interpreter
-// at rest.
-class Area : public testing::Test {
+// A test over the interpreter at rest that must give back every block it
+// made.
+class Balanced : public testing::Test {
+  protected:
+    int64_t blocks = 0;
+
+    void SetUp() override {
+        blocks = liveblocks();
+        resetinterpreter();
+    }
+    void expectnoblocksleft() const { EXPECT_EQ(liveblocks(), blocks) << "blocks left over"; }
+};
+
+// A translation area and a global table of its own.
+class Area : public Balanced {
   protected:
     space area[AREACELLS] = {};
     symbol* table = nullptr;
     scope* names = nullptr;
-    int64_t blocks = 0;
     std::string out, err;
 
     void SetUp() override {
-        blocks = liveblocks();
+        Balanced::SetUp();
         table = makehashtab();
         names = makemeaning(table);
-        resetinterpreter();
     }
     // The names go with their table.
     void dropnames() {
@@ -82,20 +92,15 @@ class Area : public testing::Test {
 
 // One instruction driven directly on the value stack through a cell built
 // by hand; every block the test made is gone at its end.
-class Instruction : public testing::Test {
+class Instruction : public Balanced {
   protected:
     space cell{};
-    int64_t blocks = 0;
 
-    void SetUp() override {
-        blocks = liveblocks();
-        resetinterpreter();
-    }
     void TearDown() override {
         wait_for_coprocessors();
         clear();
         drop(cell.text);
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left behind";
+        expectnoblocksleft();
     }
     void use(uint16_t opcode, const char* text) {
         drop(cell.text);

@@ -44,13 +44,10 @@ struct program {
     }
 };
 
-class Machine : public testing::Test {
+class Machine : public Balanced {
   protected:
-    int64_t blocks_before = 0;
-
     void SetUp() override {
-        blocks_before = liveblocks();
-        resetinterpreter();
+        Balanced::SetUp();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
     }
@@ -407,7 +404,7 @@ TEST_F(Machine, NameCellsBindAndMakeTheirSymbols) {
     hashwipe(global);
     drop(base);
     drop(global);
-    EXPECT_EQ(liveblocks(), blocks_before);
+    expectnoblocksleft();
 }
 
 TEST_F(Machine, EveryBlockIsReleasedOnceAfterTheStackIsCleared) {
@@ -417,7 +414,7 @@ TEST_F(Machine, EveryBlockIsReleasedOnceAfterTheStackIsCleared) {
     }
     while (sp > stack) popvalue();
     finish();
-    EXPECT_EQ(liveblocks(), blocks_before);
+    expectnoblocksleft();
 }
 
 }  // namespace

@@ -14,37 +14,32 @@
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/refderef.h"
-#include "test_values.h"
+#include "test_fixtures.h"
 
 namespace {
 
 constexpr int64_t MODULUS = 2147483647;
 
-class Settings : public testing::Test {
+class Settings : public Balanced {
   protected:
     activation act{};
     space cell{};
-    int64_t blocks = 0;
     std::string err;
 
     void SetUp() override {
-        blocks = liveblocks();
-        sp = stack;
-        stacktop = stack + STACKSIZE - 1;
+        Balanced::SetUp();
         act.base = stack + 1;
         act.level = 0;
         cell.rank = RANK_OPERATOR;
         cell.flags = ISOPERATOR;
-        endprocess = 0;
         inspecting = 0;
     }
     void TearDown() override {
         while (sp > stack) popvalue();
         releaseslots();
-        endprocess = 0;
+        resetinterpreter();
         inspecting = 0;
-        stacktop = stack + STACKSIZE - 1;
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+        expectnoblocksleft();
     }
     void startslots(uint32_t slots) {
         makeslots(slots);

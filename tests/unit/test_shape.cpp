@@ -44,7 +44,7 @@ class Structural : public Area {
             quads[QUAD_IO] = savedorigin;
         }
         dropnames();
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+        expectnoblocksleft();
     }
     void translate(const char* text) {
         const char* at = text;

@@ -18,7 +18,7 @@ class Sentences : public Area {
         while (sp > stack) popvalue();
         release();
         dropnames();
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+        expectnoblocksleft();
     }
     void translate(const char* text) {
         release();

@@ -9,14 +9,12 @@
 
 namespace {
 
-class Tracing : public testing::Test {
+class Tracing : public Balanced {
   protected:
     activation act{};
-    int64_t blocks = 0;
 
     void SetUp() override {
-        blocks = liveblocks();
-        resetinterpreter();
+        Balanced::SetUp();
         act.base = stack + 1;
         Trace = Step = 0;
     }
@@ -24,7 +22,7 @@ class Tracing : public testing::Test {
         while (sp > stack) popvalue();
         resetinterpreter();
         Trace = Step = 0;
-        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+        expectnoblocksleft();
     }
     void values(int n) {
         for (int i = 0; i < n; i++) push(makeinteger(i));
