@@ -4,6 +4,7 @@
 #include "tavrin/machine.h"
 
 #include <cstdio>
+#include <new>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
@@ -213,23 +214,33 @@ static flow pushcell(activation& act, space* cell) {
 }
 
 // ---------------------------------------------------------- the loop
+// Storage refused to a library container is out of storage like any other:
+// reported where it struck, so that every activation on the way lets go of
+// what it owns.
+static flow step(activation& act, space* cell) {
+    try {
+        if (cell->rank == RANK_OPERATOR) return instruction(act, cell);
+        flow f = pushcell(act, cell);
+        if (f == NEXT && opstime) tval = walltime();
+        return f;
+    } catch (const std::bad_alloc&) {
+        exceptionjump();
+    }
+}
+
 // Runs cells until the END cell, an error or a leaving instruction.
 static flow run(activation& act) {
     for (;;) {
         space* cell = &act.code[act.pc++];
-        if (cell->flags == 0) return LEAVE;
+        // An interrupt that came during the last instruction still ends
+        // the sentence.
         pollsignals();
+        if (cell->flags == 0) return LEAVE;
         flopos = 0;
         if (act.trace || act.step || Trace || Step) tracehooks(act, cell);
         operators += 1;
-        if (cell->rank == RANK_OPERATOR) {
-            flow f = instruction(act, cell);
-            if (f != NEXT) return f;
-        } else {
-            flow f = pushcell(act, cell);
-            if (f != NEXT) return f;
-            if (opstime) tval = walltime();
-        }
+        flow f = step(act, cell);
+        if (f != NEXT) return f;
     }
 }
 
@@ -290,6 +301,11 @@ static space* leaveonerror(activation& act) {
     return sp;
 }
 
+static void abandon() {
+    join_coprocessors();
+    if (!endprocess && !PrintOut) fputs("\nException processing:...", stdout);
+}
+
 // Only a top-level activation is a recovery point; an unwind from anything
 // it runs ends the sentence here.
 static space* toplevel(activation& act) {
@@ -297,8 +313,10 @@ static space* toplevel(activation& act) {
     try {
         if (run(act) == LEAVE) return endtoplevel(act);
     } catch (const unwinding&) {
-        join_coprocessors();
-        if (!endprocess && !PrintOut) fputs("\nException processing:...", stdout);
+        abandon();
+    } catch (const std::bad_alloc&) {  // printing the result
+        exception(27, nullptr, nullptr);
+        abandon();
     }
     return leaveonerror(act);
 }
