@@ -27,6 +27,11 @@ scope* namescope;
 // the scanner asks again after the end, and must not read past the text.
 static const unsigned char* string;
 static bool ended;
+// The last two bytes delivered, for the runs of digits.
+static int lastbyte, beforelast;
+// A line typed at the Inspect prompt while stepping: it ends at its
+// newline even after RUN switched stepping off.
+static bool inspectline;
 
 space* yylex(space* area, space* cur, scope* names);
 void restartscanner(FILE* stream);
@@ -43,6 +48,25 @@ int nextsourcebyte(FILE* stream) {
         return EOF;
     }
     return c;
+}
+
+static bool isdigitbyte(int c) { return c >= '0' && c <= '9'; }
+
+// A byte at a time, so that nothing beyond the deciding character is taken
+// from a stream that others read too. Within a run of digits, though, the
+// scanner reads on in any case (no sentence ends between two digits or right
+// after them), so the rest of the run comes at once: a long number is then
+// not scanned again for every digit.
+int sourcebytes(FILE* stream, char* buffer, int size) {
+    int n = 0;
+    do {
+        int c = nextsourcebyte(stream);
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        beforelast = lastbyte;
+        lastbyte = c;
+    } while (n < size && isdigitbyte(lastbyte) && isdigitbyte(beforelast));
+    return n;
 }
 
 bool emit(space cell) {
@@ -102,7 +126,9 @@ space* endofinput() {
 
 space* newline() {
     if (flag == 1) return endsentence("\n");
-    if (flag == 2 && stepping) {
+    if (inspectline) {
+        // RUN left nothing of the line to run.
+        if (!stepping) return endsentence("\n");
         // The ENDPROCESS ends the inspection, so it belongs to the program
         // area, not to a definition the line left open.
         closeopendefinitions("\n");
@@ -111,6 +137,8 @@ space* newline() {
     }
     return nullptr;
 }
+
+bool readingline() { return inspectline; }
 
 // An unwinding abandons the translation: what the translator still holds
 // is released, and the cells already in the program area are ended so that
@@ -128,7 +156,9 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     restartscanner(stream);
     string = text ? reinterpret_cast<const unsigned char*>(*text) : nullptr;
     ended = false;
+    lastbyte = beforelast = EOF;
     flag = mode;
+    inspectline = mode == 2 && stepping;
     funcvars = 0;
     pctop = area + PROGRAMCELLS;
     returnstack[0] = return_frame{area, pctop, 0, names, area};

@@ -52,6 +52,8 @@ void enter(startcondition condition);
 // ----------------------------------------------------------------- driver
 // The next byte of the text or stream being translated, EOF at its end.
 int nextsourcebyte(FILE* stream);
+// Fills the scanner's buffer with at most size bytes; 0 at the end.
+int sourcebytes(FILE* stream, char* buffer, int size);
 // Writes the cell at the cursor and moves on; when the area is full it
 // reports 807, releases the cell and returns false.
 bool emit(space cell);
@@ -74,6 +76,8 @@ space* endofinput();
 // A newline in the initial condition: a sentence end in mode 1, and in mode
 // 2 while stepping; otherwise nothing (null).
 space* newline();
+// Whether the translation reads one line at the Inspect prompt.
+bool readingline();
 
 // ------------------------------------------------------------- vocabulary
 // The user symbol of that name visible from the scope of names, or none.
@@ -168,4 +172,6 @@ void localvariable(const char* text, bool address);
 void popmarker();
 // The next byte of a quoted name from the scanner's own input, or -1 at its end.
 int quotedbyte();
+// Drops the rest of the line from the scanner's input, its newline included.
+void skipline();
 void resetnames();

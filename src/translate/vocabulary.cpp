@@ -186,6 +186,8 @@ void breakword(const char* text) {
     }
     tavrin_op = 0;
     stepping = 0;
+    // Nothing of the line at the Inspect prompt runs, nor is read later.
+    if (readingline()) skipline();
     unwind(-1);
 }
 
