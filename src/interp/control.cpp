@@ -294,7 +294,7 @@ flow execute_instruction(activation& act, space* cell) { return executetop(act, 
 
 // ---------------------------------------------------------- EACH and MASK
 // Both check their operands here; the element-wise operators themselves
-// are not built yet.
+// are not built yet, and a dyadic EACH has nothing to apply.
 static bool oddaxes(const space& mask) {
     for (int32_t axis = 0; axis < mask.rank; axis++)
         if (mask.shape_pointer[axis].value.integer % 2 == 0) return false;
@@ -322,5 +322,7 @@ flow each_instruction(activation& act, space* cell) {
     }
     if (!isfunction(*sp)) return errorexit(990, cell);
     if (sp->arguments != 1 && sp->arguments != 2) return errorexit(989, cell);
-    return refused_instruction(act, cell);
+    if (sp->arguments == 1) return refused_instruction(act, cell);
+    popvalue();  // a dyadic function leaves the data as it is
+    return NEXT;
 }
