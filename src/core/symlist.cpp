@@ -3,6 +3,7 @@
 #include "tavrin/symlist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "tavrin/exception.h"
@@ -49,8 +50,18 @@ bool readable(const char* name) {
     return true;
 }
 
+// A prefixed name goes out bare only when the reader takes it back as one
+// name: a blank or a sentence mark in it would let the rest run as program
+// text. Any other name goes out quoted.
+bool barename(const char* name) {
+    if (name[0] == '\0' || !std::strchr("_.$%", name[0])) return false;
+    for (const char* c = name + 1; *c; c++)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_') return false;
+    return true;
+}
+
 void writeaddress(FILE* stream, const char* name) {
-    if (std::strchr("_.$%", name[0])) {
+    if (barename(name)) {
         std::fprintf(stream, " @%s SET\n", name);
     } else {
         std::fputs(" @\x02", stream);
