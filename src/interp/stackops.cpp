@@ -154,7 +154,17 @@ flow collect_instruction(activation& act, space* cell) {
 // The function on top runs on the values below the one under it, in the
 // caller's scope; that value is set aside meanwhile and put back on top.
 // A refused call (not a function, too few arguments, no room for the local
-// slots) puts it back as well.
+// slots) puts it back as well, and so does a call that an error inside
+// unwinds: the sentence ends, but the stack it leaves keeps that value.
+static void putback(const space& aside) {
+    if (stackfull()) {
+        space lost = aside;
+        dereferencepoint(&lost);
+        return;
+    }
+    push(aside);
+}
+
 flow dip_instruction(activation& act, space* cell) {
     wait_for_coprocessors();  // a pending job completes the flags of the slot it names
     if (sp->rank != RANK_FUNCTION) return errorexit(995, cell);
@@ -168,14 +178,11 @@ flow dip_instruction(activation& act, space* cell) {
         f = callvalue(act, function, cell, OWNSCOPE);
     } catch (const unwinding&) {
         dereferencepoint(&function);
-        dereferencepoint(&aside);
+        putback(aside);
         throw;
     }
     dereferencepoint(&function);
-    if (stackfull()) {
-        dereferencepoint(&aside);
-        return f == NEXT ? errorexit(806, cell) : f;
-    }
-    push(aside);
-    return f;
+    bool full = stackfull();
+    putback(aside);
+    return full && f == NEXT ? errorexit(806, cell) : f;
 }
