@@ -50,7 +50,8 @@ int nextsourcebyte(FILE* stream) {
     return c;
 }
 
-static bool isdigitbyte(int c) { return c >= '0' && c <= '9'; }
+// The characters of numbers, the "|" of bit literals among them.
+static bool isdigitbyte(int c) { return (c >= '0' && c <= '9') || c == '|'; }
 
 // A byte at a time, so that nothing beyond the deciding character is taken
 // from a stream that others read too. Within a run of digits, though, the

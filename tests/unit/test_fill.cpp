@@ -32,6 +32,25 @@ TEST_F(Fill, TheCharacterAfterAnEndMarkIsReadAheadAndLost) {
     EXPECT_EQ(at, text + std::strlen(text) + 1) << "past the NUL";
 }
 
+// Runs of digits are taken from the input whole; still only what the
+// scanner had to see is gone after the sentence.
+TEST_F(Fill, DigitsAfterAnEndMarkAreNotReadAhead) {
+    const struct {
+        const char* text;
+        size_t read;
+        int64_t next;
+    } cases[] = {{"1 END123 .", 6, 23}, {"3 END\n45 .", 6, 45}, {"12 .\n345 .", 5, 345},
+                 {"12345 . 678 .", 8, 678}, {"99.\n7 .", 4, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* at = c.text;
+        translate(c.text, 0, &at);
+        EXPECT_EQ(at, c.text + c.read);
+        translate(c.text, 0, &at);
+        EXPECT_EQ(first(area[0]).value.integer, c.next);
+    }
+}
+
 TEST_F(Fill, AStreamIsReadSentenceBySentence) {
     char source[] = "1 2 .\n3 .\n";
     FILE* stream = fmemopen(source, std::strlen(source), "r");

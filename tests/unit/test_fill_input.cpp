@@ -102,6 +102,17 @@ TEST_F(Fill, VeryLongTextsAreReadWhole) {
     ASSERT_EQ(translate((std::string(400, '9') + " .").c_str()), 2);
     EXPECT_EQ(first(area[0]).kind, REAL);
 
+    // As one token a number this long was scanned again for every digit.
+    std::string digits(200000, '0');
+    ASSERT_EQ(translate((digits + "7 -" + digits + ".25" + digits + " .").c_str()), 3);
+    EXPECT_EQ(first(area[0]).kind, INTEGER);
+    EXPECT_EQ(first(area[0]).value.integer, 7);
+    EXPECT_EQ(first(area[1]).value.real, -0.25);
+    std::string bits;
+    for (int i = 0; i < 100000; i++) bits += "1|";
+    ASSERT_EQ(translate(("0#" + bits + " .").c_str()), 2);
+    EXPECT_EQ(first(area[0]).value.integer, 0xAAAAAAAALL);
+
     ASSERT_EQ(translate(("0#" + std::string(1000, '1') + " .").c_str()), 2);
     EXPECT_EQ(first(area[0]).value.integer, 0xFFFFFFFFLL);
     EXPECT_EQ(out, "");

@@ -202,6 +202,30 @@ TEST_F(Fill, BreakAbandonsTheTranslationAndRunEndsStepping) {
     EXPECT_EQ(err, "");
 }
 
+// A line at the Inspect prompt ends at its newline after RUN or BREAK too,
+// and BREAK drops the rest of it: the next line is left whole.
+TEST_F(Fill, RunAndBreakAtTheInspectPromptEndTheirLine) {
+    const struct {
+        const char* line;
+        int cells;
+    } cases[] = {{"RUN\n", 1},      {"RUN 1 2\n", 3},     {"1 RUN\n", 2},
+                 {"BREAK\n", 0},    {"BREAK 1 2 .\n", 0}, {"1 BREAK '.\n", 0},
+                 {"BREAK 12345\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = std::string(c.line) + "7 .";
+        const char* at = text.c_str();
+        stepping = 1;
+        EXPECT_EQ(translate(text.c_str(), 2, &at), c.cells);
+        EXPECT_EQ(stepping, 0);
+        EXPECT_EQ(at, text.c_str() + std::strlen(c.line)) << "the next line is not read";
+    }
+    const char* text = "BREAK 1\n7 .";
+    const char* at = text;
+    EXPECT_EQ(translate(text, 0, &at), 0);
+    EXPECT_EQ(at, text + 6) << "a sentence is not a line";
+}
+
 // --------------------------------------------------------------- definitions
 
 TEST_F(Fill, ADefinitionIsAFunctionCellOwningItsCodeTable) {
