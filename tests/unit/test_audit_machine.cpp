@@ -1,0 +1,42 @@
+// The top-level activation and an interrupt that is still pending when the
+// sentence reaches its end.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tavrin/handlers.h"
+#include "tavrin/machine.h"
+#include "test_fixtures.h"
+
+namespace {
+
+class PendingInterrupt : public Balanced {
+  protected:
+    void TearDown() override {
+        std::signal(SIGINT, SIG_DFL);
+        while (sp > stack) popvalue();
+        expectnoblocksleft();
+    }
+};
+
+// The interrupt came while the last instruction ran: the sentence is
+// abandoned like any interrupted one, and the bad top gives way to an
+// empty vector, instead of the result being shown and the interrupt lost.
+TEST_F(PendingInterrupt, AtTheEndAbandonsTheSentence) {
+    push(scalar(integer(5)));
+    space end{};
+    std::string out, err;
+    captured(out, err, [&] {
+        executionsignals();
+        std::raise(SIGINT);
+        machine(&end, nullptr, stack + 1, stack + 1, sp, quads, 0, 0);
+    });
+    EXPECT_EQ(out, "\n** User interrupt. **\n\nException processing:...\n-- - Discarding the bad TOS value...\n");
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(sp, stack + 1);
+    EXPECT_TRUE(sp->flags & ISEMPTY);
+    EXPECT_EQ(A_Problem, 0);
+}
+
+}  // namespace
