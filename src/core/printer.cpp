@@ -15,6 +15,7 @@
 namespace {
 
 constexpr double DEGREESPERRADIAN = 57.29577951308232;
+constexpr double RADIANSPERDEGREE = 0.017453292519943295;  // as the translator reads degrees
 
 // One print in progress.
 struct printing {
@@ -52,8 +53,19 @@ static void writebits(FILE* stream, uint64_t value, int bits) {
     for (int b = bits - 1; b >= 0; b--) fputc((value >> b) & 1 ? '1' : '0', stream);
 }
 
-// A quote inside quotes is doubled, as the translator reads it.
+static void writebitcharacter(FILE* stream, unsigned char c) {
+    fputs("`0#", stream);
+    writebits(stream, c, 8);
+    fputc('`', stream);
+}
+
+// A character inside a precise string. The translator reads a doubled
+// quote as one and drops a double quote, so that one goes as its bits.
 static void writequoted(FILE* stream, unsigned char c) {
+    if (c == '"') {
+        writebitcharacter(stream, c);
+        return;
+    }
     if (c == '\'') fputc('\'', stream);
     fputc(c, stream);
 }
@@ -122,6 +134,61 @@ static void writeparts(FILE* stream, int precise, const double* parts, int last,
     }
 }
 
+static bool sameparts(const double* a, const double* b, int n) {
+    for (int k = 0; k < n; k++) {
+        bool same = a[k] == b[k] ? std::signbit(a[k]) == std::signbit(b[k])
+                                 : std::isnan(a[k]) && std::isnan(b[k]);
+        if (!same) return false;
+    }
+    return true;
+}
+
+// What the translator makes of a polar literal written with these parts.
+static void readpolar(const double* written, int n, bool degrees, double* components) {
+    double polar[8];
+    polar[0] = written[0];
+    for (int k = 1; k < n; k++) polar[k] = degrees ? written[k] * RADIANSPERDEGREE : written[k];
+    if (n == 2)
+        cartesiancomplex(components, polar);
+    else if (n == 4)
+        cartesianquat(components, polar);
+    else
+        cartesianocto(components, polar);
+}
+
+// x moved by steps units in the last place.
+static double nextto(double x, int steps) {
+    for (; steps > 0; steps--) x = std::nextafter(x, INFINITY);
+    for (; steps < 0; steps++) x = std::nextafter(x, -INFINITY);
+    return x;
+}
+
+// Polar text goes through cosines and sines on the way back and need not
+// give the stored components again. Tells whether it does, after moving a
+// complex value's two parts by up to two units in the last place, which
+// then stand in parts. The trials are not the print's floating-point work.
+static bool polarreadsback(const element& e, double* parts, int n, bool degrees) {
+    double stored[8], back[8], trial[8];
+    cartesianparts(e, stored);
+    double flops = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
+    int trials = n == 2 ? 25 : 1;
+    bool found = false;
+    for (int t = 0; t < trials && !found; t++) {
+        for (int k = 0; k < n; k++) trial[k] = parts[k];
+        if (t > 0) {
+            trial[0] = nextto(parts[0], t % 5 - 2);
+            trial[1] = nextto(parts[1], t / 5 - 2);
+            if (trial[1] == 0) continue;  // the angle would no longer be written
+        }
+        readpolar(trial, n, degrees, back);
+        found = sameparts(back, stored, n);
+    }
+    from_coprocessor[0].current_flops.store(flops, std::memory_order_relaxed);
+    if (found)
+        for (int k = 0; k < n; k++) parts[k] = trial[k];
+    return found;
+}
+
 static void printhypercomplex(printing& p, const element& e) {
     FILE* f = p.stream;
     if (e.kind == COMPLEX && (e.attributes & NAMED)) {
@@ -140,14 +207,42 @@ static void printhypercomplex(printing& p, const element& e) {
     // Components are stored cartesian; FORM_POLAR only says how they show.
     int n = polarparts(e, parts);
     int last = lastpart(parts, n);
-    if (last > 0 && (e.attributes & DEGREES)) {
-        fputc('d', f);
+    bool degrees = last > 0 && (e.attributes & DEGREES);
+    if (degrees)
         for (int k = 1; k <= last; k++) parts[k] *= DEGREESPERRADIAN;
+    // Program text must give the same value back: where no polar text does,
+    // the components are written.
+    if (p.precise && last > 0 && !polarreadsback(e, parts, n, degrees)) {
+        n = cartesianparts(e, parts);
+        writeparts(f, PRECISE, parts, lastpart(parts, n), "ijklmno");
+        return;
     }
+    if (degrees) fputc('d', f);
     writeparts(f, p.precise, parts, last, "pqrstuv");
 }
 
 // -------------------------------------------------------------- elements
+
+static void printtail(FILE* stream, int depth, int precise, const space& s, bool bare);
+
+// #NIL is not read inside a vector literal: an empty subarray is written
+// as the empty literal of its kind. Inside an enclosed scalar (depth -1)
+// the enclosing parentheses are that literal already.
+static void printemptyliteral(FILE* stream, int depth, const space& empty) {
+    if (depth < 0) return;
+    fputs(empty.flags & HASASCII ? " ''" : " ( )", stream);
+    printtail(stream, depth + 1, PRECISE, empty, false);
+}
+
+// A file name as a string, which is what a file element can be written as
+// inside a literal.
+static void printfilename(FILE* stream, const element& file) {
+    fputs(" '", stream);
+    const char* name = file.name;
+    for (size_t i = 0, n = name ? stringlength(name) : 0; i < n; i++)
+        writequoted(stream, static_cast<unsigned char>(name[i]));
+    fputc('\'', stream);
+}
 
 static void printsubarray(printing& p, int depth, const element& e) {
     FILE* f = p.stream;
@@ -157,6 +252,11 @@ static void printsubarray(printing& p, int depth, const element& e) {
         return;
     }
     const space& sub = *e.value.subarray;
+    if (p.precise && (sub.flags & ISEMPTY)) {
+        printemptyliteral(f, depth, sub);
+        p.charrun = false;
+        return;
+    }
     if (sub.flags & HASASCII) {
         printvalue(f, depth + 1, PRECISE, sub, false);
         p.charrun = true;
@@ -187,8 +287,10 @@ static void printascii(printing& p, const element& e) {
         writebits(f, e.value.ascii, 8);
         return;
     }
+    // A vector literal reads four quotes as the quote character.
     fputs(" '", f);
-    writequoted(f, e.value.ascii);
+    if (e.value.ascii == '\'') fputc('\'', f);
+    fputc(e.value.ascii, f);
     fputc('\'', f);
 }
 
@@ -247,6 +349,12 @@ static void printelement(printing& p, int depth, const element& e) {
     case QUATERNION:
     case OCTONION:
         printhypercomplex(p, e);
+        break;
+    case FILEKIND:
+        if (p.precise)
+            printfilename(p.stream, e);
+        else
+            fputs(" ???", p.stream);
         break;
     default:
         fputs(" ???", p.stream);
@@ -307,11 +415,9 @@ static void printcharacters(printing& p, int depth, const space& s, const elemen
         if (!p.precise) linebreaks(f, products, i);
         const element& e = data[i];
         if (e.kind == ASCII) {
-            if (p.precise && e.form == FORM_BINARY) {
-                fputs("`0#", f);
-                writebits(f, e.value.ascii, 8);
-                fputc('`', f);
-            } else if (p.precise)
+            if (p.precise && e.form == FORM_BINARY)
+                writebitcharacter(f, e.value.ascii);
+            else if (p.precise)
                 writequoted(f, e.value.ascii);
             else
                 fputc(e.value.ascii, f);
@@ -361,6 +467,10 @@ static void printelements(FILE* stream, int depth, int precise, const space& s,
 static void printscalar(FILE* stream, int depth, int precise, const space& s, bool bare) {
     const element& e = s.data_pointer[0];
     if (e.attributes & SILENT) return;
+    if (e.kind == FILEKIND && precise) {
+        printfilename(stream, e);
+        return;
+    }
     if ((e.attributes & NAMED) && e.kind != QUATERNION) {
         writename(stream, e.name);
         return;
@@ -392,9 +502,27 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, boo
         printelements(stream, depth, precise, s, s.data_pointer, bare);
 }
 
+static bool isfilevalue(const space& s) {
+    return s.rank == 0 && (s.flags & HASFILE) && s.data_pointer &&
+           s.data_pointer[0].kind == FILEKIND;
+}
+
+// A file value standing alone in program text is the OPEN that makes it
+// again: its name, the value it keeps, and OPEN of its kind.
+static void printopen(FILE* stream, const space& s) {
+    const element& file = s.data_pointer[0];
+    printfilename(stream, file);
+    disass(stream, "", 0, PRECISE, *file.value.file.saved);
+    fputs(file.attributes & RMARK ? " LSB OPEN" : " OPEN", stream);
+    fflush(stream);
+}
+
 void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
     fputs(prefix, stream);
-    printvalue(stream, depth, precise, s, false);
+    if (precise && depth == 0 && isfilevalue(s))
+        printopen(stream, s);
+    else
+        printvalue(stream, depth, precise, s, false);
 }
 
 void dump(FILE* stream, const char* prefix, space s) {

@@ -11,8 +11,10 @@
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
+#include "tavrin/math.h"
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
+#include "test_fill.h"
 
 namespace {
 
@@ -229,6 +231,13 @@ const printcase CASES[] = {
      " 1 ab", " ( 1 'a' 'b' )", " ( 1 ab )"},
     {"quote element", [](builder& b) { return b.vector({b.integer(1), b.character('\'')}); },
      " 1 '", " ( 1 '''' )", " ( 1 ' )"},
+    // a string drops a double quote, so that one is written as its bits
+    {"double quote in a string", [](builder& b) { return b.string("a\"b"); }, "a\"b",
+     " 'a`0#00100010`b'", " a\"b"},
+    {"double quote scalar", [](builder& b) { return b.scalar(b.character('"')); }, "\"",
+     " '`0#00100010`'", " \""},
+    {"double quote element", [](builder& b) { return b.vector({b.integer(1), b.character('"')}); },
+     " 1 \"", " ( 1 '\"' )", " ( 1 \" )"},
     {"bit element", [](builder& b) { return b.vector({b.integer(1), b.character(5, FORM_BINARY)}); },
      " 1 \x05", " ( 1 0#00000101 )", " ( 1 \x05 )"},
 
@@ -311,8 +320,21 @@ const printcase CASES[] = {
      " 1 'ab'x", " ( 1 'ab' 'x' )", " ( 1 'ab'x )"},
     {"named subarray", [](builder& b) { return b.vector({b.named(b.sub(b.integers(1, 2)), "v"), b.integer(3)}); },
      " v 3", " ( v 3 )", " ( v 3 )"},
+    // inside a literal an empty subarray is the empty literal of its kind
     {"nested empty", [](builder& b) { return b.vector({b.integer(1), b.sub(b.empty())}); },
-     " 1    #NIL\n ", " ( 1   #NIL\n )", " ( 1       #NIL\n  )"},
+     " 1    #NIL\n ", " ( 1 ( ) )", " ( 1       #NIL\n  )"},
+    {"nested empty string", [](builder& b) {
+         space e = b.empty();
+         e.flags |= HASASCII;
+         return b.vector({b.integer(1), b.sub(e), b.sub(b.string("ab"))}); },
+     " 1   #NIL\n 'ab'", " ( 1 '' 'ab' )", " ( 1      #NIL\n 'ab' )"},
+    {"nested empty matrix", [](builder& b) {
+         space e = b.reshaped(b.empty(), {0, 3});
+         e.flags |= ISEMPTY;
+         return b.vector({b.integer(1), b.sub(e)}); },
+     " 1    #NIL\n ", " ( 1 ( ) [ 0 3 ] )", " ( 1       #NIL\n  )"},
+    {"enclosed empty", [](builder& b) { return b.enclosed(b.empty()); }, " `( .\n  )`",
+     " `( )`", " `( .\n  )`"},
 
     // enclosed scalars: the inside keeps the precise digits of a precise print
     {"enclosed vector", [](builder& b) { return b.enclosed(b.integers(1, 2)); }, " `(  1 2  )`",
@@ -355,12 +377,14 @@ const printcase CASES[] = {
          return s; },
      "ab", " 'ab' IF_NO", " ab IF_NO"},
 
-    // kinds the printer cannot show
+    // a file element inside a literal is its name
     {"file element", [](builder& b) {
          element e{};
          e.kind = FILEKIND;
+         e.attributes = NAMED;
+         e.name = b.name("it's");
          return b.vector({b.integer(1), e}); },
-     " 1 ???", " ( 1 ??? )", " ( 1 ??? )"},
+     " 1 ???", " ( 1 'it''s' )", " ( 1 ??? )"},
 };
 
 class PrintValue : public testing::TestWithParam<printcase> {};
@@ -438,6 +462,25 @@ TEST(Dump, PrintsInDisplayModeAndClearsPrintOut) {
     EXPECT_EQ(PrintOut, 0);
 }
 
+// A file value standing alone is written as the OPEN that makes it again,
+// with the value it keeps; LSB OPEN for one that has RMARK.
+TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
+    builder b;
+    element e{};
+    e.kind = FILEKIND;
+    e.form = FORM_BINARY;
+    e.attributes = NAMED;
+    e.name = b.name("my data");
+    e.value.file.saved = b.keep(newholder());
+    *e.value.file.saved = b.integers(1, 2);
+    space file = b.scalar(e);
+    EXPECT_EQ(printed(file, DISPLAY), " my data");
+    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) OPEN");
+    file.data_pointer[0].attributes |= RMARK;
+    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) LSB OPEN");
+    EXPECT_EQ(printed(b.vector({b.sub(file), b.integer(3)}), PRECISE), " ( 'my data' 3 )");
+}
+
 TEST(DumpStack, WritesOneLinePerEntryAndTheEndMark) {
     builder b;
     space entries[3] = {b.scalar(b.integer(3)), b.integers(1, 2), b.string("ab")};
@@ -445,6 +488,127 @@ TEST(DumpStack, WritesOneLinePerEntryAndTheEndMark) {
               " 3\n ( 1 2 )\n 'ab'\n.\n");
     EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries); }), ".\n");
     EXPECT_EQ(PrintOut, 0);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ round trips
+
+namespace {
+
+bool samedouble(double a, double b) {
+    return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
+}
+
+const double* components(const element& e) {
+    return e.kind == COMPLEX ? e.value.complex_ : e.kind == QUATERNION ? e.quaternion
+                                                                        : e.value.octonion;
+}
+
+// Kind and value of every element, subarrays and shapes included, and the
+// forms unless told otherwise.
+testing::AssertionResult samevalue(const space& a, const space& b, bool forms) {
+    if (a.rank != b.rank || a.elements != b.elements || (a.flags & ISEMPTY) != (b.flags & ISEMPTY))
+        return testing::AssertionFailure() << "rank " << a.rank << "/" << b.rank << ", count "
+                                           << a.elements << "/" << b.elements;
+    for (int k = 0; k < a.rank && a.shape_pointer && b.shape_pointer; k++)
+        if (a.shape_pointer[k].value.integer != b.shape_pointer[k].value.integer)
+            return testing::AssertionFailure() << "axis " << k;
+    for (uint32_t i = 0; i < a.elements; i++) {
+        const element& x = a.data_pointer[i];
+        const element& y = b.data_pointer[i];
+        if (x.kind != y.kind) return testing::AssertionFailure() << "kind of element " << i;
+        if (forms && x.form != y.form)
+            return testing::AssertionFailure() << "form of element " << i << ": " << x.form << "/"
+                                               << y.form;
+        int parts = x.kind == COMPLEX ? 2 : x.kind == QUATERNION ? 4 : x.kind == OCTONION ? 8 : 0;
+        bool same = true;
+        if (x.kind == SUBARRAY) {
+            auto inner = samevalue(*x.value.subarray, *y.value.subarray, forms);
+            if (!inner) return inner << " in element " << i;
+        } else if (x.kind == ASCII)
+            same = x.value.ascii == y.value.ascii;
+        else if (x.kind == INTEGER)
+            same = x.value.integer == y.value.integer;
+        else if (x.kind == REAL)
+            same = samedouble(x.value.real, y.value.real);
+        for (int k = 0; k < parts; k++) same = same && samedouble(components(x)[k], components(y)[k]);
+        if (!same) return testing::AssertionFailure() << "value of element " << i;
+    }
+    return testing::AssertionSuccess();
+}
+
+// Precise text read back by the translator.
+class RoundTrip : public Fill {
+  protected:
+    builder b;
+    std::string text;
+    void TearDown() override {
+        for (void* block : b.blocks) dropblock(block);
+        b.blocks.clear();
+        Fill::TearDown();
+    }
+    // The value that the precise print of s translates to.
+    const space& readback(const space& s) {
+        text = printed(s, PRECISE);
+        std::string sentence = text + " .";
+        EXPECT_EQ(translate(sentence.c_str()), 2) << text;
+        return area[0];
+    }
+    void expectback(const space& s, bool forms = true) {
+        EXPECT_TRUE(samevalue(s, readback(s), forms)) << text;
+    }
+};
+
+TEST_F(RoundTrip, EmptySubarraysReadBackInPlace) {
+    space string = b.empty();
+    string.flags |= HASASCII;
+    space matrix = b.reshaped(b.empty(), {0, 3});
+    matrix.flags |= ISEMPTY;
+    expectback(b.vector({b.integer(1), b.sub(b.empty()), b.integer(2)}));
+    expectback(b.vector({b.sub(string), b.sub(b.string("ab")), b.sub(string)}));
+    expectback(b.vector({b.integer(1), b.sub(matrix)}));
+    expectback(b.vector({b.sub(b.vector({b.sub(b.empty())})), b.integer(2)}));
+    expectback(b.enclosed(b.empty()));
+}
+
+// A double quote reads back as the same byte, the bit character's form
+// aside; the quote, blanks and newlines around it stay what they were.
+TEST_F(RoundTrip, DoubleQuotesReadBackAsCharacters) {
+    expectback(b.string("say \"it's\"\nnow"), false);
+    expectback(b.reshaped(b.string("a\"bc"), {2, 2}), false);
+    expectback(b.scalar(b.character('"')), false);
+    expectback(b.vector({b.integer(1), b.character('"'), b.character('\'')}));
+    expectback(b.vector({b.sub(b.string("x\"y")), b.integer(2)}), false);
+}
+
+// Polar values keep every bit. Complex ones in radians keep their polar
+// form as well; the others are written by their components where no polar
+// text gives them back.
+TEST_F(RoundTrip, PolarValuesKeepEveryBit) {
+    for (double magnitude : {0.5, 2.5, 10.0, 123.456})
+        for (double angle = 0.1; angle < 3.1; angle += 0.37)
+            for (int marks : {0, int(DEGREES), DEGREES | RMARK}) {
+                auto attributes = static_cast<uint16_t>(marks);
+                double polar[2] = {magnitude, angle}, c[2];
+                cartesiancomplex(c, polar);
+                expectback(b.scalar(b.complex(c[0], c[1], FORM_POLAR, attributes)), marks == 0);
+                double q[4], p4[4] = {magnitude, angle, angle / 2, angle / 3};
+                cartesianquat(q, p4);
+                expectback(b.vector({b.quaternion(q[0], q[1], q[2], q[3], FORM_POLAR, attributes),
+                                     b.integer(1)}),
+                           false);
+                double o[8], p8[8] = {magnitude, angle, 0.3, 0.2, angle, 0.1, 0.7, 1.1};
+                cartesianocto(o, p8);
+                expectback(b.scalar(b.octonion({o, o + 8}, FORM_POLAR, attributes)), false);
+            }
+}
+
+TEST_F(RoundTrip, NumbersAndCharactersReadBack) {
+    expectback(b.vector({b.real(0.1), b.real(1.0 / 3.0), b.real(1e300), b.real(-2.5e-300)}));
+    expectback(b.enclosed(b.vector({b.real(1.0 / 3.0), b.integer(2)})), false);
+    expectback(b.vector({b.complex(1.0 / 3.0, -0.1, FORM_NUMBER), b.quaternion(0.1, 0.2, 0.3, 0.4),
+                         b.sub(b.string("it's"))}));
 }
 
 }  // namespace
