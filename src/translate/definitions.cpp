@@ -34,11 +34,15 @@ static long long headernumber(const std::string& text, const char* keyword) {
     return std::strtoll(text.c_str() + at + std::strlen(keyword), nullptr, 10);
 }
 
-static void opendefinition(const std::string& text, long long arguments, long long locals) {
-    if (arguments < NEADIC || arguments > 32767 || locals < 0 || locals > 65535) {
-        exception(994, nullptr, nullptr);
-        return;
-    }
+// The numbers written in a header must fit their fields as they are: none
+// is cut to 16 bits, and ARGS -1 is no way to write NEADIC.
+static bool countsfit(long long arguments, long long locals) {
+    if (arguments >= 0 && arguments <= 32767 && locals >= 0 && locals <= 65535) return true;
+    exception(994, nullptr, nullptr);
+    return false;
+}
+
+static void opendefinition(const std::string& text, int arguments, long long locals) {
     if (pcsp >= RETURNFRAMES) {
         exception(807, nullptr, nullptr);
         return;
@@ -61,13 +65,15 @@ void header(const char* text, int arguments) { opendefinition(text, arguments, 0
 
 void argsheader(const char* text) {
     std::string t = headertext(text);
-    opendefinition(t, headernumber(t, "ARGS"), 0);
+    long long arguments = headernumber(t, "ARGS");
+    if (countsfit(arguments, 0)) opendefinition(t, static_cast<int>(arguments), 0);
 }
 
 void varsheader(const char* text, int arguments) {
     std::string t = headertext(text);
     long long locals = headernumber(t, "VARS");
-    if (arguments == NEADIC && locals >= 0 && locals <= 65535) {
+    if (!countsfit(0, locals)) return;
+    if (arguments == NEADIC) {
         std::fputs("Warning, a NEADIC can not have local VARS!", stderr);
         locals = 0;
     }
@@ -76,7 +82,9 @@ void varsheader(const char* text, int arguments) {
 
 void argsvarsheader(const char* text) {
     std::string t = headertext(text);
-    opendefinition(t, headernumber(t, "ARGS"), headernumber(t, "VARS"));
+    long long arguments = headernumber(t, "ARGS");
+    long long locals = headernumber(t, "VARS");
+    if (countsfit(arguments, locals)) opendefinition(t, static_cast<int>(arguments), locals);
 }
 
 static space functionend(const char* text) {

@@ -292,7 +292,9 @@ TEST_F(Fill, ATabBreaksTheHeadersThatTakeOnlySpaces) {
 
 TEST_F(Fill, HeaderNumbersOutOfRangeOpenNoDefinition) {
     for (const char* text : {"ARGS 40000 FUNCTION 1 ; .", "VARS 70000 MONADIC 1 ; .",
-                             "VARS -1 DYADIC 1 ; .", "ARGS -5 FUNCTION 1 ; ."}) {
+                             "VARS -1 DYADIC 1 ; .", "ARGS -5 FUNCTION 1 ; .",
+                             "ARGS -1 FUNCTION 1 ; .", "ARGS \xAF" "1 VARS 2 FUNCTION 1 ; .",
+                             "VARS 70000 NEADIC 1 ; ."}) {
         err.clear();
         ASSERT_EQ(translate(text), 2) << text;
         EXPECT_EQ(area[0].rank, 0) << text;
