@@ -36,7 +36,8 @@ static bool inspectline;
 space* yylex(space* area, space* cur, scope* names);
 void restartscanner(FILE* stream);
 
-int nextsourcebyte(FILE* stream) {
+// The next byte of the text or stream, EOF at its end.
+static int nextsourcebyte(FILE* stream) {
     if (ended) return EOF;
     int c;
     if (string)

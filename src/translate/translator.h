@@ -50,9 +50,8 @@ enum startcondition {
 void enter(startcondition condition);
 
 // ----------------------------------------------------------------- driver
-// The next byte of the text or stream being translated, EOF at its end.
-int nextsourcebyte(FILE* stream);
-// Fills the scanner's buffer with at most size bytes; 0 at the end.
+// Fills the scanner's buffer with at most size bytes of the text or stream
+// being translated; 0 at its end.
 int sourcebytes(FILE* stream, char* buffer, int size);
 // Writes the cell at the cursor and moves on; when the area is full it
 // reports 807, releases the cell and returns false.
