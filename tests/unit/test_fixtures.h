@@ -63,6 +63,17 @@ class Balanced : public testing::Test {
     void expectnoblocksleft() const { EXPECT_EQ(liveblocks(), blocks) << "blocks left over"; }
 };
 
+// A global table and its base scope, wiped and released at the end.
+struct globalscope {
+    symbol* global = makehashtab();
+    scope* base = makemeaning(global);
+    ~globalscope() {
+        hashwipe(global);
+        releasescope(base);
+        drop(global);
+    }
+};
+
 // A translation area and a global table of its own.
 class Area : public Balanced {
   protected:

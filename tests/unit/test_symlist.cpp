@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,22 +11,16 @@
 #include "tavrin/support.h"
 #include "tavrin/symlist.h"
 #include "tavrin/symtab.h"
+#include "test_fixtures.h"
 
 namespace {
 
 // A context with a small innermost table over an empty global one.
-struct context {
-    symbol* global = makehashtab();
-    scope* base = makemeaning(global);
+struct context : globalscope {
     symbol* local = makesmallhashtab();
     scope* inner = pushtable(base, local);
     context() { drop(local); }
-    ~context() {
-        popsymtabs(popsymtabs(inner));
-        hashwipe(global);
-        releasescope(base);
-        drop(global);
-    }
+    ~context() { popsymtabs(popsymtabs(inner)); }
     // Binds a name in the innermost table to a copy of value with its own
     // references; none leaves the name unbound.
     void bind(const std::string& text, const space* value = nullptr) {
@@ -57,25 +50,11 @@ std::vector<std::string> listing(scope* current, char c, space* result) {
 }
 
 std::string saved(scope* current) {
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&text, &length);
-    remember(stream, current);
-    std::fclose(stream);
-    std::string out(text, length);
-    std::free(text);
-    return out;
+    return printed([&](FILE* stream) { remember(stream, current); });
 }
 
-std::string printed(space value) {
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&text, &length);
-    disass(stream, "", 0, PRECISE, value);
-    std::fclose(stream);
-    std::string out(text, length);
-    std::free(text);
-    return out;
+std::string shown(space value) {
+    return printed([&](FILE* stream) { disass(stream, "", 0, PRECISE, value); });
 }
 
 TEST(Listing, FollowsTheTableNotTheAlphabet) {
@@ -127,7 +106,7 @@ TEST(Saving, WritesValueAddressAndSet) {
     c.bind("_abc", &value);
     c.bind("abc", &value);
     c.bind("unbound");
-    const std::string text = printed(value);
+    const std::string text = shown(value);
     // Home entries: "_abc" 236, "abc" 173.
     EXPECT_EQ(saved(c.inner), text + " @\x02" "abc\x03 SET\n" + text + " @_abc SET\n.\n");
     dereferencepoint(&value);

@@ -9,6 +9,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
+#include "test_fixtures.h"
 
 namespace {
 
@@ -261,15 +262,7 @@ TEST(SystemVariables, AreReadByKind) {
 
 // ------------------------------------------------------------------ scopes
 
-struct context {
-    symbol* global = makehashtab();
-    scope* base = makemeaning(global);
-    ~context() {
-        hashwipe(global);
-        releasescope(base);
-        drop(global);
-    }
-};
+using context = globalscope;
 
 TEST(Scopes, PushAndPopCountLevels) {
     int64_t start = liveblocks();
