@@ -52,6 +52,8 @@ struct coprocessor_record {
     element* source_data = nullptr;
     element* result_data = nullptr;
     space parked[2]{};  // values the call gave up, released by the join (flags 0: none)
+    space entry[2]{};   // a scalar function writing a new block: its operands as they were
+                        // (the monadic one in entry[0]); a failed slice gives them back
     space* quads = nullptr;
     // ---- a worker record (from_coprocessor[slot])
     std::atomic<double> current_flops{0.0};  // slot 0: of the current instruction

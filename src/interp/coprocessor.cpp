@@ -120,6 +120,34 @@ static void mergekinds(const coprocessor_record& job, uint64_t merged) {
     result->flags = complexedrule(result->flags | static_cast<uint32_t>(merged), result->elements);
 }
 
+// A failed job that wrote a new block leaves the stack as a failed serial
+// call does: the operands go back to their slots, the new block goes, and
+// so do the values pushed since, which a serial run never reaches.
+static bool restoreoperands(coprocessor_record& job) {
+    space* slot = job.operand;
+    bool dyadic = job.entry[1].flags != 0;
+    if (job.inplace || !job.entry[0].flags || !slot || sp < slot ||
+        slot->data_pointer != job.result_data)
+        return false;
+    for (; sp > slot; sp--) {
+        dereferencepoint(sp);
+        *sp = space{};
+    }
+    space fresh{};
+    fresh.rank = 1;
+    fresh.flags = OWNSBLOCKS;
+    fresh.elements = static_cast<uint32_t>(job.count);
+    fresh.data_pointer = job.result_data;
+    dereferencepoint(&fresh);
+    slot[0] = job.entry[0];
+    if (dyadic) {
+        slot[1] = job.entry[1];
+        sp = slot + 1;
+    }
+    job.parked[0] = job.parked[1] = space{};  // they are the operands' own again
+    return true;
+}
+
 static void releaseparked(coprocessor_record& job) {
     for (space& value : job.parked) {
         if (value.flags == 0) continue;
@@ -150,7 +178,7 @@ static bool collect(bool complete) {
         operations += worker.operations;
         std::fflush(stdout);
     }
-    if (complete) mergekinds(job, merged);
+    if (complete && !(failed && restoreoperands(job))) mergekinds(job, merged);
     releaseparked(job);
     job.instruction = nullptr;
     return failed;

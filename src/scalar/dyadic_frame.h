@@ -598,6 +598,7 @@ template <class R> void dyadic_main(space** top, space* instruction, space* quad
     job.dyadic = R::worker;
     uint32_t mainend = plan.n;
     if (parallel) {
+        if (plan.fresh) job.entry[0] = *left, job.entry[1] = *right;
         postjob();
         mainend = slicestart(plan.n, job.slots, 1, job.threshold);
     }

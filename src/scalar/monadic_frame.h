@@ -295,6 +295,7 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
     job.quads = quads;
     uint32_t mainend = n;
     if (parallel) {
+        if (!inplace) job.entry[0] = entry;
         postjob();
         mainend = slicestart(n, job.slots, 1, job.threshold);
     }

@@ -387,7 +387,8 @@ TEST_P(SplitMonadic, TheJoinCompletesTheFlags) {
 }
 
 // A refused element in a worker's slice: the worker reports, its slice ends
-// in placeholders, and the join abandons the sentence.
+// in placeholders, and the join abandons the sentence with the operand back
+// on the stack, as a serial run leaves it.
 TEST_P(SplitMonadic, AWorkerFailureUnwindsAtTheJoin) {
     std::vector<element> items;
     for (uint32_t i = 0; i < 64; i++) items.push_back(i == 62 ? number(UNICODE, {65}) : integer(i));
@@ -398,10 +399,10 @@ TEST_P(SplitMonadic, AWorkerFailureUnwindsAtTheJoin) {
     EXPECT_THROW(wait_for_coprocessors(), unwinding);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "\n994 - implementation restriction.\n\nInstruction:\n . OPERATOR:\t\tNEGATIVE");
-    EXPECT_EQ(at(1).value.integer, -1);
-    EXPECT_EQ(at(62).kind, INTEGER);
-    EXPECT_EQ(at(63).value.integer, 0);
-    EXPECT_EQ(kept.data_pointer[62].kind, UNICODE);
+    EXPECT_EQ(sp->data_pointer, kept.data_pointer);
+    EXPECT_EQ(at(1).value.integer, 1);
+    EXPECT_EQ(at(62).kind, UNICODE);
+    EXPECT_EQ(at(63).value.integer, 63);
     dereferencepoint(&kept);
 }
 
