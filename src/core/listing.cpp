@@ -5,9 +5,11 @@
 // for people; in precise mode or inside a body it takes its source form,
 // the text that the translator reads back.
 #include <cstdint>
+#include <cstring>
 
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
+#include "tavrin/support.h"
 
 // An IF_YES or IF_NO prefix with this second code (the FUNCTION kind read as
 // unsigned) guards the value on top rather than an instruction.
@@ -73,6 +75,43 @@ static const char* scopemark(uint16_t code) {
 
 // ------------------------------------------------------------ name cells
 
+static bool among(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
+
+static bool isidentifier(const char* name, size_t length) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (length == 0 || !letter(name[0])) return false;
+    for (size_t i = 1; i < length; i++)
+        if (!letter(name[i]) && !(name[i] >= '0' && name[i] <= '9')) return false;
+    return true;
+}
+
+// Whether the name reads back whole in the source form: a prefixed name is
+// an identifier after its prefix; a plain one starts and goes on with the
+// characters that the name rules take (after "@" almost any may start it).
+static bool readswhole(const space& cell, bool address) {
+    const char* name = cell.text;
+    size_t length = name ? stringlength(name) : 0;
+    if (cell.scope_code == SCOPE_SAIG || cell.scope_code == SCOPE_SAIL ||
+        cell.scope_code == SCOPE_SLIL)
+        return isidentifier(name, length);
+    if (length == 0) return false;
+    const char* first = address ? "\n_$.%&\x02" : " \t\n\r\"'(*+./0123456789:;@^v|\xBC-\x02";
+    const char* rest = address ? " \t\n\r\"().;|" : " \t\n\r!\"().;|";
+    if (among(first, name[0])) return false;
+    for (size_t i = 1; i < length; i++)
+        if (name[i] == 0 || among(rest, name[i])) return false;
+    return true;
+}
+
+// Any other name goes between the bytes 0x02 and 0x03, which take every
+// character but the last.
+static void writequotedname(FILE* f, const space& cell, const char* mark) {
+    fputc(0x02, f);
+    fputs(mark, f);
+    writecounted(f, cell.text);
+    fputc(0x03, f);
+}
+
 static long localslot(const space& cell) {
     return static_cast<long>(cell.data_pointer[0].value.integer) + 1;
 }
@@ -81,8 +120,13 @@ static void listaddress(FILE* f, bool listing, const space& cell) {
     if (listing) {
         scopelabel(f, cell);
         fputs(" ADDRESS:\t", f);
-    } else
+    } else {
         fputs(" @", f);
+        if (!readswhole(cell, true)) {
+            writequotedname(f, cell, scopemark(cell.scope_code));
+            return;
+        }
+    }
     fputs(scopemark(cell.scope_code), f);
     writecounted(f, cell.text);
 }
@@ -95,6 +139,11 @@ static void listvariable(FILE* f, int depth, bool listing, const space& cell) {
     } else {
         fputc('\n', f);
         indentation(f, depth);
+        if (!readswhole(cell, false)) {
+            if (cell.scope_code != SCOPE_SGIG) fputc(' ', f);
+            writequotedname(f, cell, scopemark(cell.scope_code));
+            return;
+        }
     }
     fputs(scopeprefix(cell.scope_code), f);
     writecounted(f, cell.text);

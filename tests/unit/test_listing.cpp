@@ -136,6 +136,19 @@ const cellcase CASES[] = {
      " . LOCAL VARIABLE:\t .z", "\n .z", "\n    .z"},
     {"label address", [](cells& c) { return c.name(RANK_LABEL, ISADDRESS, 0, "%l"); },
      " . LABEL:\t\t%l", "\n @%l", "\n    @%l"},
+    // names that the name rules would split or take for something else go
+    // between 0x02 and 0x03 in the source form
+    {"quoted reference", [](cells& c) { return c.name(RANK_VARIABLE, REFERENCE, SCOPE_SGIG, "a b"); },
+     " . GLOBAL VARIABLE:\ta b", "\n\x02" "a b\x03", "\n   \x02" "a b\x03"},
+    {"reference that starts like OR",
+     [](cells& c) { return c.name(RANK_VARIABLE, REFERENCE, SCOPE_SGIG, "value"); },
+     " . GLOBAL VARIABLE:\tvalue", "\n\x02value\x03", "\n   \x02value\x03"},
+    {"quoted SAIL reference", [](cells& c) { return c.name(RANK_VARIABLE, ISVARIABLE, SCOPE_SAIL, "x-y"); },
+     " . SAIL VARIABLE:\t $x-y", "\n \x02$x-y\x03", "\n    \x02$x-y\x03"},
+    {"quoted address", [](cells& c) { return c.name(RANK_ADDRESS, GLOBALADDRESS, SCOPE_SGIG, "a;b"); },
+     " . GLOBAL ADDRESS:\ta;b", " @\x02" "a;b\x03", " @\x02" "a;b\x03"},
+    {"address of any first character", [](cells& c) { return c.name(RANK_ADDRESS, GLOBALADDRESS, SCOPE_SGIG, "value!"); },
+     " . GLOBAL ADDRESS:\tvalue!", " @value!", " @value!"},
 
     {"unused", [](cells&) { space s{}; s.rank = RANK_UNUSED; s.flags = ISVARIABLE; return s; },
      " . Unused name!\n", " . Unused name!\n", " . Unused name!\n"},
