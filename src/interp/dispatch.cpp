@@ -353,13 +353,14 @@ flow monadic_scalar(activation& act, space* cell) {
         draw(sp, cell, act.quads, 0, &prngs_seed);
         return NEXT;
     }
-    monadic_function f = Monadic[op];
-    if (!f) return refused_instruction(act, cell);
     if (op == FLOOR || op == CEILING || op == TRUNCATE) {
-        // a pending job has not merged its kinds into the flags yet
+        // integers are their own floor; a pending job has not merged its
+        // kinds into the flags yet
         wait_for_coprocessors();
         if ((sp->flags & (HASINTEGER | COMPLEXED)) == HASINTEGER) return NEXT;
     }
+    monadic_function f = Monadic[op];
+    if (!f) return refused_instruction(act, cell);
     f(sp, cell, act.quads, 0);
     return NEXT;
 }
