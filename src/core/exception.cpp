@@ -195,6 +195,7 @@ void translationsignals() {
     install(SIGQUIT, SIG_IGN, 0);
     pending.store(0, std::memory_order_relaxed);  // ignored while translating
     install(SIGSEGV, faulthandler, FAULTFLAGS);
+    install(SIGBUS, SIG_DFL, 0);
 }
 
 void executionsignals() {
