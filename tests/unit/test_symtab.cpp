@@ -24,9 +24,11 @@ struct names {
         made.push_back(stringdup(text, length));
         return made.back();
     }
-    ~names() {
+    void release() {
         for (char* name : made) drop(name);
+        made.clear();
     }
+    ~names() { release(); }
 };
 
 // Every bound name of one chain, in chain order.
@@ -36,7 +38,30 @@ std::vector<std::string> chain(symbol* home) {
     return bound;
 }
 
-TEST(SymbolTable, NamesGoToTheirHomeEntries) {
+// A small and a large table of their own and the names handed in, all of
+// it released at the end.
+class SymbolTable : public Balanced {
+  protected:
+    symbol* small = nullptr;
+    symbol* large = nullptr;
+    names name;
+
+    void SetUp() override {
+        Balanced::SetUp();
+        small = makesmallhashtab();
+        large = makehashtab();
+    }
+    void TearDown() override {
+        hashwipe(small);
+        hashwipe(large);
+        drop(small);
+        drop(large);
+        name.release();
+        expectnoblocksleft();
+    }
+};
+
+TEST_F(SymbolTable, NamesGoToTheirHomeEntries) {
     struct placement {
         const char* name;
         size_t small, large;
@@ -45,121 +70,84 @@ TEST(SymbolTable, NamesGoToTheirHomeEntries) {
     // rand8['x'] = 105, and 105 * 256 + rand8['x' + 1] = 26905.
     const placement cases[] = {
         {"x", 105, 26905}, {"ab", 143, 36846}, {"\xe4x", 250, 64236}, {"_a", 146, 37499}};
-    symbol* small = makesmallhashtab();
-    symbol* large = makehashtab();
-    names name;
     for (const placement& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(smallhashtab(small, name(c.name)), &small[c.small]);
         EXPECT_EQ(hashtab(large, name(c.name)), &large[c.large]);
     }
-    hashwipe(small);
-    hashwipe(large);
-    drop(small);
-    drop(large);
 }
 
-TEST(SymbolTable, FindOrInsertKeepsTheCallersReference) {
-    int64_t start = liveblocks();
-    symbol* table = makesmallhashtab();
-    {
-        names name;
-        char* x = name("x");
-        symbol* entry = smallhashtab(table, x);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(blockcount(x), 2) << "the table took its own reference";
-        EXPECT_EQ(entry->value->rank, RANK_ADDRESS);
-        EXPECT_EQ(entry->value->flags, 0u) << "a new symbol has no value";
-        EXPECT_TRUE(unnamed(entry->next)) << "the chain ends with an empty entry";
+TEST_F(SymbolTable, FindOrInsertKeepsTheCallersReference) {
+    char* x = name("x");
+    symbol* entry = smallhashtab(small, x);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(blockcount(x), 2) << "the table took its own reference";
+    EXPECT_EQ(entry->value->rank, RANK_ADDRESS);
+    EXPECT_EQ(entry->value->flags, 0u) << "a new symbol has no value";
+    EXPECT_TRUE(unnamed(entry->next)) << "the chain ends with an empty entry";
 
-        char* again = name("x");
-        EXPECT_EQ(smallhashtab(table, again), entry);
-        EXPECT_EQ(blockcount(again), 1) << "a found name is left to its caller";
-        EXPECT_EQ(entry->name, x);
-        EXPECT_EQ(checksmallhash(table, again), entry);
-        EXPECT_EQ(checksmallhash(table, name("y")), nullptr);
+    char* again = name("x");
+    EXPECT_EQ(smallhashtab(small, again), entry);
+    EXPECT_EQ(blockcount(again), 1) << "a found name is left to its caller";
+    EXPECT_EQ(entry->name, x);
+    EXPECT_EQ(checksmallhash(small, again), entry);
+    EXPECT_EQ(checksmallhash(small, name("y")), nullptr);
 
-        EXPECT_EQ(smallhashtab(table, name("")), nullptr);
-        EXPECT_EQ(smallhashtab(table, const_cast<char*>(emptyname)), nullptr);
-        hashwipe(table);
-    }
-    drop(table);
-    EXPECT_EQ(liveblocks(), start);
+    EXPECT_EQ(smallhashtab(small, name("")), nullptr);
+    EXPECT_EQ(smallhashtab(small, const_cast<char*>(emptyname)), nullptr);
 }
 
-TEST(SymbolTable, NamesCompareByTheirCountedBytes) {
-    symbol* table = makesmallhashtab();
-    names name;
-    symbol* withnul = smallhashtab(table, name("a\0b", 3));
-    symbol* plain = smallhashtab(table, name("a"));
+TEST_F(SymbolTable, NamesCompareByTheirCountedBytes) {
+    symbol* withnul = smallhashtab(small, name("a\0b", 3));
+    symbol* plain = smallhashtab(small, name("a"));
     ASSERT_NE(withnul, nullptr);
     EXPECT_NE(withnul, plain);
-    EXPECT_EQ(smallhashtab(table, name("a\0b", 3)), withnul);
-    EXPECT_EQ(checksmallhash(table, "a"), plain) << "lookups take plain text";
-    EXPECT_NE(smallhashtab(table, name("\0", 1)), nullptr) << "a NUL alone is a name, not the empty one";
-    hashwipe(table);
-    drop(table);
+    EXPECT_EQ(smallhashtab(small, name("a\0b", 3)), withnul);
+    EXPECT_EQ(checksmallhash(small, "a"), plain) << "lookups take plain text";
+    EXPECT_NE(smallhashtab(small, name("\0", 1)), nullptr) << "a NUL alone is a name, not the empty one";
 }
 
 // "aa", "bb" and "cc" share home entry 238 of a small table.
-TEST(SymbolTable, ChainOrderAfterInsertForgetAndReinsert) {
-    int64_t start = liveblocks();
-    symbol* table = makesmallhashtab();
-    {
-        names name;
-        symbol* home = &table[238];
-        for (const char* n : {"aa", "bb", "cc"}) smallhashtab(table, name(n));
-        EXPECT_EQ(chain(home), (std::vector<std::string>{"aa", "bb", "cc"}));
+TEST_F(SymbolTable, ChainOrderAfterInsertForgetAndReinsert) {
+    symbol* home = &small[238];
+    for (const char* n : {"aa", "bb", "cc"}) smallhashtab(small, name(n));
+    EXPECT_EQ(chain(home), (std::vector<std::string>{"aa", "bb", "cc"}));
 
-        forgethash(checksmallhash(table, name("aa")));
-        EXPECT_EQ(chain(home), (std::vector<std::string>{"bb", "cc"}));
-        EXPECT_NE(checksmallhash(table, name("cc")), nullptr);
+    forgethash(checksmallhash(small, name("aa")));
+    EXPECT_EQ(chain(home), (std::vector<std::string>{"bb", "cc"}));
+    EXPECT_NE(checksmallhash(small, name("cc")), nullptr);
 
-        smallhashtab(table, name("aa"));
-        EXPECT_EQ(chain(home), (std::vector<std::string>{"bb", "cc", "aa"}));
+    smallhashtab(small, name("aa"));
+    EXPECT_EQ(chain(home), (std::vector<std::string>{"bb", "cc", "aa"}));
 
-        forgethash(checksmallhash(table, name("aa")));
-        forgethash(checksmallhash(table, name("cc")));
-        forgethash(home);
-        EXPECT_TRUE(unnamed(home)) << "the last forget leaves an empty entry";
-        EXPECT_EQ(home->value, nullptr);
-        forgethash(home);  // nothing happens to an empty entry
-        hashwipe(table);
-    }
-    drop(table);
-    EXPECT_EQ(liveblocks(), start);
+    forgethash(checksmallhash(small, name("aa")));
+    forgethash(checksmallhash(small, name("cc")));
+    forgethash(home);
+    EXPECT_TRUE(unnamed(home)) << "the last forget leaves an empty entry";
+    EXPECT_EQ(home->value, nullptr);
+    forgethash(home);  // nothing happens to an empty entry
 }
 
-TEST(SymbolTable, WipeAndForgetLeaveHoldersUnbound) {
-    int64_t start = liveblocks();
-    symbol* table = makehashtab();
-    {
-        names name;
-        std::vector<space*> held;
-        for (const char* n : {"x", "aa", "bb"}) {
-            symbol* entry = hashtab(table, name(n));
-            *entry->value = makeinteger(7);
-            take(entry->value);  // as a compiled cell bound to the symbol does
-            held.push_back(entry->value);
-        }
-        forgethash(checkhash(table, name("x")));
-        hashwipe(table);
-        for (space* holder : held) {
-            EXPECT_EQ(holder->rank, RANK_ADDRESS);
-            EXPECT_EQ(holder->flags, 0u);
-            EXPECT_EQ(holder->data_pointer, nullptr);
-            drop(holder);
-        }
-        for (size_t i = 0; i < LARGETABLE; i++) ASSERT_TRUE(unnamed(&table[i]));
-        EXPECT_NE(hashtab(table, name("aa")), nullptr) << "a wiped table takes new names";
-        hashwipe(table);
+TEST_F(SymbolTable, WipeAndForgetLeaveHoldersUnbound) {
+    std::vector<space*> held;
+    for (const char* n : {"x", "aa", "bb"}) {
+        symbol* entry = hashtab(large, name(n));
+        *entry->value = makeinteger(7);
+        take(entry->value);  // as a compiled cell bound to the symbol does
+        held.push_back(entry->value);
     }
-    drop(table);
-    EXPECT_EQ(liveblocks(), start);
+    forgethash(checkhash(large, name("x")));
+    hashwipe(large);
+    for (space* holder : held) {
+        EXPECT_EQ(holder->rank, RANK_ADDRESS);
+        EXPECT_EQ(holder->flags, 0u);
+        EXPECT_EQ(holder->data_pointer, nullptr);
+        drop(holder);
+    }
+    for (size_t i = 0; i < LARGETABLE; i++) ASSERT_TRUE(unnamed(&large[i]));
+    EXPECT_NE(hashtab(large, name("aa")), nullptr) << "a wiped table takes new names";
 }
 
-// The system variables are bound in the fixed entries, whatever table is
-// searched, and a lookup takes no further references.
 class FixedEntries : public testing::Test {
 protected:
     void SetUp() override {
