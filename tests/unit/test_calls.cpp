@@ -16,12 +16,10 @@ class Calls : public Area {
   protected:
     void SetUp() override {
         Area::SetUp();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        capture();
     }
     void TearDown() override {
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        finish();
         endprocess = 0;
     }
     void run(const char* text) {

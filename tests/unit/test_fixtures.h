@@ -55,12 +55,26 @@ inline std::string refusal(int code, const std::function<void()>& call) {
 class Balanced : public testing::Test {
   protected:
     int64_t blocks = 0;
+    std::string out, err;  // what the test wrote while the streams were captured
+    bool capturing = false;
 
     void SetUp() override {
         blocks = liveblocks();
         resetinterpreter();
     }
     void expectnoblocksleft() const { EXPECT_EQ(liveblocks(), blocks) << "blocks left over"; }
+    // Captures the standard streams until finish, which keeps what they got.
+    void capture() {
+        capturing = true;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
+    void finish() {
+        if (!capturing) return;
+        capturing = false;
+        out += testing::internal::GetCapturedStdout();
+        err += testing::internal::GetCapturedStderr();
+    }
 };
 
 // A global table and its base scope, wiped and released at the end.
@@ -80,7 +94,6 @@ class Area : public Balanced {
     space area[AREACELLS] = {};
     symbol* table = nullptr;
     scope* names = nullptr;
-    std::string out, err;
 
     void SetUp() override {
         Balanced::SetUp();

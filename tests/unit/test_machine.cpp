@@ -48,26 +48,15 @@ class Machine : public Balanced {
   protected:
     void SetUp() override {
         Balanced::SetUp();
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        capture();
     }
     void TearDown() override {
         finish();
         while (sp > stack) popvalue();
         endprocess = 0;
     }
-    // Ends the capture once; later calls return what was captured.
-    void finish() {
-        if (done) return;
-        done = true;
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
-    }
     long depth() const { return sp - stack; }
     int64_t integer(int from_top) const { return sp[-from_top].data_pointer[0].value.integer; }
-
-    bool done = false;
-    std::string out, err;
 };
 
 TEST_F(Machine, ValuesStayOnTheStackAndTheTopIsShown) {
