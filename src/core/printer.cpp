@@ -244,6 +244,23 @@ static void printfilename(FILE* stream, const element& file) {
     fputc('\'', stream);
 }
 
+static void printelement(printing& p, int depth, const element& e);
+
+// The body of an enclosed scalar (depth -1) in precise mode. The enclosing
+// parentheses are its own, so it is written as the elements of a vector
+// literal, without a shape, and a string as its characters one by one.
+static void printbody(FILE* stream, const space& body) {
+    bool characters = (body.flags & HASASCII) && !(body.flags & MIXED);
+    if (!characters || !body.data_pointer) {
+        printvalue(stream, 0, PRECISE, body, true);
+        return;
+    }
+    printing p{stream, PRECISE, false};
+    uint32_t count = body.rank == 0 ? 1 : body.elements;
+    for (uint32_t i = 0; i < count; i++) printelement(p, 0, body.data_pointer[i]);
+    fflush(stream);
+}
+
 static void printsubarray(printing& p, int depth, const element& e) {
     FILE* f = p.stream;
     if (e.attributes & NAMED) {
@@ -257,15 +274,18 @@ static void printsubarray(printing& p, int depth, const element& e) {
         p.charrun = false;
         return;
     }
+    if (p.precise && depth < 0) {
+        printbody(f, sub);
+        p.charrun = false;
+        return;
+    }
     if (sub.flags & HASASCII) {
         printvalue(f, depth + 1, PRECISE, sub, false);
         p.charrun = true;
         return;
     }
     if (p.precise) {
-        // Inside an enclosed scalar (depth -1) the subarray is its body:
-        // no parentheses or shape of its own, as in display mode.
-        printvalue(f, depth + 1, PRECISE, sub, depth < 0);
+        printvalue(f, depth + 1, PRECISE, sub, false);
     } else {
         fputc(' ', f);
         printvalue(f, depth + 1, DISPLAY, sub, false);

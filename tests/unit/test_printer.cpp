@@ -341,6 +341,12 @@ const printcase CASES[] = {
      " `( 1 2 )`", " `(  1 2  )`"},
     {"enclosed reals", [](builder& b) { return b.enclosed(b.vector({b.real(third), b.integer(2)})); },
      " `(  0.3333333333 2  )`", " `( 0.33333333333333331 2 )`", " `(  0.3333333333 2  )`"},
+    // a string or a mixed value inside is written as elements of the literal
+    {"enclosed string", [](builder& b) { return b.enclosed(b.string("ab")); }, " `( 'ab' )`",
+     " `( 'a' 'b' )`", " `( 'ab' )`"},
+    {"enclosed mixed vector",
+     [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.character('a')})); },
+     " `( ( 1 'a' ) )`", " `( 1 'a' )`", " `( ( 1 'a' ) )`"},
     {"enclosed nested vector",
      [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.sub(b.integers(2, 3))})); },
      " `(  1  ( 2 3 )   )`", " `( 1 ( 2 3 ) )`", " `(  1  ( 2 3 )   )`"},
@@ -607,6 +613,8 @@ TEST_F(RoundTrip, PolarValuesKeepEveryBit) {
 TEST_F(RoundTrip, NumbersAndCharactersReadBack) {
     expectback(b.vector({b.real(0.1), b.real(1.0 / 3.0), b.real(1e300), b.real(-2.5e-300)}));
     expectback(b.enclosed(b.vector({b.real(1.0 / 3.0), b.integer(2)})), false);
+    expectback(b.enclosed(b.string("it's")), false);
+    expectback(b.enclosed(b.vector({b.integer(1), b.character('a'), b.sub(b.string("bc"))})), false);
     expectback(b.vector({b.complex(1.0 / 3.0, -0.1, FORM_NUMBER), b.quaternion(0.1, 0.2, 0.3, 0.4),
                          b.sub(b.string("it's"))}));
 }
