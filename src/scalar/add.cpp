@@ -2,9 +2,7 @@
 // that the worker half links to.
 #include "scalar/add.h"
 
-template void dyadic_main<AddRule>(space**, space*, space*, int);
-template void dyadic_slice<AddRule>(const coprocessor_record&, uint32_t, uint32_t, space*,
-                                    space**, slice_progress&);
+DYADIC_FRAME_INSTANCES(AddRule);
 
 void add(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<AddRule>(top, instruction, quads, copy);

@@ -35,10 +35,7 @@ struct ConjugateRule {
     }
 };
 
-template void monadic_main<ConjugateRule>(space*, space*, space*, int);
-template void monadic_slice<ConjugateRule>(const coprocessor_record&, uint32_t, uint32_t, space*,
-                                           space**, slice_progress&);
-template void monadic_worker<ConjugateRule>(space*, space*, space*, unsigned);
+MONADIC_FRAME_INSTANCES(ConjugateRule);
 
 void conjugate(space* top, space* instruction, space* quads, int copy) {
     monadic_main<ConjugateRule>(top, instruction, quads, copy);

@@ -633,3 +633,9 @@ template <class R> void dyadic_main(space** top, space* instruction, space* quad
 template <class R> void dyadic_worker(space**, space*, space*, unsigned slot) {
     workerslice<dyadic_slice<R>>(slot);
 }
+
+// The instantiations a rule's unit makes once; its worker half links to them.
+#define DYADIC_FRAME_INSTANCES(RULE)                                                        \
+    template void dyadic_main<RULE>(space**, space*, space*, int);                          \
+    template void dyadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*, \
+                                     space**, slice_progress&)

@@ -330,3 +330,10 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
 template <class R> void monadic_worker(space*, space*, space*, unsigned slot) {
     workerslice<monadic_slice<R>>(slot);
 }
+
+// The instantiations a rule's unit makes once; its worker half links to them.
+#define MONADIC_FRAME_INSTANCES(RULE)                                                         \
+    template void monadic_main<RULE>(space*, space*, space*, int);                            \
+    template void monadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*,  \
+                                      space**, slice_progress&);                              \
+    template void monadic_worker<RULE>(space*, space*, space*, unsigned)

@@ -52,10 +52,7 @@ struct NegativeRule {
     }
 };
 
-template void monadic_main<NegativeRule>(space*, space*, space*, int);
-template void monadic_slice<NegativeRule>(const coprocessor_record&, uint32_t, uint32_t, space*,
-                                          space**, slice_progress&);
-template void monadic_worker<NegativeRule>(space*, space*, space*, unsigned);
+MONADIC_FRAME_INSTANCES(NegativeRule);
 
 void negative(space* top, space* instruction, space* quads, int copy) {
     monadic_main<NegativeRule>(top, instruction, quads, copy);
