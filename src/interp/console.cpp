@@ -62,9 +62,13 @@ flow quotedin_instruction(activation&, space* cell) {
     space line = emptyvector();
     line.flags = ISVECTOR;
     push(line);
+    size_t room = 0;  // elements the data block holds
     for (int c; (c = consolebyte()) != EOF && c != '\n';) {
         uint32_t n = sp->elements + 1;
-        sp->data_pointer = static_cast<element*>(Reallocate(sp->data_pointer, n * sizeof(element)));
+        if (n > room) {  // grown by half again, so a long line is not copied for every character
+            room = room + room / 2 + 16;
+            sp->data_pointer = static_cast<element*>(Reallocate(sp->data_pointer, room * sizeof(element)));
+        }
         element& e = sp->data_pointer[n - 1];
         e = element{};
         e.kind = ASCII;
@@ -72,6 +76,9 @@ flow quotedin_instruction(activation&, space* cell) {
         sp->elements = n;
         sp->shape_pointer[0].value.integer = n;
     }
+    if (room > sp->elements)
+        sp->data_pointer =
+            static_cast<element*>(Reallocate(sp->data_pointer, sp->elements * sizeof(element)));
     sp->flags |= HASASCII;
     if (sp->elements == 0) {
         sp->flags |= ISEMPTY;
