@@ -79,7 +79,7 @@ static bool among(const char* set, char c) { return c != 0 && std::strchr(set, c
 
 static bool isidentifier(const char* name, size_t length) {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (length == 0 || !letter(name[0])) return false;
+    if (!letter(name[0])) return false;
     for (size_t i = 1; i < length; i++)
         if (!letter(name[i]) && !(name[i] >= '0' && name[i] <= '9')) return false;
     return true;
@@ -91,10 +91,10 @@ static bool isidentifier(const char* name, size_t length) {
 static bool readswhole(const space& cell, bool address) {
     const char* name = cell.text;
     size_t length = name ? stringlength(name) : 0;
+    if (length == 0) return true;  // no name: nothing that quotes would keep
     if (cell.scope_code == SCOPE_SAIG || cell.scope_code == SCOPE_SAIL ||
         cell.scope_code == SCOPE_SLIL)
         return isidentifier(name, length);
-    if (length == 0) return false;
     const char* first = address ? "\n_$.%&\x02" : " \t\n\r\"'(*+./0123456789:;@^v|\xBC-\x02";
     const char* rest = address ? " \t\n\r\"().;|" : " \t\n\r!\"().;|";
     if (among(first, name[0])) return false;
