@@ -371,11 +371,11 @@ static void printelement(printing& p, int depth, const element& e) {
         printhypercomplex(p, e);
         break;
     case FILEKIND:
-        if (p.precise)
+        if (p.precise) {
             printfilename(p.stream, e);
-        else
-            fputs(" ???", p.stream);
-        break;
+            break;
+        }
+        [[fallthrough]];
     default:
         fputs(" ???", p.stream);
         break;
