@@ -220,10 +220,16 @@ flow loop_instruction(activation& act, space* cell) {
     *sp = space{};
     sp--;
     popvalue();  // the count
+    space* h = sp;
     flow f;
     try {
         f = loop(act, function, n, cell);
     } catch (const unwinding&) {
+        // an error inside a pass ends the sentence; what the failed pass
+        // pushed, its pass number included, goes as after an error exit
+        // (REPEAT keeps what the passes before it left)
+        if (cell->second != DISCARD)
+            while (sp > h) popvalue();
         dereferencepoint(&function);
         throw;
     }
