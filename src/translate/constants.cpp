@@ -78,5 +78,6 @@ void unclosedcomment() {
         comment.pop_back();
         endcomment();
     }
+    echo(comment.data(), comment.size());
     comment.clear();
 }

@@ -48,6 +48,9 @@ enum startcondition {
     IN_ADDRESSNAME,
 };
 void enter(startcondition condition);
+// Copies text to the scanner's echo stream, where its default rule copies
+// what starts nothing.
+void echo(const char* text, size_t length);
 
 // ----------------------------------------------------------------- driver
 // Fills the scanner's buffer with at most size bytes of the text or stream
@@ -155,7 +158,7 @@ void commentcharacter(unsigned char c);
 // The closing double quote: the NOOP of the text read.
 void endcomment();
 // The input ended inside a comment: closed when 0xBC was its last
-// character, else dropped.
+// character, else its text is echoed and dropped.
 void unclosedcomment();
 
 // ------------------------------------------------------------------ names

@@ -312,12 +312,12 @@ TEST_F(Fill, StringsAreCharacterVectorsScalarsOrEmpty) {
     EXPECT_EQ(characters(area[4]), "it's");
 }
 
-TEST_F(Fill, AStringSkipsADoubleQuoteAndTakesBitCharacters) {
+TEST_F(Fill, AStringEchoesADoubleQuoteAndTakesBitCharacters) {
     ASSERT_EQ(translate("'a\"b`0#1000011`' ."), 2);
     EXPECT_EQ(characters(area[0]), "abC");
     EXPECT_EQ(area[0].data_pointer[2].form, FORM_BINARY);
     EXPECT_EQ(area[0].data_pointer[0].form, 0);
-    EXPECT_EQ(out, "") << "the double quote is skipped, not echoed";
+    EXPECT_EQ(out, "\"") << "the double quote is echoed, not added";
 }
 
 // ---------------------------------------------------------- vector literals
@@ -362,7 +362,7 @@ TEST_F(Fill, InsideAVectorQuotedTextsAreCharactersOrNestedStrings) {
     EXPECT_EQ(v.data_pointer[3].value.ascii, '\'');
     EXPECT_EQ(v.data_pointer[4].value.ascii, '"');
     EXPECT_EQ(v.flags, ISVECTOR | HASASCII | STRUCTURED);
-    EXPECT_EQ(out, "") << "a letter that starts no element is skipped, not echoed";
+    EXPECT_EQ(out, "x") << "a letter that starts no element is echoed and skipped";
 }
 
 // The printer writes polar elements of a vector in their polar form; they
@@ -414,7 +414,7 @@ TEST_F(Fill, AnIndexListReshapesTheLiteral) {
     EXPECT_EQ(area[1].shape_pointer[0].value.integer, 3);
     const space& inner = *area[2].data_pointer[1].value.subarray;
     EXPECT_EQ(inner.rank, 2) << "inside a vector the reshaped value is the next element";
-    EXPECT_EQ(out, "") << "the inner index list skips its blanks";
+    EXPECT_EQ(out, " ") << "the inner index list echoes its blanks";
     ASSERT_EQ(translate("(1 2)[99999999999 3] ."), 2);
     EXPECT_NE(err.find("1100 - A shape of an object can not be so big."), std::string::npos);
     EXPECT_EQ(area[0].elements, 3u) << "the axis too big is left out";
@@ -487,11 +487,11 @@ TEST_F(Fill, AShownCommentIsANoopWithItsText) {
     EXPECT_EQ(text(area[2]), "two");
 }
 
-TEST_F(Fill, AnUnclosedCommentIsDropped) {
-    ASSERT_EQ(translate("1 \"ok\" 2 \"abc"), 5);
+TEST_F(Fill, AnUnclosedCommentIsEchoedAndDropped) {
+    ASSERT_EQ(translate("1 \"ok\" 2 \"abc\nd"), 5);
     EXPECT_EQ(text(area[1]), "ok");
     EXPECT_EQ(area[3].opcode, ENDPROCESS);
-    EXPECT_EQ(out, "") << "and not echoed";
+    EXPECT_EQ(out, "abc\nd");
 }
 
 // The input ending right after a 0xBC closes the comment; anywhere else a
@@ -502,8 +502,10 @@ TEST_F(Fill, A0xBCClosesACommentOnlyAtTheEndOfTheInput) {
     EXPECT_EQ(text(area[1]), "ab");
     ASSERT_EQ(translate("1 \"a\xBC" "b\" 2 ."), 4);
     EXPECT_EQ(text(area[1]), "a\xBC" "b");
+    EXPECT_EQ(out, "");
     ASSERT_EQ(translate("1 \"a\xBC" "b"), 3) << "unclosed: dropped";
     EXPECT_EQ(area[1].opcode, ENDPROCESS);
+    EXPECT_EQ(out, "a\xBC" "b");
 }
 
 }  // namespace

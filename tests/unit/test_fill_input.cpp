@@ -1,7 +1,7 @@
 // Unusual input for the translator: every byte in every start condition,
 // constructs the input ends inside, very long texts and deep nesting. Each
-// translation must end with its END cell, write nothing to standard output
-// and leave no block behind (the fixture's check).
+// translation must end with its END cell and leave no block behind (the
+// fixture's check); what starts nothing is copied to standard output.
 #include "test_fill.h"
 
 #include <string>
@@ -29,23 +29,53 @@ bool ended(const space* area, int cells) {
     return true;
 }
 
-TEST_F(Fill, NoByteIsEchoedInAnyStartCondition) {
+TEST_F(Fill, EveryByteInEveryStartConditionEndsTheTranslation) {
     for (const auto& c : conditions) {
         std::string unended;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
         for (int byte = 1; byte < 256; byte++)  // NUL ends the text
             for (const char* rest : {"", " 1 ."}) {
                 std::string text = c.prefix + std::string(1, static_cast<char>(byte)) + rest;
-                const char* at = text.c_str();
-                release();
-                cells = fill(area, names, quads, nullptr, &at, 0);
-                if (!ended(area, cells)) unended += " " + std::to_string(byte);
+                if (!ended(area, translate(text.c_str()))) unended += " " + std::to_string(byte);
             }
-        std::string echoed = testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(echoed, "") << "in the " << c.condition << " condition";
         EXPECT_EQ(unended, "") << "translations without END in the " << c.condition << " condition";
+    }
+}
+
+// The initial condition has a rule for every byte, so none is echoed there.
+TEST_F(Fill, EveryByteStartsSomethingInTheInitialCondition) {
+    for (int byte = 1; byte < 256; byte++) translate(std::string(1, static_cast<char>(byte)).c_str());
+    EXPECT_EQ(out, "");
+}
+
+// Elsewhere a character that starts nothing is copied to standard output
+// and skipped, and the construct around it is read as without it.
+TEST_F(Fill, WhatStartsNothingIsEchoedAndSkipped) {
+    const struct {
+        const char* text;
+        const char* echoed;
+        int cells;
+        const char* word;  // the first cell's source word, or its elements
+        uint64_t elements;
+    } cases[] = {
+        {"ab\"c(d)e|f .", "\"()|", 2, "abcdef", 0},
+        {"@ab\"c(d)e|f! .", "\"()|", 2, "abcdef!", 0},
+        {"@\nab .", "\n", 2, "ab", 0},
+        {"WRAP\n MASK .", "\n", 2, "WRAP MASK", 0},
+        {"'a\"b' .", "\"", 2, nullptr, 2},
+        {"(1 x# 2) .", "x#", 2, nullptr, 2},
+        {"(1 2)[2 x 1] .", "x", 2, nullptr, 2},
+        {"((1 2)[ 2 1 ] 3) .", "   ", 2, nullptr, 2},
+        {"1 \"ab\ncd", "ab\ncd", 3, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        out.clear();
+        ASSERT_EQ(translate(c.text), c.cells);
+        EXPECT_EQ(out, c.echoed);
+        if (c.word)
+            EXPECT_EQ(text(area[0]), c.word);
+        else
+            EXPECT_EQ(area[0].elements, c.elements);
     }
 }
 
@@ -66,7 +96,7 @@ TEST_F(Fill, TheInputEndsInsideEveryConstruct) {
         EXPECT_EQ(area[n - 2].rank, RANK_OPERATOR);
         EXPECT_EQ(area[n - 2].opcode, ENDPROCESS);
     }
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, "never closed") << "only the unclosed comment is echoed";
 }
 
 TEST_F(Fill, AnOpenDefinitionAtTheEndOfTheInputKeepsWhatItRead) {
@@ -98,6 +128,8 @@ TEST_F(Fill, VeryLongTextsAreReadWhole) {
 
     ASSERT_EQ(translate(("\"" + name).c_str()), 2);
     EXPECT_EQ(area[0].opcode, ENDPROCESS);
+    EXPECT_EQ(out, name) << "the unclosed comment is echoed whole";
+    out.clear();
 
     ASSERT_EQ(translate((std::string(400, '9') + " .").c_str()), 2);
     EXPECT_EQ(first(area[0]).kind, REAL);

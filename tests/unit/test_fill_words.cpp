@@ -143,7 +143,7 @@ TEST_F(Fill, WrapAndReflectModifyTheMaskAfterThem) {
     EXPECT_EQ(area[0].second, WRAP);
     EXPECT_EQ(text(area[0]), "WRAP MASK");
     EXPECT_EQ(area[1].second, REFLECT);
-    EXPECT_EQ(out, "") << "a newline in between is skipped, not echoed";
+    EXPECT_EQ(out, "\n") << "a newline in between is echoed and skipped";
     ASSERT_EQ(translate("WRAP\tMASK ."), 2);
     EXPECT_EQ(area[0].opcode, MASK);
     EXPECT_EQ(area[0].second, 0);
@@ -370,7 +370,7 @@ TEST_F(Fill, PlainNamesBindToTheGlobalTableAtOnce) {
     EXPECT_EQ(area[0].elements, 1u);
     EXPECT_EQ(text(area[2]), "x-1");
     EXPECT_EQ(text(area[3]), "ab");
-    EXPECT_EQ(out, "") << "the parenthesis is skipped, not echoed";
+    EXPECT_EQ(out, "(") << "the parenthesis is echoed and skipped";
     EXPECT_EQ(text(area[4]), "x");
     EXPECT_EQ(area[4].bound, area[0].bound);
 }
