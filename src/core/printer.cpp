@@ -411,14 +411,18 @@ static void flushevery100(FILE* stream, uint32_t i) {
 
 // bare: the body of an enclosed scalar in precise mode, which has neither
 // shape nor tail, as at depth 0 in display mode.
+// A vector's length is its element count; higher ranks write their axes.
+static void printshape(FILE* stream, const space& s) {
+    if ((s.flags & ISSCALAR) || s.rank < 2) return;
+    fputs(" [", stream);
+    for (int k = 0; k < s.rank; k++)
+        fprintf(stream, " %ld", static_cast<long>(s.shape_pointer[k].value.integer));
+    fputs(" ]", stream);
+}
+
 static void printtail(FILE* stream, int depth, int precise, const space& s, bool bare) {
     if ((precise || depth != 0) && !bare) {
-        if (!(s.flags & ISSCALAR) && s.rank > 1) {
-            fputs(" [", stream);
-            for (int k = 0; k < s.rank; k++)
-                fprintf(stream, " %ld", static_cast<long>(s.shape_pointer[k].value.integer));
-            fputs(" ]", stream);
-        }
+        printshape(stream, s);
         if (s.flags & CONDITIONAL) fputs(s.flags & YES ? " IF_YES" : " IF_NO", stream);
     }
     fflush(stream);
@@ -464,9 +468,13 @@ static void printgeneral(printing& p, int depth, const space& s, const element* 
         printelement(p, depth, mixed ? simplest(data[i], false) : data[i]);
         flushevery100(f, i);
     }
-    if (enclosed)
+    if (enclosed) {
         fputs(" )`", f);
-    else if (parens)
+        // The inside's own shape, which the translator reads after the literal.
+        const element& inside = data[0];
+        if (p.precise && inside.kind == SUBARRAY && !(inside.attributes & NAMED))
+            printshape(f, *inside.value.subarray);
+    } else if (parens)
         fputs(" )", f);
     printtail(f, depth, p.precise, s, bare);
 }

@@ -347,6 +347,8 @@ const printcase CASES[] = {
     {"enclosed mixed vector",
      [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.character('a')})); },
      " `( ( 1 'a' ) )`", " `( 1 'a' )`", " `( ( 1 'a' ) )`"},
+    {"enclosed matrix", [](builder& b) { return b.enclosed(b.reshaped(b.integers(1, 4), {2, 2})); },
+     " `(  1 2\n 3 4  )`", " `( 1 2 3 4 )` [ 2 2 ]", " `(  1 2\n 3 4  )`"},
     {"enclosed nested vector",
      [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.sub(b.integers(2, 3))})); },
      " `(  1  ( 2 3 )   )`", " `( 1 ( 2 3 ) )`", " `(  1  ( 2 3 )   )`"},
@@ -614,6 +616,8 @@ TEST_F(RoundTrip, NumbersAndCharactersReadBack) {
     expectback(b.vector({b.real(0.1), b.real(1.0 / 3.0), b.real(1e300), b.real(-2.5e-300)}));
     expectback(b.enclosed(b.vector({b.real(1.0 / 3.0), b.integer(2)})), false);
     expectback(b.enclosed(b.string("it's")), false);
+    expectback(b.enclosed(b.reshaped(b.string("abcdef"), {3, 2})), false);
+    expectback(b.enclosed(b.reshaped(b.integers(1, 8), {2, 2, 2})), false);
     expectback(b.enclosed(b.vector({b.integer(1), b.character('a'), b.sub(b.string("bc"))})), false);
     expectback(b.vector({b.complex(1.0 / 3.0, -0.1, FORM_NUMBER), b.quaternion(0.1, 0.2, 0.3, 0.4),
                          b.sub(b.string("it's"))}));
