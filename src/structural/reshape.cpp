@@ -249,20 +249,11 @@ void takeshape(space* data, space* shape) {
     *shape = space{};
 }
 
-// The kind an empty result keeps, so that it prints and combines as its
-// data would: that of the first element, or what an empty value had.
-uint32_t emptykind(const space& data) {
-    if (!data.data_pointer || countof(data) == 0) return data.flags & KINDBITS;
-    uint32_t kind = data.data_pointer[0].kind;
-    return kind >= ASCII && kind <= OCTONION ? kindbit(kind) : 0;
-}
-
 void emptyresult(space* data) {
-    uint32_t kind = emptykind(*data);
     if (data->data_pointer) releaseblock(*data, data->data_pointer);
     data->data_pointer = nullptr;
     data->elements = 0;
-    data->flags = (data->rank == 1 ? ISVECTOR : ISARRAY) | ISEMPTY | kind;
+    data->flags = (data->rank == 1 ? ISVECTOR : ISARRAY) | ISEMPTY;
     data->depth = 1;
     data->bounds = {0, 0};
 }

@@ -82,7 +82,7 @@ TEST_F(Reshape, ShapesRepeatOrCutTheData) {
          {4, 4, 4}, ISVECTOR | HASINTEGER},
         {"octonion length", [] { return ints({4}); },
          [] { return vec({number(OCTONION, {2, 0, 0, 0, 0, 0, 0, 0})}); }, {2}, {4, 4}, ISVECTOR | HASINTEGER},
-        {"to nothing", [] { return ints({1, 2}); }, [] { return ints({2, 0}); }, {2, 0}, {}, ISARRAY | ISEMPTY | HASINTEGER},
+        {"to nothing", [] { return ints({1, 2}); }, [] { return ints({2, 0}); }, {2, 0}, {}, ISARRAY | ISEMPTY},
         {"nothing to nothing", [] { return ints({}); }, [] { return ints({0}); }, {0}, {}, ISVECTOR | ISEMPTY},
     };
     for (const shape_case& c : cases) {
