@@ -15,6 +15,7 @@
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
 #include "test_fill.h"
+#include "test_values.h"
 
 namespace {
 
@@ -148,16 +149,7 @@ struct builder {
     }
 };
 
-std::string printed(const std::function<void(FILE*)>& print) {
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&buffer, &length);
-    print(stream);
-    fclose(stream);
-    std::string text(buffer, length);
-    free(buffer);
-    return text;
-}
+using ::printed;
 
 std::string printed(const space& s, int precise, int depth = 0, const char* prefix = "") {
     return printed([&](FILE* f) { disass(f, prefix, depth, precise, s); });
