@@ -297,7 +297,14 @@ static space* leaveonerror(activation& act) {
         PrintOut = 0;
         return sp;
     }
-    if (act.level == 0 && !endprocess && A_Problem == 1 && sp >= act.base) discardbadtop();
+    if (act.level == 0 && !endprocess && A_Problem == 1) {
+        // With nothing on the stack there is nothing bad to discard; the mark
+        // must not fall on a value that a later sentence makes.
+        if (sp >= act.base)
+            discardbadtop();
+        else
+            A_Problem = 0;
+    }
     return sp;
 }
 

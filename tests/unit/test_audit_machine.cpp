@@ -39,4 +39,24 @@ TEST_F(PendingInterrupt, AtTheEndAbandonsTheSentence) {
     EXPECT_EQ(A_Problem, 0);
 }
 
+// An interrupt that finds the stack empty leaves nothing marked bad: an
+// error in a later sentence does not discard the value that sentence made.
+TEST_F(PendingInterrupt, OnAnEmptyStackMarksNothingBad) {
+    space end{};
+    std::string out, err;
+    captured(out, err, [&] {
+        executionsignals();
+        std::raise(SIGINT);
+        machine(&end, nullptr, stack + 1, stack + 1, sp, quads, 0, 0);
+    });
+    EXPECT_EQ(A_Problem, 0);
+    space later[] = {scalar(integer(5)), operatorcell(ADD), space{}};
+    out.clear();
+    captured(out, err, [&] { machine(later, nullptr, stack + 1, stack + 1, sp, quads, 0, 0); });
+    cleanup(later);
+    EXPECT_EQ(out.find("Discarding"), std::string::npos) << out;
+    ASSERT_EQ(sp, stack + 1);
+    EXPECT_EQ(sp->data_pointer[0].value.integer, 5);
+}
+
 }  // namespace
