@@ -14,14 +14,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
 #include "tavrin/structural.h"
-
-static space operator_cell(uint16_t opcode) {
-    space cell{};
-    cell.rank = RANK_OPERATOR;
-    cell.flags = ISOPERATOR;
-    cell.opcode = opcode;
-    return cell;
-}
+#include "bench_cells.h"
 
 // 1 .. n by INTERVAL; the reals are those plus one half.
 static space filled(uint32_t n, bool reals) {
@@ -39,44 +32,39 @@ static space filled(uint32_t n, bool reals) {
     return v;
 }
 
-// The best of a few runs, in seconds; the sum lands in the vector's block.
-static double timeadd(space& vector, bool reals, uint32_t n) {
-    space cell = operator_cell(ADD);
-    int runs = n >= 10000000 ? 3 : n >= 1000000 ? 10 : 50;
-    double best = 1e300;
-    for (int run = 0; run <= runs; run++) {
-        sp = stack;
-        *++sp = vector;
-        *++sp = reals ? makereal(0.5) : makeinteger(1);
-        auto start = std::chrono::steady_clock::now();
-        add(&sp, &cell, quads, 0);
-        wait_for_coprocessors();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        vector = *sp;
-        if (run > 0 && seconds < best) best = seconds;  // the first run warms up
-    }
-    sp = stack;
-    return best;
-}
-
-// The median and the best of many timed additions of 1 to an integer
-// vector, the join included, in microseconds.
-static void addtimes(space& vector, int runs, double& median, double& fastest) {
+// The seconds of each timed addition of `addend` to the vector, in place and
+// with the join; the first run only warms up. The sum lands in the vector's
+// block.
+static std::vector<double> addruns(space& vector, space addend, int runs) {
     space cell = operator_cell(ADD);
     std::vector<double> times;
     for (int run = 0; run <= runs; run++) {
         sp = stack;
         *++sp = vector;
-        *++sp = makeinteger(1);
+        *++sp = addend;
         auto start = std::chrono::steady_clock::now();
         add(&sp, &cell, quads, 0);
         wait_for_coprocessors();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         vector = *sp;
-        if (run > 0) times.push_back(seconds * 1e6);
+        if (run > 0) times.push_back(seconds);
     }
     sp = stack;
     std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The best of a few runs, in seconds.
+static double timeadd(space& vector, bool reals, uint32_t n) {
+    int runs = n >= 10000000 ? 3 : n >= 1000000 ? 10 : 50;
+    return addruns(vector, reals ? makereal(0.5) : makeinteger(1), runs)[0];
+}
+
+// The median and the best of many timed additions of 1 to an integer
+// vector, in microseconds.
+static void addtimes(space& vector, int runs, double& median, double& fastest) {
+    std::vector<double> times = addruns(vector, makeinteger(1), runs);
+    for (double& t : times) t *= 1e6;
     median = times[times.size() / 2];
     fastest = times[0];
 }

@@ -12,14 +12,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
 #include "tavrin/structural.h"
-
-static space instruction(uint16_t opcode) {
-    space cell{};
-    cell.rank = RANK_OPERATOR;
-    cell.flags = ISOPERATOR;
-    cell.opcode = opcode;
-    return cell;
-}
+#include "bench_cells.h"
 
 // The best of a few runs of step, which leaves its result on top of the
 // stack; prepare sets the stack up beforehand, untimed.
@@ -38,9 +31,9 @@ static double best(uint32_t n, const std::function<void()>& prepare, const std::
 }
 
 static void measure(uint32_t n, uint32_t slots) {
-    space interval_cell = instruction(INTERVAL);
-    space add_cell = instruction(ADD);
-    space negative_cell = instruction(NEGATIVE);
+    space interval_cell = operator_cell(INTERVAL);
+    space add_cell = operator_cell(ADD);
+    space negative_cell = operator_cell(NEGATIVE);
     auto clearstack = [] {
         for (; sp > stack; sp--) dereferencepoint(sp);
     };
