@@ -32,16 +32,16 @@ static space filled(uint32_t n, bool reals) {
     return v;
 }
 
-// The seconds of each timed addition of `addend` to the vector, in place and
-// with the join; the first run only warms up. The sum lands in the vector's
-// block.
-static std::vector<double> addruns(space& vector, space addend, int runs) {
+// The seconds of each timed addition of 1 (or of 0.5 to reals) to the
+// vector, in place and with the join; the first run only warms up. The sum
+// lands in the vector's block.
+static std::vector<double> addruns(space& vector, bool reals, int runs) {
     space cell = operator_cell(ADD);
     std::vector<double> times;
     for (int run = 0; run <= runs; run++) {
         sp = stack;
         *++sp = vector;
-        *++sp = addend;
+        *++sp = reals ? makereal(0.5) : makeinteger(1);  // the addition takes it
         auto start = std::chrono::steady_clock::now();
         add(&sp, &cell, quads, 0);
         wait_for_coprocessors();
@@ -57,13 +57,13 @@ static std::vector<double> addruns(space& vector, space addend, int runs) {
 // The best of a few runs, in seconds.
 static double timeadd(space& vector, bool reals, uint32_t n) {
     int runs = n >= 10000000 ? 3 : n >= 1000000 ? 10 : 50;
-    return addruns(vector, reals ? makereal(0.5) : makeinteger(1), runs)[0];
+    return addruns(vector, reals, runs)[0];
 }
 
 // The median and the best of many timed additions of 1 to an integer
 // vector, in microseconds.
 static void addtimes(space& vector, int runs, double& median, double& fastest) {
-    std::vector<double> times = addruns(vector, makeinteger(1), runs);
+    std::vector<double> times = addruns(vector, false, runs);
     for (double& t : times) t *= 1e6;
     median = times[times.size() / 2];
     fastest = times[0];
