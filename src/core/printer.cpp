@@ -405,8 +405,11 @@ static void linebreaks(FILE* stream, const std::vector<int64_t>& products, uint3
         if (*product > 0 && i % *product == 0) fputc('\n', stream);
 }
 
-static void flushevery100(FILE* stream, uint32_t i) {
-    if ((i + 1) % 100 == 0) fflush(stream);
+// A long value on the console can be interrupted between its elements.
+static void flushevery100(const printing& p, uint32_t i) {
+    if ((i + 1) % 100 != 0) return;
+    fflush(p.stream);
+    if (!p.precise && p.stream == stdout) pollsignals();
 }
 
 // bare: the body of an enclosed scalar in precise mode, which has neither
@@ -447,7 +450,7 @@ static void printcharacters(printing& p, int depth, const space& s, const elemen
                 fputc(e.value.ascii, f);
         } else if (e.kind == UNICODE)
             fprintf(f, "%X", e.value.unicode);
-        flushevery100(f, i);
+        flushevery100(p, i);
     }
     if (p.precise) fputc('\'', f);
 }
@@ -466,7 +469,7 @@ static void printgeneral(printing& p, int depth, const space& s, const element* 
     for (uint32_t i = 0; i < s.elements; i++) {
         if (!p.precise) linebreaks(f, products, i);
         printelement(p, depth, mixed ? simplest(data[i], false) : data[i]);
-        flushevery100(f, i);
+        flushevery100(p, i);
     }
     if (enclosed) {
         fputs(" )`", f);
