@@ -6,7 +6,6 @@ command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v flex >/dev/null 2>&1 || missing="$missing flex"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-[ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
 [ -z "$missing" ] && exit 0
 echo "installing:$missing"
 if [ "$(id -u)" -ne 0 ]; then
