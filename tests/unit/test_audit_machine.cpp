@@ -18,6 +18,15 @@ class PendingInterrupt : public Balanced {
         while (sp > stack) popvalue();
         expectnoblocksleft();
     }
+    // Runs the END-only sentence with an interrupt already pending.
+    void interruptedsentence(std::string& out, std::string& err) {
+        space end{};
+        captured(out, err, [&] {
+            executionsignals();
+            std::raise(SIGINT);
+            machine(&end, nullptr, stack + 1, stack + 1, sp, quads, 0, 0);
+        });
+    }
 };
 
 // The interrupt came while the last instruction ran: the sentence is
@@ -25,13 +34,8 @@ class PendingInterrupt : public Balanced {
 // empty vector, instead of the result being shown and the interrupt lost.
 TEST_F(PendingInterrupt, AtTheEndAbandonsTheSentence) {
     push(scalar(integer(5)));
-    space end{};
     std::string out, err;
-    captured(out, err, [&] {
-        executionsignals();
-        std::raise(SIGINT);
-        machine(&end, nullptr, stack + 1, stack + 1, sp, quads, 0, 0);
-    });
+    interruptedsentence(out, err);
     EXPECT_EQ(out, "\n** User interrupt. **\n\nException processing:...\n-- - Discarding the bad TOS value...\n");
     EXPECT_EQ(err, "");
     ASSERT_EQ(sp, stack + 1);
@@ -42,13 +46,8 @@ TEST_F(PendingInterrupt, AtTheEndAbandonsTheSentence) {
 // An interrupt that finds the stack empty leaves nothing marked bad: an
 // error in a later sentence does not discard the value that sentence made.
 TEST_F(PendingInterrupt, OnAnEmptyStackMarksNothingBad) {
-    space end{};
     std::string out, err;
-    captured(out, err, [&] {
-        executionsignals();
-        std::raise(SIGINT);
-        machine(&end, nullptr, stack + 1, stack + 1, sp, quads, 0, 0);
-    });
+    interruptedsentence(out, err);
     EXPECT_EQ(A_Problem, 0);
     space later[] = {scalar(integer(5)), operatorcell(ADD), space{}};
     out.clear();
