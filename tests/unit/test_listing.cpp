@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ struct cellcase {
     const char* source;   // precise mode, depth 0
     const char* body;     // display mode, depth 1
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const cellcase& c, std::ostream* out) { *out << c.what; }
 
 const uint32_t REFERENCE = ISVARIABLE | ISOPERATOR;
 const uint32_t GLOBALADDRESS = ISADDRESS | ISOPERATOR;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ struct refusal {
     uint16_t opcode;
     const char* message;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const refusal& c, std::ostream* out) { *out << c.what; }
 
 const refusal REFUSALS[] = {
     {"no code", {}, NIHIL, "993 - instruction ignored"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,9 @@ struct printcase {
     const char* precise;  // precise mode, depth 0
     const char* nested;   // display mode, depth 1
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const printcase& c, std::ostream* out) { *out << c.what; }
 
 const double third = 1.0 / 3.0;
 
