@@ -18,6 +18,8 @@ void polarquat(double* destination, const double* source);
 void cartesianquat(double* destination, const double* source);
 void polarocto(double* destination, const double* source);
 void cartesianocto(double* destination, const double* source);
+// The components of a polar literal: magnitude and angles, 2, 4 or 8 parts.
+void cartesianpolar(double* components, const double* written, int parts, bool degrees);
 
 double csgnquat(double p0, double p1, double p2, double p3);
 double csgnocto(double p0, double p1, double p2, double p3, double p4, double p5, double p6,

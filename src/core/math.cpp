@@ -166,6 +166,21 @@ void cartesianocto(double* destination, const double* source) {
     addflops0(OCTOCARTESIAN[n]);
 }
 
+// The components of a polar literal's parts: the magnitude, then `parts - 1`
+// angles in radians, or in degrees.
+void cartesianpolar(double* components, const double* written, int parts, bool degrees) {
+    constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+    double polar[8] = {};
+    polar[0] = written[0];
+    for (int k = 1; k < parts; k++) polar[k] = degrees ? written[k] * RADIANS_PER_DEGREE : written[k];
+    if (parts == 2)
+        cartesiancomplex(components, polar);
+    else if (parts == 4)
+        cartesianquat(components, polar);
+    else
+        cartesianocto(components, polar);
+}
+
 // ----------------------------------------------------- signed magnitude sign
 namespace {
 // The sign of the first part that is not 0 (NaN counts as positive).

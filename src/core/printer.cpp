@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double DEGREESPERRADIAN = 57.29577951308232;
-constexpr double RADIANSPERDEGREE = 0.017453292519943295;  // as the translator reads degrees
 
 // One print in progress.
 struct printing {
@@ -143,19 +142,6 @@ static bool sameparts(const double* a, const double* b, int n) {
     return true;
 }
 
-// What the translator makes of a polar literal written with these parts.
-static void readpolar(const double* written, int n, bool degrees, double* components) {
-    double polar[8];
-    polar[0] = written[0];
-    for (int k = 1; k < n; k++) polar[k] = degrees ? written[k] * RADIANSPERDEGREE : written[k];
-    if (n == 2)
-        cartesiancomplex(components, polar);
-    else if (n == 4)
-        cartesianquat(components, polar);
-    else
-        cartesianocto(components, polar);
-}
-
 // x moved by steps units in the last place.
 static double nextto(double x, int steps) {
     for (; steps > 0; steps--) x = std::nextafter(x, INFINITY);
@@ -180,7 +166,7 @@ static bool polarreadsback(const element& e, double* parts, int n, bool degrees)
             trial[1] = nextto(parts[1], t / 5 - 2);
             if (trial[1] == 0) continue;  // the angle would no longer be written
         }
-        readpolar(trial, n, degrees, back);
+        cartesianpolar(back, trial, n, degrees);  // as the translator reads it
         found = sameparts(back, stored, n);
     }
     from_coprocessor[0].current_flops.store(flops, std::memory_order_relaxed);

@@ -11,7 +11,6 @@
 #include "translate/literals.h"
 #include "translate/translator.h"
 
-static constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
 
 // The literal's text with every high minus turned into "-".
 static std::string plaintext(const char* text) {
@@ -134,15 +133,9 @@ element polarelement(const char* text, uint32_t kind) {
         int index = t[p++] - 'p' + 1;
         polar[index] = numberpart(t, p);
     }
-    if (attributes & DEGREES)
-        for (int i = 1; i < 8; i++) polar[i] *= RADIANS_PER_DEGREE;
     double c[8] = {};
-    if (kind == COMPLEX)
-        cartesiancomplex(c, polar);
-    else if (kind == QUATERNION)
-        cartesianquat(c, polar);
-    else
-        cartesianocto(c, polar);
+    int parts = kind == COMPLEX ? 2 : kind == QUATERNION ? 4 : 8;
+    cartesianpolar(c, polar, parts, attributes & DEGREES);
     element e = hypercomplex(kind, c);
     e.form = FORM_POLAR;
     e.attributes = attributes;
