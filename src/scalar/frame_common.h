@@ -124,7 +124,8 @@ inline void countoperations(uint32_t n) {
 // A worker's part of the posted job: the very slice function the main side
 // runs, over the worker's own slice. A failure has been reported; the
 // worker fills the rest of its slice and the join unwinds the sentence.
-template <slice_function SLICE> void workerslice(unsigned slot) {
+// The slice is called as a slice_function is.
+template <class SLICE> void workerslice(unsigned slot, SLICE slice) {
     const coprocessor_record& job = to_coprocessors;
     coprocessor_record& self = from_coprocessor[slot];
     uint32_t n = static_cast<uint32_t>(job.count);
@@ -132,7 +133,7 @@ template <slice_function SLICE> void workerslice(unsigned slot) {
     uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
     slice_progress progress{lo, 0, 0.0};
     try {
-        SLICE(job, lo, end, nestingbase(), nullptr, progress);
+        slice(job, lo, end, nestingbase(), nullptr, progress);
     } catch (const unwinding&) {
         self.failed = 1;
         progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
@@ -140,3 +141,5 @@ template <slice_function SLICE> void workerslice(unsigned slot) {
     self.kinds = progress.produced;
     self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
 }
+
+template <slice_function SLICE> void workerslice(unsigned slot) { workerslice(slot, SLICE); }

@@ -7,26 +7,36 @@
 //
 //   struct SomeRule {
 //       static constexpr uint16_t opcode;              // its instruction
-//       static constexpr monadic_worker_half worker;   // its worker half (vec_...)
+//       static constexpr monadic_worker_half worker;   // its worker half (vec_...); a
+//                                                      // random_worker_half for a rule
+//                                                      // that draws from a generator
 //       static constexpr bool accepts(uint32_t kind);  // kinds 2 to 8 with a rule;
 //                                                      // the others are refused with 994
 //       static constexpr bool infallible(uint32_t kind);  // kinds it never fails on: no
 //                                                      // refusal, no octonion result, no trap
 //       template <uint32_t K>                          // writes kind, form, attributes,
 //       static uint32_t apply(const element& source,   // name and value into the result's
-//                             element& result,         // cell and returns its kind bit; an
-//                             monadic_context& mc);    // octonion's parts go to mc.octonion
+//                             element& result,         // cell and returns its kind bit,
+//                             monadic_context& mc);    // with ISPROBABLE when the result
+//                                                      // is to carry it; an octonion's
+//                                                      // parts go to mc.octonion
 //   };
 //
 // Its unit instantiates monadic_main and monadic_slice; its worker half calls
 // monadic_worker, which runs the very same monadic_slice over the worker's
-// slice, so that a split job computes what the serial one does.
+// slice, so that a split job computes what the serial one does. A drawing
+// rule draws from the generator state of the thread it runs on: the main
+// side's caller passes it, a worker uses its slot's own, and a nested value
+// draws from the state of the call that meets it.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#include <type_traits>
+
 #include "scalar/frame_common.h"
+#include "tavrin/math.h"
 
 // What the kernels of one slice share with the frame.
 struct monadic_context {
@@ -35,15 +45,27 @@ struct monadic_context {
     bool inplace;  // the result overwrites the operand's elements
     double flops;
     double octonion[8];  // the parts of an octonion result, placed by settle()
+    int64_t* prng;       // a drawing rule's generator state
+    bool probable;       // the operand carried ISPROBABLE, or this slice has drawn
 };
+
+// A rule whose worker half takes a generator state draws from one.
+template <class R>
+constexpr bool drawing = std::is_same_v<std::remove_cv_t<decltype(R::worker)>, random_worker_half>;
+
+// One draw of a drawing rule: a real strictly between 0 and 1.
+inline double drawunit(monadic_context& mc) {
+    return static_cast<double>(PRNGS(mc.prng)) * (1.0 / 2147483647.0);
+}
 
 // The job's loop: the operand's flags at entry decide, never its live flags.
 enum : uint32_t { MONADIC_HOMOGENEOUS, MONADIC_GENERAL };
 
-template <class R> void monadic_main(space* top, space* instruction, space* quads, int copy);
+template <class R>
+void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng = nullptr);
 template <class R>
 void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
-                   space** top, slice_progress& progress);
+                   space** top, slice_progress& progress, int64_t* prng);
 
 // ------------------------------------------------------- writing results
 // Whether an element owns the block in its name slot, as the reference
@@ -122,7 +144,7 @@ void nestedvalue(const coprocessor_record& job, element& out, const element& sou
     if (!handed) referencepoint(place);
     nesting++;
     try {
-        monadic_main<R>(place, mc.instruction, job.quads, (handed ? 0 : 1) - 2);
+        monadic_main<R>(place, mc.instruction, job.quads, (handed ? 0 : 1) - 2, mc.prng);
     } catch (...) {  // the nested call left its value valid
         nesting--;
         if (handed)
@@ -183,7 +205,7 @@ template <class R, uint32_t K>
             loop.template operator()<true>();
         else
             loop.template operator()<false>();
-        i = end, produced |= kinds, mc.flops = local.flops;
+        i = end, produced |= kinds, mc = local;
     }
 }
 
@@ -232,11 +254,13 @@ void generalloop(const coprocessor_record& job, uint32_t& i, uint32_t end, space
 // above nesttop.
 template <class R>
 void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
-                   space** top, slice_progress& progress) {
+                   space** top, slice_progress& progress, int64_t* prng) {
     monadic_context mc{};
     mc.top = top;
     mc.instruction = job.instruction;
     mc.inplace = job.inplace;
+    mc.prng = prng;
+    mc.probable = job.combined & ISPROBABLE;
     uint32_t i = lo;
     uint32_t produced = 0;
     try {
@@ -265,7 +289,8 @@ inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t fr
         releasepartial(block, top->elements, from, end);
 }
 
-template <class R> void monadic_main(space* top, space* instruction, space* quads, int copy) {
+template <class R>
+void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng) {
     auto [nested, copyflag] = readcopy(copy);
     uint32_t n = top->elements;
     bool parallel = !nested && handsoff(n);
@@ -283,7 +308,10 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
     job.instruction = instruction;
     job.opcode = instruction->opcode;
     job.function = R::opcode;
-    job.monadic = R::worker;
+    if constexpr (drawing<R>)
+        job.random = R::worker;
+    else
+        job.monadic = R::worker;
     job.operand = top;
     job.copy = inplace ? 0 : 1;
     job.combined = entry.flags;
@@ -302,7 +330,7 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
 
     slice_progress progress{};
     try {
-        monadic_slice<R>(job, 0, mainend, top, &reported, progress);
+        monadic_slice<R>(job, 0, mainend, top, &reported, progress, prng);
     } catch (...) {
         if (parallel) abandonjob();
         abandonmonadic(top, block, inplace, progress.position, mainend);
@@ -328,12 +356,21 @@ template <class R> void monadic_main(space* top, space* instruction, space* quad
 
 // ---------------------------------------------------------- worker side
 template <class R> void monadic_worker(space*, space*, space*, unsigned slot) {
-    workerslice<monadic_slice<R>>(slot);
+    static_assert(!drawing<R>);
+    workerslice(slot, [](auto&&... slice) { monadic_slice<R>(slice..., nullptr); });
 }
 
-// The instantiations a rule's unit makes once; its worker half links to them.
-#define MONADIC_FRAME_INSTANCES(RULE)                                                         \
-    template void monadic_main<RULE>(space*, space*, space*, int);                            \
-    template void monadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*,  \
-                                      space**, slice_progress&);                              \
-    template void monadic_worker<RULE>(space*, space*, space*, unsigned)
+// A drawing rule's worker half, with its slot's generator state.
+template <class R> void monadic_worker(space*, space*, space*, unsigned slot, int64_t* prng) {
+    static_assert(drawing<R>);
+    workerslice(slot, [prng](auto&&... slice) { monadic_slice<R>(slice..., prng); });
+}
+
+// The instantiations a rule's unit makes once; its worker half links to
+// them. A drawing rule's unit adds its worker half's generator argument:
+// MONADIC_FRAME_INSTANCES(SomeRule, int64_t*).
+#define MONADIC_FRAME_INSTANCES(RULE, ...)                                                   \
+    template void monadic_main<RULE>(space*, space*, space*, int, int64_t*);                 \
+    template void monadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*, \
+                                      space**, slice_progress&, int64_t*);                   \
+    template void monadic_worker<RULE>(space*, space*, space*, unsigned __VA_OPT__(, ) __VA_ARGS__)
