@@ -55,6 +55,7 @@ struct coprocessor_record {
     space entry[2]{};   // a scalar function writing a new block: its operands as they were
                         // (the monadic one in entry[0]); a failed slice gives them back
     space* quads = nullptr;
+    double tolerance = 0.0;  // #CT as the poster read it, for every slot
     // ---- a worker record (from_coprocessor[slot])
     std::atomic<double> current_flops{0.0};  // slot 0: of the current instruction
     double total_flops = 0.0;

@@ -43,6 +43,11 @@ inline copy_mark readcopy(int copy) {
     unwind(-1);
 }
 
+// #CT made a real between 0 and 1 where it is not one, and its value: the
+// top-level call of a function that reads it makes this on the interpreter
+// thread, before anything else. Values that share #CT's block keep theirs.
+double repairedtolerance(space* quads);
+
 // A file element among other kinds takes the per-element loops, where it is
 // refused.
 inline bool mixed(const space& s) {

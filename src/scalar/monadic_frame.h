@@ -14,6 +14,8 @@
 //                                                      // the others are refused with 994
 //       static constexpr bool infallible(uint32_t kind);  // kinds it never fails on: no
 //                                                      // refusal, no octonion result, no trap
+//       static constexpr bool tolerant;                // optional: it reads #CT (default
+//                                                      // false): mc.tolerance holds it
 //       template <uint32_t K>                          // writes kind, form, attributes,
 //       static uint32_t apply(const element& source,   // name and value into the result's
 //                             element& result,         // cell and returns its kind bit,
@@ -21,6 +23,10 @@
 //                                                      // is to carry it; an octonion's
 //                                                      // parts go to mc.octonion
 //   };
+//
+// A tolerant function's top-level call repairs #CT and reads it once; the
+// job and every nested call carry that tolerance, so no worker and no nested
+// call reads the system variables.
 //
 // Its unit instantiates monadic_main and monadic_slice; its worker half calls
 // monadic_worker, which runs the very same monadic_slice over the worker's
@@ -43,6 +49,7 @@ struct monadic_context {
     space** top;  // for reports; none on a worker
     space* instruction;
     bool inplace;  // the result overwrites the operand's elements
+    double tolerance;  // #CT of the operation, for a tolerant rule
     double flops;
     double octonion[8];  // the parts of an octonion result, placed by settle()
     int64_t* prng;       // a drawing rule's generator state
@@ -63,6 +70,9 @@ enum : uint32_t { MONADIC_HOMOGENEOUS, MONADIC_GENERAL };
 
 template <class R>
 void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng = nullptr);
+template <class R>
+void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t* prng,
+                 double tolerance);
 template <class R>
 void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
                    space** top, slice_progress& progress, int64_t* prng);
@@ -144,7 +154,8 @@ void nestedvalue(const coprocessor_record& job, element& out, const element& sou
     if (!handed) referencepoint(place);
     nesting++;
     try {
-        monadic_main<R>(place, mc.instruction, job.quads, (handed ? 0 : 1) - 2, mc.prng);
+        monadic_run<R>(place, mc.instruction, job.quads, (handed ? 0 : 1) - 2, mc.prng,
+                       mc.tolerance);
     } catch (...) {  // the nested call left its value valid
         nesting--;
         if (handed)
@@ -261,6 +272,7 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
     mc.inplace = job.inplace;
     mc.prng = prng;
     mc.probable = job.combined & ISPROBABLE;
+    mc.tolerance = job.tolerance;
     uint32_t i = lo;
     uint32_t produced = 0;
     try {
@@ -289,8 +301,23 @@ inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t fr
         releasepartial(block, top->elements, from, end);
 }
 
+template <class R> constexpr bool tolerant() {
+    if constexpr (requires { R::tolerant; })
+        return R::tolerant;
+    else
+        return false;
+}
+
+// The entry of every caller outside the frame, on the interpreter thread.
 template <class R>
 void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng) {
+    double tolerance = tolerant<R>() ? repairedtolerance(quads) : 0.0;
+    monadic_run<R>(top, instruction, quads, copy, prng, tolerance);
+}
+
+template <class R>
+void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t* prng,
+                 double tolerance) {
     auto [nested, copyflag] = readcopy(copy);
     uint32_t n = top->elements;
     bool parallel = !nested && handsoff(n);
@@ -321,6 +348,7 @@ void monadic_main(space* top, space* instruction, space* quads, int copy, int64_
     job.source_data = entry.data_pointer;
     job.result_data = block;
     job.quads = quads;
+    job.tolerance = tolerance;
     uint32_t mainend = n;
     if (parallel) {
         if (!inplace) job.entry[0] = entry;
