@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
@@ -332,6 +333,26 @@ static flow constantlogarithm(activation& act, space* cell, double base) {
     return NEXT;
 }
 
+// Whether a value holds integers and no number of another kind at any
+// depth: its flags say so for its own elements, not for its subarrays'.
+static bool integral(const space& value) {
+    constexpr uint32_t numbers = HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
+    if ((value.flags & (HASINTEGER | COMPLEXED | numbers)) != HASINTEGER) return false;
+    if (!(value.flags & STRUCTURED) || value.rank < 0) return true;
+    std::vector<const space*> pending{&value};
+    while (!pending.empty()) {
+        const space* s = pending.back();
+        pending.pop_back();
+        if (s->rank < 0 || !s->data_pointer) continue;
+        for (uint32_t i = 0; i < s->elements; i++) {
+            const element& e = s->data_pointer[i];
+            if (e.kind >= REAL && e.kind <= OCTONION) return false;
+            if (e.kind == SUBARRAY) pending.push_back(e.value.subarray);
+        }
+    }
+    return true;
+}
+
 flow monadic_scalar(activation& act, space* cell) {
     uint16_t op = cell->opcode;
     switch (op) {
@@ -357,7 +378,7 @@ flow monadic_scalar(activation& act, space* cell) {
         // integers are their own floor; a pending job has not merged its
         // kinds into the flags yet
         wait_for_coprocessors();
-        if ((sp->flags & (HASINTEGER | COMPLEXED)) == HASINTEGER) return NEXT;
+        if (integral(*sp)) return NEXT;
     }
     monadic_function f = Monadic[op];
     if (!f) return refused_instruction(act, cell);
