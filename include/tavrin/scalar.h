@@ -19,8 +19,32 @@ void add(space** top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
 void negative(space* top, space* instruction, space* quads, int copy);
 
+// NOT: the name `not` is taken by the language.
+void not_(space* top, space* instruction, space* quads, int copy);
+void logical(space* top, space* instruction, space* quads, int copy);
+void boolean(space* top, space* instruction, space* quads, int copy, int64_t* prng);
+void probably(space* top, space* instruction, space* quads, int copy, int64_t* prng);
+void contradiction(space* top, space* instruction, space* quads, int copy);
+void isboolean(space* top, space* instruction, space* quads, int copy);
+void islogical(space* top, space* instruction, space* quads, int copy);
+void ispolar(space* top, space* instruction, space* quads, int copy);
+void iscartesian(space* top, space* instruction, space* quads, int copy);
+void isbinary(space* top, space* instruction, space* quads, int copy);
+void isnumber(space* top, space* instruction, space* quads, int copy);
+
 // Worker halves: the slice of a handed-off job on worker `slot`
 // (coprocessor.h gives the calling forms).
 void vec_add(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_negative(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_not(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_logical(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_boolean(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
+void vec_probably(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
+void vec_contradiction(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_isboolean(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_islogical(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_ispolar(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_iscartesian(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_isbinary(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_isnumber(space* operand, space* instruction, space* quads, unsigned slot);

@@ -20,12 +20,23 @@ static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
     std::array<monadic_function, OPCODES> f{};
     f[CONJUGATE] = conjugate;
     f[NEGATIVE] = negative;
+    f[NOT] = not_;
+    f[LOGICAL] = logical;
+    f[CONTRADICTION] = contradiction;
+    f[ISBOOLEAN] = isboolean;
+    f[ISLOGICAL] = islogical;
+    f[ISBINARY] = isbinary;
+    f[ISNUMBER] = isnumber;
+    f[ISCARTESIAN] = iscartesian;
+    f[ISPOLAR] = ispolar;
     return f;
 }();
 
 // The functions that draw from the main generator.
 static constexpr std::array<random_function, OPCODES> Drawing = [] {
     std::array<random_function, OPCODES> f{};
+    f[BOOLEAN] = boolean;
+    f[PROBABLY] = probably;
     return f;
 }();
 

@@ -1,0 +1,79 @@
+// BOOLEAN: characters and integers become booleans by fixed tests, truth
+// degrees are rounded, a degree of exactly one half by a draw; elements of
+// FORM_BOOLEAN keep their value. With BOOL_R, the rounding, and the one
+// instantiation of the monadic frame for it.
+#include "scalar/truth.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+// Rounds one truth degree. A tie is settled by a draw, after which the
+// slice's elements are drawn ones and the value probabilistic; a NaN counts
+// as the degree 0, which is no tie.
+static int BOOL_R(monadic_context& mc, double x) {
+    double b = clamp01(x);
+    if (b < 0.5) return 0;
+    if (b > 0.5) return 1;
+    double g;
+    do g = drawunit(mc);
+    while (g == b);
+    mc.probable = true;
+    return b > g;
+}
+
+struct BooleanRule {
+    static constexpr uint16_t opcode = BOOLEAN;
+    static constexpr random_worker_half worker = vec_boolean;
+    static constexpr bool accepts(uint32_t kind) {
+        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
+    }
+    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        if constexpr (K == ASCII) {
+            return booleaninteger(r, charactertruth(s.value.ascii, s.form == FORM_BINARY), 0);
+        } else if constexpr (K == INTEGER) {
+            if (s.form == FORM_BOOLEAN) {
+                r = s;
+                return HASINTEGER;
+            }
+            return booleaninteger(r, s.value.integer > 0, s.attributes & 0x3EFF);
+        } else if constexpr (K == OCTONION) {
+            if (s.form == FORM_BOOLEAN)
+                return eachpart<K>(s, r, mc, FORM_BOOLEAN, s.attributes & 0x3EFF, [](double x) { return x; });
+            return rounded<K>(s, r, mc);
+        } else {
+            if (s.form == FORM_BOOLEAN) {
+                r = s;
+                return kindbit(K);
+            }
+            if constexpr (K == REAL) {
+                int v = BOOL_R(mc, s.value.real);
+                return booleaninteger(r, v, drawnattributes(s, mc)) | probable(mc);
+            } else {
+                return rounded<K>(s, r, mc);
+            }
+        }
+    }
+
+  private:
+    // A rounded element carries DRAWN once its slice has drawn, its own
+    // draw included.
+    static uint16_t drawnattributes(const element& s, const monadic_context& mc) {
+        return (s.attributes & 0x3EFF) | (mc.probable ? DRAWN : 0);
+    }
+    static uint32_t probable(const monadic_context& mc) { return mc.probable ? uint32_t{ISPROBABLE} : 0; }
+
+    template <uint32_t K> static uint32_t rounded(const element& s, element& r, monadic_context& mc) {
+        const double* in = componentsof<K>(s);
+        double out[parts<K>];
+        for (int p = 0; p < parts<K>; p++) out[p] = BOOL_R(mc, in[p]);
+        return numberresult<K>(r, mc, FORM_BOOLEAN, drawnattributes(s, mc), out) | probable(mc);
+    }
+};
+
+MONADIC_FRAME_INSTANCES(BooleanRule, int64_t*);
+
+void boolean(space* top, space* instruction, space* quads, int copy, int64_t* prng) {
+    monadic_main<BooleanRule>(top, instruction, quads, copy, prng);
+}

@@ -1,0 +1,42 @@
+// LOGICAL: characters and integers become booleans, numbers become truth
+// degrees clamped to [0, 1], truth values pass unchanged; and the one
+// instantiation of the monadic frame for it.
+#include "scalar/truth.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct LogicalRule {
+    static constexpr uint16_t opcode = LOGICAL;
+    static constexpr monadic_worker_half worker = vec_logical;
+    static constexpr bool accepts(uint32_t kind) {
+        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
+    }
+    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        if constexpr (K == ASCII) {
+            return booleaninteger(r, charactertruth(s.value.ascii, s.form == FORM_BINARY), 0);
+        } else if constexpr (K == INTEGER) {
+            if (s.form == FORM_BOOLEAN) {
+                r = s;
+                return HASINTEGER;
+            }
+            return booleaninteger(r, s.value.integer > 0, s.attributes & 0x3EFF);
+        } else if (K != OCTONION && truthform(s.form)) {
+            r = s;
+            return kindbit(K);
+        } else {
+            // an octonion truth value is copied component by component
+            bool keep = truthform(s.form);
+            return eachpart<K>(s, r, mc, FORM_LOGICAL, s.attributes & 0x3EFF,
+                               [keep](double x) { return keep ? x : clamp01(x); });
+        }
+    }
+};
+
+MONADIC_FRAME_INSTANCES(LogicalRule);
+
+void logical(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<LogicalRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,57 @@
+// NOT: bit patterns complemented, characters and integers given the
+// complement of their truth, numbers the complement 1 - x of their truth
+// degree; and the one instantiation of the monadic frame for it.
+#include <bit>
+
+#include "scalar/truth.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct NotRule {
+    static constexpr uint16_t opcode = NOT;
+    static constexpr monadic_worker_half worker = vec_not;
+    static constexpr bool accepts(uint32_t kind) {
+        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
+    }
+    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        bool binary = s.form == FORM_BINARY;
+        if constexpr (K == ASCII) {
+            if (!binary) return booleaninteger(r, s.value.ascii <= 0x20, 0);
+            r = s;
+            r.value.ascii = static_cast<unsigned char>(~s.value.ascii);
+            return HASASCII;
+        } else if constexpr (K == INTEGER) {
+            if (!binary) return booleaninteger(r, s.value.integer <= 0, 0);
+            r = s;
+            r.value.integer = s.value.integer ^ 0xFFFFFFFF;
+            return HASINTEGER;
+        } else if constexpr (K == REAL) {
+            r = element{};
+            r.kind = REAL;
+            if (binary) {
+                r.form = FORM_BINARY;
+                r.attributes = s.attributes & 0x3EFF;
+                r.value.real = std::bit_cast<double>(~std::bit_cast<uint64_t>(s.value.real));
+            } else {
+                r.form = FORM_LOGICAL;
+                r.value.real = 1.0 - clamp01(s.value.real);
+            }
+            return HASREAL;
+        } else {
+            // a hypercomplex truth value keeps its degrees beyond [0, 1]
+            bool unclamped = K != COMPLEX && truthform(s.form);
+            uint16_t form = unclamped ? s.form : uint16_t{FORM_LOGICAL};
+            return eachpart<K>(s, r, mc, form, s.attributes & 0x3FFF,
+                               [unclamped](double x) { return 1.0 - (unclamped ? x : clamp01(x)); });
+        }
+    }
+};
+
+MONADIC_FRAME_INSTANCES(NotRule);
+
+void not_(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<NotRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,12 @@
+// The worker half of ISNUMBER: the frame's slice of its test over a worker's part
+// of a handed-off job. The frame is instantiated with the rule in isnumber.cpp.
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+template <uint16_t Opcode> struct IsFormRule;
+extern template void monadic_worker<IsFormRule<ISNUMBER>>(space*, space*, space*, unsigned);
+
+void vec_isnumber(space* operand, space* instruction, space* quads, unsigned slot) {
+    monadic_worker<IsFormRule<ISNUMBER>>(operand, instruction, quads, slot);
+}
