@@ -135,7 +135,14 @@ instruction_handler deal_instruction;
 instruction_handler
     position_instruction,  // 994
     interval_instruction,
-    reshape_instruction;
+    reshape_instruction,
+    enlist_instruction,
+    match_instruction,
+    enascii_instruction,
+    deascii_instruction,
+    encapsulate_instruction,
+    decapsulate_instruction,
+    group_instruction;  // 994
 
 // Stack instructions (stackops.cpp).
 instruction_handler

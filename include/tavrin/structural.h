@@ -16,3 +16,19 @@ void intervalslice(uint32_t slot);
 // Rebuilds data in its own slot with the lengths of shape; returns 0, or 1
 // after it reported an error (it unwinds only for 27).
 int reshape(space* data, space* shape, space* instruction);
+
+// ENLIST of a nested value: the vector of its leaves, depth first.
+void enlist(space** top, space* cell);
+// MATCH and EXACT MATCH of the value below the top with the top: the lower
+// slot takes the verdict and the stack pops one place.
+void matchvalues(space** top, space* cell);
+
+// Between numbers and characters, at every level of nesting, in place.
+void enascii(space** top, space* cell, space* quads);
+void deascii(space** top, space* cell, space* quads);
+// Between short numeric vectors and hypercomplex scalars; ENCAPSULATE warns
+// (1003, 1004) and goes on where it cannot pack.
+void encapsulate(space** top, space* cell, space* quads);
+void decapsulate(space** top, space* cell, space* quads);
+// Not available: reports 994 and unwinds.
+[[noreturn]] void group(space** top, space* cell);

@@ -20,3 +20,39 @@ flow reshape_instruction(activation&, space* cell) {
     operations += sp->elements;
     return NEXT;
 }
+
+// A simple value is raveled; a nested one gives up its leaves.
+flow enlist_instruction(activation& act, space* cell) {
+    if (!(sp->flags & STRUCTURED)) return ravel_instruction(act, cell);
+    enlist(&sp, cell);
+    return NEXT;
+}
+
+// Cells are not compared.
+flow match_instruction(activation&, space* cell) {
+    if (sp->rank < 0 || sp[-1].rank < 0) return errorexit(994, cell);
+    matchvalues(&sp, cell);
+    return NEXT;
+}
+
+flow enascii_instruction(activation& act, space* cell) {
+    enascii(&sp, cell, act.quads);
+    return NEXT;
+}
+
+flow deascii_instruction(activation& act, space* cell) {
+    deascii(&sp, cell, act.quads);
+    return NEXT;
+}
+
+flow encapsulate_instruction(activation& act, space* cell) {
+    encapsulate(&sp, cell, act.quads);
+    return NEXT;
+}
+
+flow decapsulate_instruction(activation& act, space* cell) {
+    decapsulate(&sp, cell, act.quads);
+    return NEXT;
+}
+
+flow group_instruction(activation&, space* cell) { group(&sp, cell); }

@@ -1,0 +1,37 @@
+// What the structural operators share for walking nested values: the depth
+// guard of their recursion and the counted-element helpers.
+#pragma once
+
+#include <cstdint>
+
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
+#include "tavrin/space.h"
+
+// The walks recurse on the C++ stack, one frame per level of nesting; this
+// keeps them well inside it.
+constexpr uint32_t NESTLIMIT = MAXNESTING;
+
+// The elements a value holds: a scalar holds one; a cell none.
+inline uint32_t heldcount(const space& s) {
+    if (s.rank < 0 || !s.data_pointer) return 0;
+    return s.rank == 0 ? 1 : s.elements;
+}
+
+// A value nested deeper than the walks go: 806, and the unwind.
+[[noreturn]] inline void toodeep(space** top, space* cell) {
+    exception(806, top, cell);
+    unwind(-1);
+}
+
+// Whether some subarray lies more than `levels` levels below the value;
+// decided by the element kinds, whatever the flags say.
+inline bool nestedbeyond(const space& v, uint32_t levels) {
+    uint32_t n = heldcount(v);
+    for (uint32_t i = 0; i < n; i++) {
+        const element& e = v.data_pointer[i];
+        if (e.kind != SUBARRAY) continue;
+        if (levels == 0 || nestedbeyond(*e.value.subarray, levels - 1)) return true;
+    }
+    return false;
+}
