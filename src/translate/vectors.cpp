@@ -276,7 +276,14 @@ void endindexlist() {
     }
     finishvalue(shape);
     axes.clear();
-    if (reshape(indexed, &shape, indexed) != 0) dereferencepoint(&shape);
+    int refused;
+    try {
+        refused = reshape(indexed, &shape, indexed);
+    } catch (...) {  // out of storage: the shape is not taken
+        dereferencepoint(&shape);
+        throw;
+    }
+    if (refused) dereferencepoint(&shape);
     completed();
 }
 
