@@ -203,8 +203,14 @@ flow rest_instruction(activation&, space* cell) {
     uint32_t n = count - cellsize;
     if (!plainkinds(v.data_pointer + cellsize, n)) return errorexit(994, cell);
     element* data = newelements(n);
-    restshape(v, reducing && last == 2);
-    elementsource from = opensource(v);
+    elementsource from = opensource(v);  // counted while the value has all its axes
+    try {
+        restshape(v, reducing && last == 2);
+    } catch (...) {
+        v.data_pointer = from.data;
+        freeblock(data);
+        throw;
+    }
     carry(data, from, cellsize, n);
     closesource(from);
     v.data_pointer = data;
