@@ -25,8 +25,8 @@ constexpr int REFUSED = 720;
 // 0 when the value can name a file: a scalar or vector of characters
 // without subarrays or files; else the instruction's message for it.
 int namecheck(const space& value, const filemessages& messages);
-// The name: one byte per element up to a zero byte; an empty value gives
-// the empty name. The value has passed namecheck.
+// The name: one byte per element, zero bytes included; an empty value
+// gives the empty name. The value has passed namecheck.
 std::string filename(const space& value);
 
 // 1 when the name stays inside the working directory by its components
@@ -38,8 +38,9 @@ int checkpath(const char* name);
 // never opened.
 FILE* openconstrained(const char* name, const char* mode, bool* refused);
 // The checks of a file instruction in their order and the open: returns
-// the stream, or none with *code set to the message to report. With name
-// given, it receives the file name.
+// the stream, or none with *code set to the message to report. A name
+// holding a zero byte does not open. With name given, it receives the file
+// name.
 FILE* opennamed(const space& value, const char* mode, const filemessages& messages, int* code,
                 std::string* name = nullptr);
 

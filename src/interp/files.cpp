@@ -29,11 +29,7 @@ std::string filename(const space& value) {
     std::string name;
     if ((value.flags & ISEMPTY) || !value.data_pointer) return name;
     uint32_t count = value.rank == 0 ? 1 : value.elements;
-    for (uint32_t i = 0; i < count; i++) {
-        unsigned char byte = value.data_pointer[i].value.ascii;
-        if (byte == 0) break;
-        name += static_cast<char>(byte);
-    }
+    for (uint32_t i = 0; i < count; i++) name += static_cast<char>(value.data_pointer[i].value.ascii);
     return name;
 }
 
@@ -137,6 +133,10 @@ FILE* opennamed(const space& value, const char* mode, const filemessages& messag
     *code = namecheck(value, messages);
     if (*code) return nullptr;
     std::string text = filename(value);
+    if (text.find('\0') != std::string::npos) {  // the system would open a shorter name
+        *code = messages.openfails;
+        return nullptr;
+    }
     bool refused = false;
     FILE* stream = openconstrained(text.c_str(), mode, &refused);
     if (!stream) *code = refused ? REFUSED : messages.openfails;

@@ -70,8 +70,8 @@ TEST(FileNames, OnlySimpleCharacterDataNamesAFile) {
     EXPECT_EQ(filename(name), "data");
     EXPECT_EQ(filename(letter), "x");
     EXPECT_EQ(filename(none), "");
-    name.data_pointer[2].value.ascii = 0;  // a zero byte ends the name
-    EXPECT_EQ(filename(name), "da");
+    name.data_pointer[2].value.ascii = 0;  // a zero byte stays in the name
+    EXPECT_EQ(filename(name), std::string("da\0a", 4));
 
     matrix.rank = 1;
     for (space* s : {&name, &letter, &none, &number, &nested, &matrix}) dereferencepoint(s);
