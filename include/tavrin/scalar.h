@@ -16,8 +16,15 @@ using dyadic_function = void (*)(space** top, space* instruction, space* quads, 
 
 void add(space** top, space* instruction, space* quads, int copy);
 
+void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
+void direction(space* top, space* instruction, space* quads, int copy);
+void flooring(space* top, space* instruction, space* quads, int copy);
+void magnitude(space* top, space* instruction, space* quads, int copy);
 void negative(space* top, space* instruction, space* quads, int copy);
+void reciprocal(space* top, space* instruction, space* quads, int copy);
+void signum(space* top, space* instruction, space* quads, int copy);
+void Truncate(space* top, space* instruction, space* quads, int copy);
 
 // NOT: the name `not` is taken by the language.
 void not_(space* top, space* instruction, space* quads, int copy);
@@ -35,7 +42,11 @@ void isnumber(space* top, space* instruction, space* quads, int copy);
 // Worker halves: the slice of a handed-off job on worker `slot`
 // (coprocessor.h gives the calling forms).
 void vec_add(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_ceiling(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_magnitude(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_negative(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_not(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_logical(space* operand, space* instruction, space* quads, unsigned slot);
@@ -48,3 +59,6 @@ void vec_ispolar(space* operand, space* instruction, space* quads, unsigned slot
 void vec_iscartesian(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_isbinary(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_isnumber(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_reciprocal(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_signum(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_Truncate(space* operand, space* instruction, space* quads, unsigned slot);

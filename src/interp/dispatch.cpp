@@ -29,6 +29,13 @@ static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
     f[ISNUMBER] = isnumber;
     f[ISCARTESIAN] = iscartesian;
     f[ISPOLAR] = ispolar;
+    f[SIGNUM] = signum;
+    f[DIRECTION] = direction;
+    f[RECIPROCAL] = reciprocal;
+    f[MAGNITUDE] = magnitude;
+    f[FLOOR] = flooring;
+    f[CEILING] = ceiling;
+    f[TRUNCATE] = Truncate;
     return f;
 }();
 

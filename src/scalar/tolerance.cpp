@@ -28,6 +28,9 @@ element starttolerance() {
 bool repairedelement(const element& e, element& out) {
     out = e;
     switch (e.kind) {
+    case REAL:
+        out.value.real = clamped(e.value.real);
+        return true;
     case INTEGER:
         out.value.real = e.value.integer > 0 ? 1.0 : 0.0;
         break;

@@ -1,0 +1,55 @@
+// DIRECTION: the sign of an integer or a real as an integer, the unit value
+// x/|x| of a complex number, quaternion or octonion; and the one
+// instantiation of the monadic frame for it that its worker half links to.
+#include <cmath>
+
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct DirectionRule {
+    static constexpr uint16_t opcode = DIRECTION;
+    static constexpr monadic_worker_half worker = vec_direction;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // Values are stored cartesian in every form, so a polar value is scaled
+    // like any other and keeps its form. A zero has no direction: nothing
+    // tests for it, and every component comes out NaN.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        r.kind = K;
+        r.attributes = s.attributes & 0x3FFF;
+        if constexpr (K == INTEGER || K == REAL) {
+            r.kind = INTEGER;
+            r.form = s.form;
+            if constexpr (K == INTEGER) {
+                r.value.integer = (s.value.integer > 0) - (s.value.integer < 0);
+            } else {
+                r.value.integer = (s.value.real > 0) - (s.value.real < 0);
+                mc.flops += 1;
+            }
+            return HASINTEGER;
+        } else {
+            constexpr int m = COMPONENTS<K>;
+            if constexpr (K == OCTONION)
+                r.form = s.form & (FORM_CARTESIAN | FORM_POLAR) ? s.form : uint16_t{FORM_NUMBER};
+            else
+                r.form = s.form == FORM_CARTESIAN || s.form == FORM_POLAR ? s.form : uint16_t{FORM_NUMBER};
+            const double* c = components<K>(s);
+            double squares = 0;
+            for (int p = 0; p < m; p++) squares += c[p] * c[p];
+            double k = 1.0 / std::sqrt(squares);
+            double* out = resultcomponents<K>(r, mc);
+            for (int p = 0; p < m; p++) out[p] = c[p] * k;
+            mc.flops += 2 * m;
+            return kindbit(K);
+        }
+    }
+};
+
+MONADIC_FRAME_INSTANCES(DirectionRule);
+
+void direction(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<DirectionRule>(top, instruction, quads, copy);
+}

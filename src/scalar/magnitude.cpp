@@ -1,0 +1,51 @@
+// MAGNITUDE: the absolute value of an integer or a real, the norm of a
+// complex number, quaternion or octonion as a real; and the one
+// instantiation of the monadic frame for it that its worker half links to.
+#include <cmath>
+
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct MagnitudeRule {
+    static constexpr uint16_t opcode = MAGNITUDE;
+    static constexpr monadic_worker_half worker = vec_magnitude;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return accepts(kind); }
+
+    // Values are stored cartesian in every form, so a polar value's norm is
+    // computed like any other. The squares are not scaled: one beyond the
+    // largest double gives +infinity.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        r.form = FORM_NUMBER;
+        if constexpr (K == INTEGER) {
+            uint64_t x = static_cast<uint64_t>(s.value.integer);
+            r.kind = INTEGER;
+            r.attributes = s.attributes & 0x3EFF;
+            r.value.integer = static_cast<int64_t>(s.value.integer < 0 ? 0 - x : x);
+            return HASINTEGER;
+        } else if constexpr (K == REAL) {
+            r.kind = REAL;
+            r.attributes = s.attributes & 0x3EFF;
+            r.value.real = std::fabs(s.value.real);
+            return HASREAL;
+        } else {
+            constexpr int m = COMPONENTS<K>;
+            const double* c = components<K>(s);
+            double squares = 0;
+            for (int p = 0; p < m; p++) squares += c[p] * c[p];
+            r.kind = REAL;
+            r.attributes = s.attributes & 0x3FFF;
+            r.value.real = std::sqrt(squares);
+            mc.flops += 2 * m;
+            return HASREAL;
+        }
+    }
+};
+
+MONADIC_FRAME_INSTANCES(MagnitudeRule);
+
+void magnitude(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<MagnitudeRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,53 @@
+// RECIPROCAL: 1/x of every number, integers and reals as reals, and the
+// inverse (the conjugate over the squared norm) of a complex number,
+// quaternion or octonion; and the one instantiation of the monadic frame for
+// it that its worker half links to.
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct ReciprocalRule {
+    static constexpr uint16_t opcode = RECIPROCAL;
+    static constexpr monadic_worker_half worker = vec_reciprocal;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // Values are stored cartesian in every form, so a polar value is
+    // inverted like any other and keeps its form. Nothing tests for zero:
+    // IEEE arithmetic gives the infinities and NaNs.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        r.kind = K;
+        r.form = s.form;
+        if constexpr (K == INTEGER || K == REAL) {
+            r.kind = REAL;
+            r.attributes = s.attributes & 0x3EFF;
+            double x = K == INTEGER ? static_cast<double>(s.value.integer) : s.value.real;
+            r.value.real = 1.0 / x;
+            return HASREAL;
+        } else {
+            constexpr int m = COMPONENTS<K>;
+            if constexpr (K == COMPLEX) {
+                r.attributes = s.attributes & 0x3EFF;
+            } else {
+                r.attributes = s.attributes & 0x3FFF;
+                if (s.form != FORM_CARTESIAN && s.form != FORM_POLAR) r.form = FORM_NUMBER;
+            }
+            const double* c = components<K>(s);
+            double squares = 0;
+            for (int p = 0; p < m; p++) squares += c[p] * c[p];
+            double k = 1.0 / squares;
+            double* out = resultcomponents<K>(r, mc);
+            out[0] = c[0] * k;
+            for (int p = 1; p < m; p++) out[p] = -(c[p] * k);
+            mc.flops += 2 * m - 1;
+            return kindbit(K);
+        }
+    }
+};
+
+MONADIC_FRAME_INSTANCES(ReciprocalRule);
+
+void reciprocal(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<ReciprocalRule>(top, instruction, quads, copy);
+}
