@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scalar/monadic_frame.h"
+#include "scalar/truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
@@ -31,12 +32,12 @@ struct DirectionRule {
             }
             return HASINTEGER;
         } else {
-            constexpr int m = COMPONENTS<K>;
+            constexpr int m = parts<K>;
             if constexpr (K == OCTONION)
                 r.form = s.form & (FORM_CARTESIAN | FORM_POLAR) ? s.form : uint16_t{FORM_NUMBER};
             else
                 r.form = s.form == FORM_CARTESIAN || s.form == FORM_POLAR ? s.form : uint16_t{FORM_NUMBER};
-            const double* c = components<K>(s);
+            const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             double k = 1.0 / std::sqrt(squares);

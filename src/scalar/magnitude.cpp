@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scalar/monadic_frame.h"
+#include "scalar/truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
@@ -31,8 +32,8 @@ struct MagnitudeRule {
             r.value.real = std::fabs(s.value.real);
             return HASREAL;
         } else {
-            constexpr int m = COMPONENTS<K>;
-            const double* c = components<K>(s);
+            constexpr int m = parts<K>;
+            const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             r.kind = REAL;

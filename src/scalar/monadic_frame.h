@@ -65,23 +65,6 @@ inline double drawunit(monadic_context& mc) {
     return static_cast<double>(PRNGS(mc.prng)) * (1.0 / 2147483647.0);
 }
 
-// The components of a complex, quaternion or octonion element, and where a
-// rule puts those of a result of the same kind (settle() places an
-// octonion's).
-template <uint32_t K> constexpr int COMPONENTS = K == COMPLEX ? 2 : K == QUATERNION ? 4 : 8;
-
-template <uint32_t K> inline const double* components(const element& e) {
-    if constexpr (K == COMPLEX) return e.value.complex_;
-    if constexpr (K == QUATERNION) return e.quaternion;
-    if constexpr (K == OCTONION) return e.value.octonion;
-}
-
-template <uint32_t K> inline double* resultcomponents(element& r, monadic_context& mc) {
-    if constexpr (K == COMPLEX) return r.value.complex_;
-    if constexpr (K == QUATERNION) return r.quaternion;
-    if constexpr (K == OCTONION) return mc.octonion;
-}
-
 // The job's loop: the operand's flags at entry decide, never its live flags.
 enum : uint32_t { MONADIC_HOMOGENEOUS, MONADIC_GENERAL };
 

@@ -3,6 +3,7 @@
 // quaternion or octonion; and the one instantiation of the monadic frame for
 // it that its worker half links to.
 #include "scalar/monadic_frame.h"
+#include "scalar/truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
@@ -26,14 +27,14 @@ struct ReciprocalRule {
             r.value.real = 1.0 / x;
             return HASREAL;
         } else {
-            constexpr int m = COMPONENTS<K>;
+            constexpr int m = parts<K>;
             if constexpr (K == COMPLEX) {
                 r.attributes = s.attributes & 0x3EFF;
             } else {
                 r.attributes = s.attributes & 0x3FFF;
                 if (s.form != FORM_CARTESIAN && s.form != FORM_POLAR) r.form = FORM_NUMBER;
             }
-            const double* c = components<K>(s);
+            const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             double k = 1.0 / squares;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "scalar/monadic_frame.h"
+#include "scalar/truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
@@ -50,8 +51,8 @@ template <bool UP> struct RoundingRule {
                 return roundedreal(rounded(s.value.real), r);
             } else {
                 r.kind = K;
-                constexpr int m = COMPONENTS<K>;
-                const double* c = components<K>(s);  // read before any result is written
+                constexpr int m = parts<K>;
+                const double* c = componentsof<K>(s);  // read before any result is written
                 double f[m], fractions[m];
                 for (int p = 0; p < m; p++) {
                     f[p] = rounded(c[p]);

@@ -22,8 +22,8 @@ struct TruncateRule {
             mc.flops += 2;
             return roundedreal(std::trunc(s.value.real), r);
         } else {
-            constexpr int m = COMPONENTS<K>;
-            const double* c = components<K>(s);
+            constexpr int m = parts<K>;
+            const double* c = componentsof<K>(s);
             double* out = resultcomponents<K>(r, mc);
             for (int p = 0; p < m; p++) out[p] = std::trunc(c[p]);
             r.kind = K;
