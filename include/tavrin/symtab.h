@@ -74,8 +74,8 @@ symbol* checkmeaning(scope* current, const char* name);
 // Search outward until the stop table has been searched.
 symbol* getsymandtab(scope* current, const char* name, symbol** table_out, symbol* stop);
 
-// The system variables read by kind: #IO as an integer and #CT as a real,
-// whatever numeric kind they were assigned; the defaults when they hold no
-// number.
+// The system variables read by kind: #IO as an integer and #CT as a real
+// (a complex one by its real part), whatever numeric kind they were
+// assigned; the defaults when they hold no number.
 int64_t indexorigin(const space* quads);
 double comparisontolerance(const space* quads);

@@ -315,5 +315,6 @@ double comparisontolerance(const space* quads) {
     const element* e = firstnumber(quads[QUAD_CT]);
     if (e && e->kind == INTEGER) return static_cast<double>(e->value.integer);
     if (e && e->kind == REAL) return e->value.real;
+    if (e && e->kind == COMPLEX) return e->value.complex_[0];
     return 1e-15;
 }

@@ -44,6 +44,7 @@ struct AddRule {
         if constexpr (KL == INTEGER && KR == INTEGER) {
             double sum = static_cast<double>(l.value.integer) + static_cast<double>(r.value.integer);
             result.form = FORM_NUMBER;
+            result.attributes = 0;
             if (std::fabs(sum) <= static_cast<double>(INTEGER_LIMIT)) {
                 result.kind = INTEGER;
                 result.value.integer = static_cast<int64_t>(sum);
@@ -72,6 +73,7 @@ struct AddRule {
                 result.attributes = lead.attributes & (KL == KR ? 0x3FFF : ~NAMED);
             } else {
                 result.form = FORM_NUMBER;
+                result.attributes = 0;
             }
             return kindbit(K);
         }

@@ -11,13 +11,47 @@
 //       static constexpr bool scalar_first;         // a nested pair of scalar extension
 //                                                   // has the scalar's element as its left
 //       static constexpr dyadic_worker_half worker; // its worker half (vec_...)
-//       static constexpr bool accepts(uint32_t kind);  // element kinds with a pair (2 to 8)
 //       static constexpr bool infallible(uint32_t kl, uint32_t kr);  // pairs that never fail:
 //                                                   // no refusal, no octonion result, no trap
-//       template <uint32_t KL, uint32_t KR>         // writes kind, form, attributes and
-//       static uint32_t pair(const element& l, const element& r,   // value of the result
-//                            element& result, pair_context& pc);   // and returns its kind bit
+//       template <uint32_t KL, uint32_t KR>         // writes kind and value of the result,
+//       static uint32_t pair(const element& l, const element& r,   // and what of form and
+//                            element& result, pair_context& pc);   // attributes it sets;
+//                                                   // returns the result's kind bit
+//       // Which pairs compute, either the element kinds (2 to 8) that do:
+//       static constexpr bool accepts(uint32_t kind);
+//       // or a verdict per pair and one for the single-kind operand:
+//       static constexpr uint32_t verdict(uint32_t kl, uint32_t kr, pair_shape shape);
+//       static constexpr uint32_t held(uint32_t kind, pair_shape shape);
 //   };
+//
+// Verdicts. verdict() gives COMPUTE, NESTED or the number of the message
+// that refuses the pair. The frame asks it once, before anything is
+// written, in the homogeneous loops, and at each element in the others;
+// held() judges the scalar of the general extension loop and the operand
+// that is not mixed in the loops where the other one is, also before
+// anything is written (COMPUTE lets it pass). Where both kinds of a pair
+// are wrong, the message is that of the side examined first: the array
+// element in scalar extension, R in the same-rank loops. Whether a pair
+// computes may not depend on the shape, only the message that refuses it;
+// the kind dispatch instantiates pair<KL, KR> only for pairs that compute.
+// With accepts() the frame's own verdicts hold: subarrays go to nested
+// pairs in the general loops and are refused in the homogeneous ones (991
+// in scalar extension, 162 in the same-rank loop), other kinds not
+// accepted give 162, and a unicode scalar of the general extension loop 994.
+//
+// The pair context gives the rule the loop, the orientation (which side is
+// the scalar) and the comparison tolerance, read once on the main side and
+// carried to the workers and to nested calls.
+//
+// Form and attributes: the result cell starts as the element of the same
+// index of the array side (scalar extension) or of L (same rank), less
+// NAMED and SILENT, with everything else zero; pair() overwrites what it
+// sets. An integer result keeps the boolean form only as 0 or 1, and the
+// binary form only when it is not negative. In place and in a new block
+// thus give the same value.
+//
+// Flops: pair() adds its weights to pc.flops, never to a shared record;
+// the frame counts them on the record of the thread that did the work.
 //
 // Its unit instantiates dyadic_main and dyadic_slice; its worker half calls
 // dyadic_worker, which runs the very same dyadic_slice over the worker's
@@ -29,6 +63,7 @@
 #include <cstring>
 
 #include "scalar/frame_common.h"
+#include "tavrin/symtab.h"
 
 // The element loops. A homogeneous loop reads the operands' kinds once, from
 // their first elements; the others read each element's kind.
@@ -36,10 +71,21 @@ enum : uint32_t {
     EXTENSION_HOMOGENEOUS,
     EXTENSION_GENERAL,
     SAMERANK_HOMOGENEOUS,
-    SAMERANK_LEFT_HELD,   // only the right operand is mixed
-    SAMERANK_RIGHT_HELD,  // only the left operand is mixed
+    SAMERANK_RIGHT_MIXED,  // only the right operand is mixed
+    SAMERANK_LEFT_MIXED,   // only the left operand is mixed
     SAMERANK_GENERAL,
 };
+
+// Which operand is the scalar; two scalars count as a right scalar.
+enum : uint32_t { PAIR_SAMERANK, PAIR_RIGHTSCALAR, PAIR_LEFTSCALAR };
+
+struct pair_shape {
+    uint32_t loop;
+    uint32_t orientation;
+};
+
+// The verdicts on a pair besides a message number.
+constexpr uint32_t COMPUTE = 0, NESTED = 1;
 
 // What the kernels of one slice share with the frame.
 struct pair_context {
@@ -48,27 +94,80 @@ struct pair_context {
     bool inplace;        // the result overwrites an operand's elements
     bool reuse;          // an octonion payload nobody else holds may take the result
     bool right_leads;    // same-rank result in the right operand's block
+    pair_shape shape;
+    double tolerance;    // the comparison tolerance of the operation
     double flops;
     double octonion[8];  // the parts of an octonion result, placed by put()
 };
 
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy);
 template <class R>
+void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance);
+template <class R>
 void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, space* nesttop,
                   space** top, slice_progress& progress);
 
+// --------------------------------------------------------------- verdicts
 template <class R> constexpr bool accepted(uint32_t kind) {
     return kind >= ASCII && kind <= OCTONION && R::accepts(kind);
 }
 
+// The frame's own verdicts for a rule that gives accepts().
+template <class R> constexpr uint32_t kindverdict(uint32_t kind, pair_shape shape) {
+    if (kind == SUBARRAY)
+        return shape.loop == EXTENSION_HOMOGENEOUS ? 991 : shape.loop == SAMERANK_HOMOGENEOUS ? 162 : NESTED;
+    return accepted<R>(kind) ? COMPUTE : 162;
+}
+
+template <class R> constexpr uint32_t verdictof(uint32_t kl, uint32_t kr, pair_shape shape) {
+    if constexpr (requires { R::verdict(kl, kr, shape); }) {
+        return R::verdict(kl, kr, shape);
+    } else {
+        bool leftfirst = shape.orientation == PAIR_RIGHTSCALAR;  // L is the array side
+        uint32_t first = kindverdict<R>(leftfirst ? kl : kr, shape);
+        uint32_t second = kindverdict<R>(leftfirst ? kr : kl, shape);
+        if (first > NESTED) return first;
+        if (second > NESTED) return second;
+        return first | second;
+    }
+}
+
+template <class R> constexpr uint32_t heldverdict(uint32_t kind, pair_shape shape) {
+    if constexpr (requires { R::held(kind, shape); }) {
+        return R::held(kind, shape);
+    } else {
+        if (shape.loop == EXTENSION_GENERAL && kind == UNICODE) return 994;
+        uint32_t verdict = kindverdict<R>(kind, shape);
+        return verdict == NESTED ? COMPUTE : verdict;
+    }
+}
+
+// Whether pair<KL, KR> computes in some loop.
+template <class R> constexpr bool computes(uint32_t kl, uint32_t kr) {
+    constexpr pair_shape shapes[] = {
+        {EXTENSION_HOMOGENEOUS, PAIR_RIGHTSCALAR}, {EXTENSION_HOMOGENEOUS, PAIR_LEFTSCALAR},
+        {EXTENSION_GENERAL, PAIR_RIGHTSCALAR},     {EXTENSION_GENERAL, PAIR_LEFTSCALAR},
+        {SAMERANK_HOMOGENEOUS, PAIR_SAMERANK},     {SAMERANK_RIGHT_MIXED, PAIR_SAMERANK},
+        {SAMERANK_LEFT_MIXED, PAIR_SAMERANK},      {SAMERANK_GENERAL, PAIR_SAMERANK}};
+    for (pair_shape shape : shapes)
+        if (verdictof<R>(kl, kr, shape) == COMPUTE) return true;
+    return false;
+}
+
+template <class R> constexpr bool computesleft(uint32_t kl) {
+    for (uint32_t kr = ASCII; kr <= OCTONION; kr++)
+        if (computes<R>(kl, kr)) return true;
+    return false;
+}
+
 // ---------------------------------------------------------- kind dispatch
-// Calls body.operator()<KL, KR>() for two accepted kinds; the frame has
-// refused every other kind before.
+// Calls body.operator()<KL, KR>() for a pair that computes; the frame has
+// refused every other pair before.
 template <class R, uint32_t KL, class F> inline uint32_t withright(uint32_t kr, F& body) {
     switch (kr) {
 #define RIGHTKIND(K) \
     case K:          \
-        if constexpr (R::accepts(K)) return body.template operator()<KL, K>(); \
+        if constexpr (computes<R>(KL, K)) return body.template operator()<KL, K>(); \
         break;
         RIGHTKIND(ASCII)
         RIGHTKIND(UNICODE)
@@ -86,7 +185,7 @@ template <class R, class F> inline uint32_t with_kinds(uint32_t kl, uint32_t kr,
     switch (kl) {
 #define LEFTKIND(K) \
     case K:         \
-        if constexpr (R::accepts(K)) return withright<R, K>(kr, body); \
+        if constexpr (computesleft<R>(K)) return withright<R, K>(kr, body); \
         break;
         LEFTKIND(ASCII)
         LEFTKIND(UNICODE)
@@ -135,15 +234,31 @@ inline void put(element& out, element& value, pair_context& pc) {
     dereferencedataelems(&old, 1);
 }
 
+// A result cell before the rule writes it: the form and attributes of
+// `seed`, less NAMED and SILENT.
+inline element seeded(const element& seed) {
+    element cell{};
+    cell.form = seed.form;
+    cell.attributes = seed.attributes & ~(NAMED | SILENT);
+    return cell;
+}
+
+// Forms an integer result cannot keep.
+inline void integerform(element& out) {
+    bool boolean = out.form == FORM_BOOLEAN && (out.value.integer < 0 || out.value.integer > 1);
+    if (boolean || (out.form == FORM_BINARY && out.value.integer < 0)) out.form = FORM_NUMBER;
+}
+
 // A pair of plain elements takes a faster road than put(): the rule writes
-// straight into the cleared result cell, reading copies of the two
-// elements, since in place the cell is one of them; `old` is the copy of
-// that one, which tells what the cell held.
+// straight into the result cell, seeded from `seed`, reading copies of the
+// two elements, since in place the cell is one of them; `old` is the copy
+// of that one, which tells what the cell held.
 template <class R, uint32_t KL, uint32_t KR>
-inline uint32_t pairstep(const element& l, const element& r, element& out, const element& old,
-                         pair_context& pc) {
-    out = element{};
+inline uint32_t pairstep(const element& l, const element& r, const element& seed, element& out,
+                         const element& old, pair_context& pc) {
+    out = seeded(seed);
     uint32_t kind = R::template pair<KL, KR>(l, r, out, pc);
+    if (kind == HASINTEGER) integerform(out);
     if (kind == HASOCTONION) [[unlikely]] {
         double parts[8];
         std::memcpy(parts, pc.octonion, sizeof parts);
@@ -154,13 +269,14 @@ inline uint32_t pairstep(const element& l, const element& r, element& out, const
     return kind;
 }
 
-// A step that may fail puts the cell back from its copy.
+// A step that may fail puts the cell back from its copy. The cell held the
+// right element when oldright; the seed is the right one when seedright.
 template <class R, uint32_t KL, uint32_t KR>
 void guardedstep(const element& first, const element& second, element& out, bool oldright,
-                 pair_context& pc, uint32_t& produced) {
+                 bool seedright, pair_context& pc, uint32_t& produced) {
     const element l = first, r = second;
     try {
-        produced |= pairstep<R, KL, KR>(l, r, out, oldright ? r : l, pc);
+        produced |= pairstep<R, KL, KR>(l, r, seedright ? r : l, out, oldright ? r : l, pc);
     } catch (...) {
         if (pc.inplace) out = oldright ? r : l;
         throw;
@@ -196,7 +312,8 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
     space* top = right;
     nesting++;
     try {
-        dyadic_main<R>(&top, pc.instruction, job.quads, static_cast<int>(job.copy & 0xFF) - 2);
+        dyadic_call<R>(&top, pc.instruction, job.quads, static_cast<int>(job.copy & 0xFF) - 2,
+                       pc.tolerance);
     } catch (...) {  // the nested call left both operands valid
         nesting--;
         dereferencepoint(right);
@@ -235,9 +352,9 @@ template <class R, uint32_t KA, uint32_t KS, bool RIGHTSCALAR>
         bool oldright = oldscalar == RIGHTSCALAR;
         for (; i < end; i++) {
             if constexpr (RIGHTSCALAR)
-                guardedstep<R, KL, KR>(array[i], scalar, result[i], oldright, pc, produced);
+                guardedstep<R, KL, KR>(array[i], scalar, result[i], oldright, false, pc, produced);
             else
-                guardedstep<R, KL, KR>(scalar, array[i], result[i], oldright, pc, produced);
+                guardedstep<R, KL, KR>(scalar, array[i], result[i], oldright, true, pc, produced);
         }
         return;
     }
@@ -246,9 +363,9 @@ template <class R, uint32_t KA, uint32_t KS, bool RIGHTSCALAR>
     for (uint32_t k = i; k < end; k++) {
         const element item = array[k];
         if constexpr (RIGHTSCALAR)
-            kinds |= pairstep<R, KL, KR>(item, scalar, result[k], item, local);
+            kinds |= pairstep<R, KL, KR>(item, scalar, item, result[k], item, local);
         else
-            kinds |= pairstep<R, KL, KR>(scalar, item, result[k], item, local);
+            kinds |= pairstep<R, KL, KR>(scalar, item, item, result[k], item, local);
     }
     i = end, produced |= kinds, pc.flops = local.flops;
 }
@@ -261,14 +378,15 @@ template <class R, uint32_t KL, uint32_t KR>
     element* result = job.result_data;
     bool oldright = result == right;
     if constexpr (!R::infallible(KL, KR)) {
-        for (; i < end; i++) guardedstep<R, KL, KR>(left[i], right[i], result[i], oldright, pc, produced);
+        for (; i < end; i++)
+            guardedstep<R, KL, KR>(left[i], right[i], result[i], oldright, false, pc, produced);
     } else {
         pair_context local = pc;
         uint32_t kinds = 0;
         auto loop = [&]<bool OLDRIGHT>() {
             for (uint32_t k = i; k < end; k++) {
                 const element l = left[k], r = right[k];
-                kinds |= pairstep<R, KL, KR>(l, r, result[k], OLDRIGHT ? r : l, local);
+                kinds |= pairstep<R, KL, KR>(l, r, l, result[k], OLDRIGHT ? r : l, local);
             }
         };
         if (oldright)
@@ -280,12 +398,19 @@ template <class R, uint32_t KL, uint32_t KR>
 }
 
 template <class R>
-void plainpair(const element& l, const element& r, element& out, bool oldright, pair_context& pc,
-               uint32_t& produced) {
+void plainpair(const element& l, const element& r, element& out, bool oldright, bool seedright,
+               pair_context& pc, uint32_t& produced) {
     with_kinds<R>(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
-        guardedstep<R, KL, KR>(l, r, out, oldright, pc, produced);
+        guardedstep<R, KL, KR>(l, r, out, oldright, seedright, pc, produced);
         return 0;
     });
+}
+
+// The verdict on a pair of a general loop, at its element.
+template <class R> uint32_t judged(const element& l, const element& r, pair_context& pc) {
+    uint32_t verdict = verdictof<R>(l.kind, r.kind, pc.shape);
+    if (verdict > NESTED) refuse(static_cast<int>(verdict), pc.top, pc.instruction);
+    return verdict;
 }
 
 template <class R>
@@ -296,16 +421,15 @@ void extensiongeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, 
     bool oldright = job.result_data == job.scalar_data ? rightscalar : !rightscalar;
     for (; i < end; i++) {
         const element& item = job.source_data[i];
-        if (item.kind != SUBARRAY && !accepted<R>(item.kind)) refuse(162, pc.top, pc.instruction);
         const element& l = rightscalar ? item : scalar;
         const element& r = rightscalar ? scalar : item;
-        if (item.kind == SUBARRAY || scalar.kind == SUBARRAY) {
+        if (judged<R>(l, r, pc) == NESTED) {
             if (R::scalar_first)
                 nestedpair<R>(job, scalar, item, job.result_data[i], nesttop, pc, produced);
             else
                 nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
         } else {
-            plainpair<R>(l, r, job.result_data[i], oldright, pc, produced);
+            plainpair<R>(l, r, job.result_data[i], oldright, !rightscalar, pc, produced);
         }
     }
 }
@@ -317,12 +441,10 @@ void samerankgeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, s
     for (; i < end; i++) {
         const element& l = job.scalar_data[i];
         const element& r = job.source_data[i];
-        for (uint32_t kind : {l.kind, r.kind})
-            if (kind != SUBARRAY && !accepted<R>(kind)) refuse(162, pc.top, pc.instruction);
-        if (l.kind == SUBARRAY || r.kind == SUBARRAY)
+        if (judged<R>(l, r, pc) == NESTED)
             nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
         else
-            plainpair<R>(l, r, job.result_data[i], oldright, pc, produced);
+            plainpair<R>(l, r, job.result_data[i], oldright, false, pc, produced);
     }
 }
 
@@ -336,7 +458,11 @@ void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spac
     pc.instruction = job.instruction;
     pc.inplace = job.inplace;
     pc.reuse = job.inplace && job.copy == 0;
-    pc.right_leads = job.loop >= SAMERANK_HOMOGENEOUS && job.scalar_side;
+    bool extension = job.loop < SAMERANK_HOMOGENEOUS;
+    pc.right_leads = !extension && job.scalar_side;
+    pc.shape.loop = job.loop;
+    pc.shape.orientation = !extension ? PAIR_SAMERANK : job.scalar_side ? PAIR_RIGHTSCALAR : PAIR_LEFTSCALAR;
+    pc.tolerance = job.tolerance;
     uint32_t i = lo;
     uint32_t produced = 0;
     try {
@@ -392,29 +518,31 @@ struct dyadic_plan {
     space leftover[2];  // of the left and the right operand
 };
 
+// The verdicts that come before anything is written: on the one pair of a
+// homogeneous loop, on the scalar of the general extension loop, on the
+// operand that is not mixed beside one that is.
 template <class R>
 void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
-    uint32_t scalar = plan.scalar_kind, source = plan.source_kind;
+    uint32_t first = plan.scalar_kind, second = plan.source_kind;
+    pair_shape shape{plan.loop, PAIR_SAMERANK};
+    if (plan.extension) shape.orientation = plan.scalar_side ? PAIR_RIGHTSCALAR : PAIR_LEFTSCALAR;
+    bool rightscalar = shape.orientation == PAIR_RIGHTSCALAR;
+    uint32_t verdict = COMPUTE;
     switch (plan.loop) {
     case EXTENSION_HOMOGENEOUS:
-        for (uint32_t kind : {source, scalar})
-            if (!accepted<R>(kind)) refuse(kind == SUBARRAY ? 991 : 162, top, instruction);
+    case SAMERANK_HOMOGENEOUS:
+        verdict = rightscalar ? verdictof<R>(second, first, shape) : verdictof<R>(first, second, shape);
+        if (verdict == NESTED) verdict = 991;
         break;
     case EXTENSION_GENERAL:
-        if (scalar == UNICODE) refuse(994, top, instruction);
-        if (scalar != SUBARRAY && !accepted<R>(scalar)) refuse(162, top, instruction);
+    case SAMERANK_RIGHT_MIXED:
+        verdict = heldverdict<R>(first, shape);
         break;
-    case SAMERANK_HOMOGENEOUS:
-        for (uint32_t kind : {source, scalar})
-            if (!accepted<R>(kind)) refuse(162, top, instruction);
-        break;
-    case SAMERANK_LEFT_HELD:
-        if (scalar != SUBARRAY && !accepted<R>(scalar)) refuse(162, top, instruction);
-        break;
-    case SAMERANK_RIGHT_HELD:
-        if (source != SUBARRAY && !accepted<R>(source)) refuse(162, top, instruction);
+    case SAMERANK_LEFT_MIXED:
+        verdict = heldverdict<R>(second, shape);
         break;
     }
+    if (verdict != COMPUTE) refuse(static_cast<int>(verdict), top, instruction);
 }
 
 // The data the loops read: `first` is the scalar (extension) or the left
@@ -482,8 +610,8 @@ inline void plansamerank(dyadic_plan& plan, space* left, space* right, int copy,
     plandata(plan, *left, *right);
     bool leftmixed = mixed(*left), rightmixed = mixed(*right);
     plan.loop = leftmixed && rightmixed ? SAMERANK_GENERAL
-                : rightmixed            ? SAMERANK_LEFT_HELD
-                : leftmixed             ? SAMERANK_RIGHT_HELD
+                : rightmixed            ? SAMERANK_RIGHT_MIXED
+                : leftmixed             ? SAMERANK_LEFT_MIXED
                                         : SAMERANK_HOMOGENEOUS;
 
     int64_t leftcount = blockcount(left->data_pointer);
@@ -525,7 +653,7 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
 }
 
 inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* left, space* right,
-                    space* instruction, space* quads) {
+                    space* instruction, space* quads, double tolerance) {
     job.instruction = instruction;
     job.opcode = instruction->opcode;
     job.operand = left;
@@ -544,6 +672,7 @@ inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* lef
     job.source_data = plan.source_data;
     job.result_data = plan.block;
     job.quads = quads;
+    job.tolerance = tolerance;
 }
 
 // After a failed main slice the operands stay as they were on the stack: a
@@ -578,7 +707,10 @@ inline bool emptyoperand(space** top) {
 }
 
 // ------------------------------------------------------------ main side
-template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
+// A call with the comparison tolerance of its operation: a nested one gets
+// its caller's, so that no worker or nested call reads the system variables.
+template <class R>
+void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance) {
     auto [nested, copyflag] = readcopy(copy);
     space* right = *top;
     space* left = right - 1;
@@ -593,7 +725,7 @@ template <class R> void dyadic_main(space** top, space* instruction, space* quad
 
     coprocessor_record serial;
     coprocessor_record& job = parallel ? newjob() : serial;
-    filljob(job, plan, left, right, instruction, quads);
+    filljob(job, plan, left, right, instruction, quads, tolerance);
     job.function = R::opcode;
     job.dyadic = R::worker;
     uint32_t mainend = plan.n;
@@ -629,13 +761,20 @@ template <class R> void dyadic_main(space** top, space* instruction, space* quad
     *top = left;
 }
 
+template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
+    dyadic_call<R>(top, instruction, quads, copy, quads ? comparisontolerance(quads) : 0.0);
+}
+
 // ---------------------------------------------------------- worker side
 template <class R> void dyadic_worker(space**, space*, space*, unsigned slot) {
     workerslice<dyadic_slice<R>>(slot);
 }
 
 // The instantiations a rule's unit makes once; its worker half links to them.
-#define DYADIC_FRAME_INSTANCES(RULE)                                                        \
-    template void dyadic_main<RULE>(space**, space*, space*, int);                          \
-    template void dyadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*, \
-                                     space**, slice_progress&)
+#define DYADIC_FRAME_TEMPLATES(PREFIX, RULE)                                                       \
+    PREFIX template void dyadic_main<RULE>(space**, space*, space*, int);                          \
+    PREFIX template void dyadic_call<RULE>(space**, space*, space*, int, double);                  \
+    PREFIX template void dyadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*, \
+                                            space**, slice_progress&)
+#define DYADIC_FRAME_INSTANCES(RULE) DYADIC_FRAME_TEMPLATES(, RULE)
+#define DYADIC_FRAME_EXTERNS(RULE) DYADIC_FRAME_TEMPLATES(extern, RULE)
