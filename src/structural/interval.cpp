@@ -1,25 +1,36 @@
 // INTERVAL: the range that a count, a from-to pair or a from-to-step triple
-// describes, as characters, integers or reals; long ranges are shared with
-// the coprocessors, which fill their slices from the job's parameter block.
+// describes, as characters, integers or reals, or, from complex, quaternion
+// and octonion bounds, the grid of every combination of their component
+// ranges. Long ranges are shared with the coprocessors, which fill their
+// slices from the job's parameter block alone.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
+#include "tavrin/math.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
 #include "tavrin/symtab.h"
 
 namespace {
 
-// A range: its first value, its step and its length.
+constexpr uint32_t MAXPARTS = 8;
+
+// A range or a grid, with everything that filling a slice of it needs; a
+// hand-off copies it into the job's parameter block.
 struct range {
-    uint32_t kind;  // ASCII, INTEGER or REAL
-    int64_t from, step;
-    double rfrom, rstep;
-    uint32_t n;
+    uint32_t kind;  // the element kind written: ASCII .. OCTONION
+    int64_t from, step;  // character and integer ranges
+    double rfrom, rstep;  // real ranges
+    uint32_t n;           // elements
+    uint32_t dims;        // grids: components in use, axis k is component k
+    uint32_t polarkind;   // polar grids: the kind whose kernels give the components back
+    uint32_t counts[MAXPARTS];
+    double starts[MAXPARTS], steps[MAXPARTS];
 };
 
 [[noreturn]] void refused(int code, space** top, space* instruction) {
@@ -30,7 +41,10 @@ struct range {
 // ---------------------------------------------------------- characters
 range characters(const space& arg, uint32_t count, space** top, space* instruction) {
     const element* d = arg.data_pointer;
-    range r{ASCII, 32, 1, 0, 0, 0};
+    range r{};
+    r.kind = ASCII;
+    r.from = 32;
+    r.step = 1;
     if (count == 3) refused(155, top, instruction);
     if (count == 1) {
         if (d[0].value.ascii < 32) refused(158, top, instruction);
@@ -48,12 +62,7 @@ range characters(const space& arg, uint32_t count, space** top, space* instructi
 // ------------------------------------------------------------- numbers
 // A real within #CT above a whole number snaps down to it, one within #CT
 // below snaps up; beyond the integer range nothing is whole.
-bool whole(const element& e, double ct, int64_t& value) {
-    if (e.kind == INTEGER) {
-        value = e.value.integer;
-        return true;
-    }
-    double x = e.value.real;
+bool wholereal(double x, double ct, int64_t& value) {
     if (!(std::fabs(x) <= static_cast<double>(INTEGER_LIMIT))) return false;
     if (std::floor(x) == std::ceil(x - ct)) {
         value = static_cast<int64_t>(std::floor(x));
@@ -64,6 +73,14 @@ bool whole(const element& e, double ct, int64_t& value) {
         return true;
     }
     return false;
+}
+
+bool whole(const element& e, double ct, int64_t& value) {
+    if (e.kind == INTEGER) {
+        value = e.value.integer;
+        return true;
+    }
+    return wholereal(e.value.real, ct, value);
 }
 
 double realof(const element& e) {
@@ -101,7 +118,10 @@ range numbers(const space& arg, uint32_t count, space* quads, space** top, space
     int64_t ints[3] = {};
     double reals[3] = {};
     bool integral = readvalues(d, count, comparisontolerance(quads), ints, reals);
-    range r{integral ? INTEGER : REAL, 0, 1, 0, 1, 0};
+    range r{};
+    r.kind = integral ? INTEGER : REAL;
+    r.step = 1;
+    r.rstep = 1;
 
     if (count == 1) {
         if (!integral) refused(153, top, instruction);
@@ -138,6 +158,197 @@ range numbers(const space& arg, uint32_t count, space* quads, space** top, space
     return r;
 }
 
+// ---------------------------------------------------------------- grids
+uint32_t partsof(uint32_t kind) { return kind == COMPLEX ? 2 : kind == QUATERNION ? 4 : 8; }
+
+const double* componentsof(const element& e) {
+    switch (e.kind) {
+    case COMPLEX: return e.value.complex_;
+    case QUATERNION: return e.quaternion;
+    default: return e.value.octonion;
+    }
+}
+
+// Polar bounds are ranged over magnitude and angles; every element stores
+// cartesian components, whatever its form.
+void topolar(uint32_t kind, double* c) {
+    if (kind == COMPLEX) polarcomplex(c, c);
+    else if (kind == QUATERNION) polarquat(c, c);
+    else polarocto(c, c);
+}
+
+void tocartesian(uint32_t kind, double* c) {
+    if (kind == COMPLEX) cartesiancomplex(c, c);
+    else if (kind == QUATERNION) cartesianquat(c, c);
+    else cartesianocto(c, c);
+}
+
+uint32_t gridkind(uint32_t dims) { return dims == 2 ? COMPLEX : dims <= 4 ? QUATERNION : OCTONION; }
+
+// A range of one dimension: the first components as a vector of reals.
+range firstcomponents(double (*bounds)[MAXPARTS], uint32_t count, space* quads, space** top,
+                      space* instruction) {
+    element first[3] = {};
+    for (uint32_t b = 0; b < count; b++) {
+        first[b].kind = REAL;
+        first[b].value.real = bounds[b][0];
+    }
+    space reals{};
+    reals.rank = 1;
+    reals.flags = ISVECTOR | HASREAL;
+    reals.elements = count;
+    reals.data_pointer = first;
+    return numbers(reals, count, quads, top, instruction);
+}
+
+// The counts of one (to) bound: |c_k| from +-#IO by +-1.
+void singlecounts(range& r, const double* c, uint32_t parts, space* quads, space** top,
+                  space* instruction) {
+    double ct = comparisontolerance(quads);
+    int64_t io = indexorigin(quads);
+    for (uint32_t k = 0; k < parts; k++) {
+        int64_t v = 0;
+        if (std::fabs(c[k]) >= static_cast<double>(INTEGER_LIMIT) || !wholereal(c[k], ct, v))
+            refused(153, top, instruction);
+        if (k >= r.dims) continue;
+        r.counts[k] = static_cast<uint32_t>(std::llabs(v));
+        r.starts[k] = static_cast<double>(v >= 0 ? io : -io);
+        r.steps[k] = v >= 0 ? 1.0 : -1.0;
+    }
+}
+
+// The counts of (from, to) and (from, to, step) bounds, checked in order.
+void boundcounts(range& r, double (*b)[MAXPARTS], uint32_t count, space** top, space* instruction) {
+    for (uint32_t k = 0; k < r.dims; k++) {
+        double from = b[0][k], to = b[1][k];
+        if (count == 3) {
+            double step = b[2][k];
+            bool rightway = from <= to ? step > 0 : from > to && step < 0;
+            if (!rightway) refused(158, top, instruction);
+            r.steps[k] = step;
+        } else {
+            if (std::isnan(from) || std::isnan(to)) refused(158, top, instruction);
+            r.steps[k] = from > to ? -1.0 : 1.0;
+        }
+        r.starts[k] = from;
+    }
+    for (uint32_t k = 0; k < r.dims; k++) {
+        double span = b[1][k] - b[0][k];
+        double n = std::trunc(std::fabs(count == 3 ? span / r.steps[k] : span)) + 1;
+        checkcount(n, top, instruction);
+        r.counts[k] = static_cast<uint32_t>(n);
+    }
+}
+
+range hypercomplex(const space& arg, uint32_t count, space* quads, space** top, space* instruction) {
+    const element* d = arg.data_pointer;
+    uint32_t kind = d[0].kind;
+    if (count > 1) {
+        if (arg.flags & COMPLEXED) refused(157, top, instruction);
+        for (uint32_t b = 1; b < count; b++)
+            if (d[b].kind != kind) refused(157, top, instruction);
+    }
+    uint32_t parts = partsof(kind);
+    double bounds[3][MAXPARTS] = {};
+    bool polar = false;
+    for (uint32_t b = 0; b < count; b++) {
+        std::memcpy(bounds[b], componentsof(d[b]), parts * sizeof(double));
+        polar = polar || d[b].form == FORM_POLAR;
+    }
+    if (polar)
+        for (uint32_t b = 0; b < count; b++) topolar(kind, bounds[b]);
+
+    range r{};
+    r.dims = 1;
+    for (uint32_t b = 0; b < count; b++)
+        for (uint32_t k = 0; k < parts; k++)
+            if (bounds[b][k] != 0 && k + 1 > r.dims) r.dims = k + 1;
+    if (r.dims == 1) {
+        if (count == 1) singlecounts(r, bounds[0], parts, quads, top, instruction);
+        return firstcomponents(bounds, count, quads, top, instruction);
+    }
+    if (count == 1) singlecounts(r, bounds[0], parts, quads, top, instruction);
+    else boundcounts(r, bounds, count, top, instruction);
+
+    uint64_t n = 1;
+    for (uint32_t k = 0; k < r.dims && n != 0; k++) {
+        n *= r.counts[k];
+        if (n > static_cast<uint64_t>(INTEGER_LIMIT)) refused(146, top, instruction);
+    }
+    r.n = static_cast<uint32_t>(n);
+    r.kind = gridkind(r.dims);
+    r.polarkind = polar ? kind : 0;
+    return r;
+}
+
+// The element of a grid at the cursor's components.
+struct cursor {
+    uint32_t index[MAXPARTS];
+    double value[MAXPARTS];
+};
+
+// Splits a position into its axis indices, component 0 fastest; each
+// component starts from its start plus its index times its step.
+void place(const range& g, uint32_t at, cursor& c) {
+    for (uint32_t k = 0; k < g.dims; k++) {
+        uint32_t i = at % g.counts[k];
+        at /= g.counts[k];
+        c.index[k] = i;
+        c.value[k] = i == 0 ? g.starts[k] : g.starts[k] + static_cast<double>(i) * g.steps[k];
+    }
+}
+
+// The next position: component 0 grows by its step until its count is
+// reached, then restarts and carries into the next component.
+void advance(const range& g, cursor& c) {
+    for (uint32_t k = 0; k < g.dims; k++) {
+        if (++c.index[k] < g.counts[k]) {
+            c.value[k] += g.steps[k];
+            return;
+        }
+        c.index[k] = 0;
+        c.value[k] = g.starts[k];
+    }
+}
+
+// Writes one grid element; false when its octonion payload cannot be made.
+bool writegrid(element& e, const range& g, const cursor& c, uint16_t form) {
+    double parts[MAXPARTS] = {};
+    std::memcpy(parts, c.value, g.dims * sizeof(double));
+    if (g.polarkind) tocartesian(g.polarkind, parts);
+    e = element{};
+    e.kind = g.kind;
+    e.form = form;
+    switch (g.kind) {
+    case COMPLEX: std::memcpy(e.value.complex_, parts, 2 * sizeof(double)); return true;
+    case QUATERNION: std::memcpy(e.quaternion, parts, 4 * sizeof(double)); return true;
+    default: {
+        auto* payload = static_cast<double*>(trynewblock(MAXPARTS * sizeof(double)));
+        if (!payload) return false;
+        std::memcpy(payload, parts, MAXPARTS * sizeof(double));
+        e.value.octonion = payload;
+        return true;
+    }
+    }
+}
+
+// Fills elements [lo, end) of a grid. When storage runs out the rest of the
+// slice becomes integer zeros, so that the block stays whole to release.
+bool fillgrid(element* data, const range& g, uint32_t lo, uint32_t end, uint16_t form) {
+    if (lo >= end) return true;  // also an empty grid, whose counts include 0
+    cursor c{};
+    place(g, lo, c);
+    for (uint32_t i = lo; i < end; i++, advance(g, c)) {
+        if (writegrid(data[i], g, c, form)) continue;
+        for (; i < end; i++) {
+            data[i] = element{};
+            data[i].kind = INTEGER;
+        }
+        return false;
+    }
+    return true;
+}
+
 // -------------------------------------------------------------- results
 // Writes elements [lo, end) by repeated addition from the slice's start.
 // Each element is written whole, since the block is not zeroed: the
@@ -170,13 +381,23 @@ void fillreals(element* data, uint32_t lo, uint32_t end, double start, double st
     fillrange(data, lo, end, start, step, REAL, form, [](element& e, double v) { e.value.real = v; });
 }
 
-void fill(element* data, const range& r, uint32_t end, uint16_t form) {
-    if (r.kind == REAL) {
-        fillreals(data, 0, end, r.rfrom, r.rstep, form);
-        addflops0(end);
-    } else {
-        fillintegers(data, 0, end, r.from, r.step, r.kind, form);
+// Fills elements [lo, end) of any range from its own start; the flops go
+// to `flops`. False when a grid ran out of storage.
+bool fill(element* data, const range& r, uint32_t lo, uint32_t end, uint16_t form,
+          std::atomic<double>& flops) {
+    if (r.kind >= COMPLEX) {
+        bool ok = fillgrid(data, r, lo, end, form);
+        flops.fetch_add(static_cast<double>(r.dims) * (end - lo), std::memory_order_relaxed);
+        return ok;
     }
+    if (r.kind == REAL) {
+        double start = lo == 0 ? r.rfrom : static_cast<double>(lo) * r.rstep + r.rfrom;
+        fillreals(data, lo, end, start, r.rstep, form);
+        flops.fetch_add(end - lo, std::memory_order_relaxed);
+    } else {
+        fillintegers(data, lo, end, static_cast<int64_t>(lo) * r.step + r.from, r.step, r.kind, form);
+    }
+    return true;
 }
 
 // The argument lets go of its blocks; the slot then takes the result.
@@ -186,18 +407,34 @@ void replace(space* arg, const space& result) {
     dereferencepoint(&old);
 }
 
-space vectorof(uint32_t n) {
+element* shapeof(const range& r, int32_t rank) {
+    element* shape = newelements(static_cast<size_t>(rank));
+    for (int32_t k = 0; k < rank; k++) {
+        shape[k].kind = INTEGER;
+        shape[k].form = FORM_NUMBER;
+        shape[k].value.integer = rank == 1 ? r.n : r.counts[k];
+    }
+    return shape;
+}
+
+// The result's descriptor and shape block; a grid with a zero count has
+// the empty form.
+space resultof(const range& r) {
+    bool grid = r.kind >= COMPLEX;
     space v{};
-    v.rank = 1;
-    v.depth = n ? 1 : 0;
-    v.elements = n;
-    v.bounds = {0, n ? static_cast<int32_t>(n - 1) : 0};
-    v.shape_pointer = newelements(1);
-    v.shape_pointer[0].kind = INTEGER;
-    v.shape_pointer[0].form = FORM_NUMBER;
-    v.shape_pointer[0].value.integer = n;
-    v.flags = ISVECTOR | (n == 0 ? ISEMPTY : n == 1 ? ISONEELEMENT : 0u);
+    v.rank = grid ? static_cast<int32_t>(r.dims) : 1;
+    v.depth = r.n ? 1 : 0;
+    v.elements = r.n;
+    v.bounds = {0, r.n ? static_cast<int32_t>(r.n - 1) : 0};
+    v.shape_pointer = shapeof(r, v.rank);
+    v.flags = (grid ? ISARRAY : ISVECTOR) | (r.n == 0 ? ISEMPTY : r.n == 1 ? ISONEELEMENT : 0u);
+    if (r.n) v.flags |= kindbit(r.kind);
     return v;
+}
+
+uint16_t rangeform(const range& r, uint16_t form) {
+    if (r.kind == ASCII) return 0;
+    return r.n == 1 ? uint16_t{FORM_NUMBER} : form;
 }
 
 void finish(const space& result) {
@@ -207,28 +444,25 @@ void finish(const space& result) {
     operations += result.rank == 0 ? 1 : result.elements;
 }
 
-void handoff(space* slot, space* instruction, space* quads, const range& r, void* parameters) {
+void handoff(space* slot, space* instruction, space* quads, const range& r, uint16_t form,
+             range* parameters) {
     coprocessor_record& job = newjob();
     job.instruction = instruction;
     job.opcode = instruction->opcode;
     job.function = INTERVAL;
     job.operand = slot;
     job.quads = quads;
-    element* p = static_cast<element*>(parameters);
-    if (r.kind == REAL) {
-        p[0].value.real = r.rfrom;
-        p[2].value.real = r.rstep;
-    } else {
-        p[0].value.integer = r.from;
-        p[2].value.integer = r.step;
-    }
+    *parameters = r;
     job.parameters = parameters;
     job.kinds = r.kind;
-    job.form = r.kind == ASCII ? 0 : FORM_CARTESIAN;
+    job.form = form;
     job.result_data = slot->data_pointer;
     job.count = r.n;
     postjob();
-    fill(slot->data_pointer, r, slicestart(r.n, job.slots, 1, job.threshold), job.form);
+    uint32_t own = slicestart(r.n, job.slots, 1, job.threshold);
+    if (fill(slot->data_pointer, r, 0, own, form, from_coprocessor[0].current_flops)) return;
+    abandonjob();  // the slot holds a whole value, discarded with the report
+    exceptionjump();
 }
 
 }  // namespace
@@ -247,6 +481,7 @@ void interval(space** top, space* instruction, space* quads) {
     if (count > 3 || (arg->flags & STRUCTURED)) refused(154, top, instruction);
 
     range r{};
+    uint16_t form = FORM_CARTESIAN;
     switch (arg->data_pointer[0].kind) {
     case ASCII:
         r = characters(*arg, count, top, instruction);
@@ -258,50 +493,52 @@ void interval(space** top, space* instruction, space* quads) {
     case COMPLEX:
     case QUATERNION:
     case OCTONION:
-        refused(993, top, instruction);  // hypercomplex grids are not built yet
+        r = hypercomplex(*arg, count, quads, top, instruction);
+        if (r.kind < COMPLEX) break;  // a range of one dimension
+        if (count == 1) form = arg->data_pointer[0].form;
+        else if (r.polarkind) form = FORM_POLAR;
+        break;
     default:
         refused(142, top, instruction);
     }
+    form = rangeform(r, form);
 
     bool parallel = r.n > 1 && handsoff(r.n);
     if (parallel) wait_for_coprocessors();
     // Everything is allocated before the argument changes, so that running
     // out of storage leaves it as it was.
-    space result = vectorof(r.n);
-    void* parameters = nullptr;
+    space result = resultof(r);
+    range* parameters = nullptr;
     try {
         if (r.n) result.data_pointer = newelementsraw(r.n);
-        if (parallel) parameters = newblock(3 * sizeof(element));
+        if (parallel) parameters = static_cast<range*>(newblock(sizeof(range)));
     } catch (...) {
         dereferencepoint(&result);
         throw;
     }
-    if (r.n) result.flags |= kindbit(r.kind);
-    replace(arg, result);
-    if (r.n == 1)
-        fill(arg->data_pointer, r, 1, r.kind == ASCII ? 0 : FORM_NUMBER);
-    else if (parallel)
-        handoff(arg, instruction, quads, r, parameters);
-    else
-        fill(arg->data_pointer, r, r.n, r.kind == ASCII ? 0 : FORM_CARTESIAN);
+    if (parallel) {
+        replace(arg, result);
+        handoff(arg, instruction, quads, r, form, parameters);
+    } else {
+        if (!fill(result.data_pointer, r, 0, r.n, form, from_coprocessor[0].current_flops)) {
+            dereferencepoint(&result);
+            exceptionjump();
+        }
+        replace(arg, result);
+    }
     finish(*arg);
 }
 
-// A coprocessor's slice of the posted range, from the slice's own start.
+// A coprocessor's slice of the posted range, from the slice's own start and
+// the job's parameter block.
 void intervalslice(uint32_t slot) {
     const coprocessor_record& job = to_coprocessors;
     uint32_t n = static_cast<uint32_t>(job.count);
     uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
     uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
     if (lo >= end) return;
-    const element* p = static_cast<const element*>(job.parameters);
-    if (job.kinds == REAL) {
-        double start = static_cast<double>(lo) * p[2].value.real + p[0].value.real;
-        fillreals(job.result_data, lo, end, start, p[2].value.real, job.form);
-        from_coprocessor[slot].current_flops.fetch_add(end - lo, std::memory_order_relaxed);
-    } else {
-        int64_t start = static_cast<int64_t>(lo) * p[2].value.integer + p[0].value.integer;
-        fillintegers(job.result_data, lo, end, start, p[2].value.integer,
-                     static_cast<uint32_t>(job.kinds), job.form);
-    }
+    const range& r = *static_cast<const range*>(job.parameters);
+    if (fill(job.result_data, r, lo, end, job.form, from_coprocessor[slot].current_flops)) return;
+    exception(27, nullptr, nullptr);
+    unwind(-1);
 }
