@@ -1,5 +1,6 @@
 // The instructions that the interpreter answers for other subsystems, and
 // the codes it refuses.
+#include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/structural.h"
@@ -21,8 +22,12 @@ flow reshape_instruction(activation&, space* cell) {
     return NEXT;
 }
 
+// The instructions below read or rewrite their operands, so a pending job
+// is joined first.
+
 // A simple value is raveled; a nested one gives up its leaves.
 flow enlist_instruction(activation& act, space* cell) {
+    wait_for_coprocessors();
     if (!(sp->flags & STRUCTURED)) return ravel_instruction(act, cell);
     enlist(&sp, cell);
     return NEXT;
@@ -30,27 +35,32 @@ flow enlist_instruction(activation& act, space* cell) {
 
 // Cells are not compared.
 flow match_instruction(activation&, space* cell) {
+    wait_for_coprocessors();
     if (sp->rank < 0 || sp[-1].rank < 0) return errorexit(994, cell);
     matchvalues(&sp, cell);
     return NEXT;
 }
 
 flow enascii_instruction(activation& act, space* cell) {
+    wait_for_coprocessors();
     enascii(&sp, cell, act.quads);
     return NEXT;
 }
 
 flow deascii_instruction(activation& act, space* cell) {
+    wait_for_coprocessors();
     deascii(&sp, cell, act.quads);
     return NEXT;
 }
 
 flow encapsulate_instruction(activation& act, space* cell) {
+    wait_for_coprocessors();
     encapsulate(&sp, cell, act.quads);
     return NEXT;
 }
 
 flow decapsulate_instruction(activation& act, space* cell) {
+    wait_for_coprocessors();
     decapsulate(&sp, cell, act.quads);
     return NEXT;
 }

@@ -146,6 +146,9 @@ TEST_F(Interval, RefusalsLeaveTheArgument) {
     element complex{};
     complex.kind = COMPLEX;
     element nested = sub(numbers({1}));
+    element halves = complex;
+    halves.value.complex_[0] = 2.5;
+    halves.value.complex_[1] = 1;
     struct refused {
         int code;
         space argument;
@@ -171,7 +174,9 @@ TEST_F(Interval, RefusalsLeaveTheArgument) {
         {146, numbers({1, INFINITY})},
         {146, numbers({0, 1, 1e-10})},
         {158, numbers({0, 1, 1e-300})},  // a step within #CT of 0 is 0
-        {993, operand({complex})},
+        {153, operand({halves})},
+        {157, operand({halves, item(1)})},
+        {158, operand({complex, halves, complex})},
     };
     for (refused& c : cases) {
         SCOPED_TRACE(c.code);
