@@ -142,7 +142,8 @@ instruction_handler
     deascii_instruction,
     encapsulate_instruction,
     decapsulate_instruction,
-    group_instruction;  // 994
+    group_instruction,  // 994
+    reduce_instruction;
 
 // Stack instructions (stackops.cpp).
 instruction_handler

@@ -14,6 +14,10 @@ using random_function = void (*)(space* top, space* instruction, space* quads, i
 // the left operand and *top moves down one space.
 using dyadic_function = void (*)(space** top, space* instruction, space* quads, int copy);
 
+// The main side of the dyadic function of an opcode; none for a function
+// whose unit is not built yet.
+dyadic_function dyadicfunction(uint16_t opcode);
+
 void add(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);

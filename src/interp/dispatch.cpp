@@ -53,6 +53,8 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     return f;
 }();
 
+dyadic_function dyadicfunction(uint16_t opcode) { return opcode < OPCODES ? Dyadic[opcode] : nullptr; }
+
 // -------------------------------------------------------- handler table
 constexpr int HANDLERS = IF_NO + 1;  // opcodes above it are refused
 
@@ -150,6 +152,8 @@ static constexpr std::array<handler, HANDLERS> Handlers = [] {
     h[ENCAPSULATE] = encapsulate_instruction;
     h[DECAPSULATE] = decapsulate_instruction;
     h[GROUP] = group_instruction;
+    h[REDUCE] = reduce_instruction;
+    h[REDUCELASTAXIS] = reduce_instruction;
     h[READ] = read_instruction;
     h[LOAD] = load_instruction;
     h[TEXTREAD] = textread_instruction;

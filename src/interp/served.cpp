@@ -3,6 +3,8 @@
 #include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
+#include "tavrin/reduction.h"
 #include "tavrin/structural.h"
 
 flow position_instruction(activation&, space* cell) { return errorexit(994, cell); }
@@ -66,3 +68,11 @@ flow decapsulate_instruction(activation& act, space* cell) {
 }
 
 flow group_instruction(activation&, space* cell) { group(&sp, cell); }
+
+flow reduce_instruction(activation& act, space* cell) {
+    if (cell->opcode == REDUCE)
+        reduce(&sp, cell, act.quads);
+    else
+        reducelastaxis(&sp, cell, act.quads);
+    return NEXT;
+}

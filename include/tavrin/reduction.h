@@ -1,0 +1,8 @@
+// The reductions: the top value folded along its first or its last axis by
+// the dyadic scalar function that the instruction's second code names.
+#pragma once
+
+#include "tavrin/space.h"
+
+void reduce(space** top, space* instruction, space* quads);
+void reducelastaxis(space** top, space* instruction, space* quads);

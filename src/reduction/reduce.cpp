@@ -1,0 +1,242 @@
+// The reduction frame that REDUCE and REDUCELASTAXIS share, and REDUCE, the
+// reduction along the first axis.
+//
+// Every check runs before the operand changes; the result is built in a new
+// block and a local descriptor and installed at the end, so an error leaves
+// the operand as it was. Functions without an in-line fold are called
+// through the stack above the operand, with the nested mark, so that no call
+// hands work to the coprocessors and every step's result is complete when it
+// is taken.
+#include "interp/elements.h"
+#include "reduction/reduction.h"
+#include "scalar/frame_common.h"
+#include "tavrin/globals.h"
+#include "tavrin/instructions.h"
+#include "tavrin/reduction.h"
+#include "tavrin/scalar.h"
+
+namespace {
+
+struct operandfunction {
+    bool folds;        // NAND, NOR and codes outside the table have no fold
+    bool characters;   // character data is handed to the function
+    bool lefttoright;  // the running result is the left operand
+};
+
+constexpr operandfunction describe(uint16_t code) {
+    if (code < ADD || code > NOTEQUIVALENT || code == NAND || code == NOR) return {false, false, false};
+    bool characters = code == MINIMUM || code == MAXIMUM || code >= IDENTICAL;
+    bool lefttoright = code == ADD || code == AND || code == OR || code == GREATER ||
+                       (code >= STRONGAND && code <= STRONGNOR);
+    return {true, characters, lefttoright};
+}
+
+enum class foldpath { stack, addmixed, inline_ };
+
+foldpath choosepath(uint16_t code, uint32_t flags) {
+    if (code == ADD)
+        return flags & STRUCTURED ? foldpath::stack : flags & COMPLEXED ? foldpath::addmixed : foldpath::inline_;
+    if (code == SUBTRACT || code == MULTIPLY || code == DIVIDE)
+        return flags & (COMPLEXED | STRUCTURED) ? foldpath::stack : foldpath::inline_;
+    return foldpath::stack;
+}
+
+// ------------------------------------------------------ through the stack
+struct stackfold {
+    const groups& gr;
+    space* base;  // the operand's slot; the fold works in the two above it
+    dyadic_function f;
+    space* instruction;
+    space* quads;
+};
+
+// A plain element goes in as a scalar of its own, which the function may
+// consume; a subarray as a copy of the value it holds.
+void push(space* slot, const element& e) {
+    if (e.kind == SUBARRAY) {
+        *slot = *e.value.subarray;
+        referencepoint(slot);
+        return;
+    }
+    element* cell = newelements(1);
+    *cell = e;
+    referencedataelems(cell, 1);
+    *slot = space{};
+    slot->flags = ISSCALAR | contentflags(cell, 1);
+    slot->elements = 1;
+    slot->data_pointer = cell;
+}
+
+// The function combines slot 1 (left) with slot 2 (right) into slot 1.
+void call(const stackfold& fold) {
+    space* top = fold.base + 2;
+    fold.f(&top, fold.instruction, fold.quads, -2);
+}
+
+void foldgroup(const stackfold& fold, uint32_t g, bool lefttoright) {
+    space* slot1 = fold.base + 1;
+    space* slot2 = fold.base + 2;
+    uint32_t n = fold.gr.n;
+    if (lefttoright) {
+        push(slot1, fold.gr.x(g, 0));
+        for (uint32_t k = 1; k < n; k++) {
+            push(slot2, fold.gr.x(g, k));
+            call(fold);
+        }
+        return;
+    }
+    push(slot1, fold.gr.x(g, n - 1));
+    for (uint32_t k = n - 1; k-- > 0;) {
+        *slot2 = *slot1;
+        *slot1 = space{};
+        push(slot1, fold.gr.x(g, k));
+        call(fold);
+    }
+}
+
+// The running result in slot 1 becomes result cell `out`: a scalar gives
+// its element, anything else is held as a subarray.
+void takeresult(space* slot1, element& out) {
+    space accumulator = *slot1;
+    if (accumulator.rank == 0 && accumulator.data_pointer) {
+        out = accumulator.data_pointer[0];
+        if (lastreference(accumulator.data_pointer))
+            freeblock(accumulator.data_pointer);  // its element's blocks go with the cell
+        else
+            referencedataelems(&out, 1);
+        drop(accumulator.shape_pointer);
+    } else {
+        space* holder = newholder();
+        *holder = accumulator;
+        out = element{};
+        out.kind = SUBARRAY;
+        out.value.subarray = holder;
+    }
+    *slot1 = space{};
+}
+
+void releaseslots(space* base) {
+    for (space* slot : {base + 1, base + 2}) {
+        if (slot->rank >= 0) dereferencepoint(slot);
+        *slot = space{};
+    }
+}
+
+void foldstack(const stackfold& fold, bool lefttoright, element* result, unwritten& left) {
+    fold.base[1] = fold.base[2] = space{};  // nothing above the top is owned
+    uint32_t c = fold.gr.c;
+    try {
+        for (uint32_t i = 0; i < c; i++) {
+            uint32_t g = lefttoright ? i : c - 1 - i;
+            foldgroup(fold, g, lefttoright);
+            takeresult(fold.base + 1, result[g]);
+            left = lefttoright ? unwritten{g + 1, c} : unwritten{0, g};
+        }
+    } catch (...) {
+        releaseslots(fold.base);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------- the frame
+struct axisplan {
+    int32_t axis;  // the folded axis
+    groups gr;
+};
+
+axisplan planaxis(const space& operand, foldaxis along) {
+    int32_t axis = along == foldaxis::first ? 0 : operand.rank - 1;
+    uint32_t n = static_cast<uint32_t>(operand.shape_pointer[axis].value.integer);
+    uint32_t c = n ? operand.elements / n : 0;
+    groups gr{operand.data_pointer, n, c, 0, 0};
+    if (along == foldaxis::first)
+        gr.groupstride = n, gr.itemstride = 1;
+    else
+        gr.groupstride = 1, gr.itemstride = c;
+    return {axis, gr};
+}
+
+// The result's shape: the operand's axes without the folded one. Along the
+// last axis a shape block that the operand alone holds is cut in place when
+// the result is installed; otherwise a new block is made now.
+element* newresultshape(const space& operand, int32_t axis, bool cutinplace) {
+    int32_t rank = operand.rank - 1;
+    if (rank == 0 || cutinplace) return nullptr;
+    element* shape = newshape(rank);
+    for (int32_t k = 0, from = 0; k < rank; k++, from++) {
+        if (from == axis) from++;
+        shape[k] = operand.shape_pointer[from];
+    }
+    return shape;
+}
+
+void fold(foldpath path, const groups& gr, space** top, space* instruction, space* quads,
+          element* result, unwritten& left) {
+    uint16_t code = instruction->second;
+    if (path == foldpath::addmixed) return addmixed(gr, result, left, top, instruction);
+    if (path == foldpath::inline_) return inlinefold(code, gr, result, left, top, instruction);
+    stackfold through{gr, *top, dyadicfunction(code), instruction, quads};
+    foldstack(through, describe(code).lefttoright, result, left);
+}
+
+// Installs the result over the operand and lets the operand's old blocks go.
+void install(space* operand, element* block, uint32_t c, element* shape, bool cutinplace) {
+    space entry = *operand;
+    int32_t rank = entry.rank - 1;
+    if (cutinplace)
+        shape = static_cast<element*>(Reallocate(entry.shape_pointer, rank * sizeof(element)));
+    space result = entry;
+    result.rank = rank;
+    result.shape_pointer = shape;
+    result.elements = c;
+    result.bounds = {0, static_cast<int32_t>(c) - 1};
+    result.data_pointer = block;
+    finishresult(result);
+    space old = entry;
+    if (cutinplace) old.shape_pointer = nullptr;
+    *operand = result;
+    dereferencepoint(&old);
+}
+
+}  // namespace
+
+void reducealong(space** top, space* instruction, space* quads, foldaxis along) {
+    space* operand = *top;
+    if (operand->rank >= 0 && !operand->data_pointer) return;  // empty: no identity element
+    if (operand->flags & ISADDRESS) refuse(145, top, instruction);
+    if (operand->rank < 0) refuse(994, top, instruction);
+    if (operand->rank == 0 || operand->elements == 0) return;
+    axisplan plan = planaxis(*operand, along);
+    if (plan.gr.n == 0) return;
+
+    uint16_t code = instruction->second;
+    operandfunction function = describe(code);
+    if (!function.folds) refuse(79, top, instruction);
+    if (!function.characters && (operand->flags & (HASASCII | HASUNICODE))) refuse(75, top, instruction);
+    foldpath path = choosepath(code, operand->flags);
+    if (path == foldpath::stack) {
+        if (!dyadicfunction(code)) refuse(993, top, instruction);
+        if (operand + 2 > stacktop) refuse(806, top, instruction);
+    }
+
+    operations += static_cast<double>(plan.gr.n) * plan.gr.c;
+    uint32_t c = plan.gr.c;
+    bool cutinplace = along == foldaxis::last && operand->rank > 1 && blockcount(operand->shape_pointer) == 1;
+    element* shape = newresultshape(*operand, plan.axis, cutinplace);
+    element* block = nullptr;
+    unwritten left{0, c};
+    try {
+        block = newelementsraw(c);
+        fold(path, plan.gr, top, instruction, quads, block, left);
+        install(operand, block, c, shape, cutinplace);
+        flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
+    } catch (...) {
+        if (block) releasepartial(block, c, left.from, left.end);
+        drop(shape);
+        throw;
+    }
+}
+
+void reduce(space** top, space* instruction, space* quads) {
+    reducealong(top, instruction, quads, foldaxis::first);
+}
