@@ -19,6 +19,9 @@ using dyadic_function = void (*)(space** top, space* instruction, space* quads, 
 dyadic_function dyadicfunction(uint16_t opcode);
 
 void add(space** top, space* instruction, space* quads, int copy);
+void subtract(space** top, space* instruction, space* quads, int copy);
+void multiply(space** top, space* instruction, space* quads, int copy);
+void divide(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -46,6 +49,9 @@ void isnumber(space* top, space* instruction, space* quads, int copy);
 // Worker halves: the slice of a handed-off job on worker `slot`
 // (coprocessor.h gives the calling forms).
 void vec_add(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_subtract(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_multiply(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_divide(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_ceiling(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);

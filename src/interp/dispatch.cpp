@@ -50,6 +50,9 @@ static constexpr std::array<random_function, OPCODES> Drawing = [] {
 static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     std::array<dyadic_function, OPCODES> f{};
     f[ADD] = add;
+    f[SUBTRACT] = subtract;
+    f[MULTIPLY] = multiply;
+    f[DIVIDE] = divide;
     return f;
 }();
 
