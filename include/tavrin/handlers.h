@@ -67,6 +67,7 @@ void bindaddress(activation& act, space* address);
 // Leaves the scopes that CONTEXT entered in the activation (names.cpp).
 void leavecontexts(activation& act);
 
+
 // ------------------------------------------------------------- handlers
 instruction_handler
     refused_instruction,  // 993

@@ -6,6 +6,7 @@
 #include "tavrin/space.h"
 
 struct scope;
+struct activation;
 
 // Runs the cells from code until the cell whose flags are 0 and returns the
 // new top. base is the lowest slot of the activation, locals its first local
@@ -13,3 +14,14 @@ struct scope;
 // function is the header of the code table when the list is a function's body.
 space* machine(space* code, scope* names, space* locals, space* base, space* top,
                space* quads, uint32_t level, uint32_t slot, space* function = nullptr);
+
+// EACH and MASK run one monadic function many times, each run laid out as a
+// direct call on the value on top. The function's local table is entered
+// once for all the runs (none when it has no table) and left once.
+scope* enterruns(const activation& caller, const space& function);
+void leaveruns(const activation& caller, scope* entered);
+// One run at `level`; returns the top it leaves (the slot below the
+// argument's when it leaves nothing). Local slots above the stack limit are
+// refused with 806, which unwinds.
+space* runonce(const activation& caller, const space& function, scope* entered, uint32_t level,
+               space* cell);

@@ -157,6 +157,35 @@ flow callvalue(activation& caller, const space& function, space* cell, callmode 
     return NEXT;
 }
 
+// ------------------------------------------------- runs of EACH and MASK
+scope* enterruns(const activation& caller, const space& function) {
+    symbol* table = caller.names ? definitiontable(function) : nullptr;
+    return table ? pushtable(caller.names, table) : nullptr;
+}
+
+void leaveruns(const activation& caller, scope* entered) {
+    if (entered) leavetable(entered, caller.names);
+}
+
+space* runonce(const activation& caller, const space& function, scope* entered, uint32_t level,
+               space* cell) {
+    if (stacktop - sp + 1 < function.locals) {
+        exception(806, &sp, cell);
+        unwind(-1);
+    }
+    frame f = placearguments(caller, function);
+    scope* names = entered ? entered : caller.names;
+    try {
+        sp = machine(function.code + 1, names, f.locals, f.base, sp, caller.quads, level,
+                     caller.slot, function.code);
+    } catch (const unwinding&) {
+        removelocals(f);
+        throw;
+    }
+    removelocals(f);
+    return sp;
+}
+
 // The top, taken off the stack with the reference it holds.
 static space takeoff() {
     space value = *sp;

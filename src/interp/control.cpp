@@ -2,6 +2,7 @@
 // prefixes, LOOP and REPEAT, EXECUTE, and the entries of EACH and MASK.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tavrin/machine.h"
 #include "tavrin/math.h"
 #include "tavrin/refderef.h"
+#include "tavrin/structural.h"
 
 // A prefix with this second code guards the value on top (the FUNCTION
 // kind read as unsigned 16-bit).
@@ -299,10 +301,17 @@ flow executetop(activation& act, space* cell) {
 flow execute_instruction(activation& act, space* cell) { return executetop(act, cell); }
 
 // ---------------------------------------------------------- EACH and MASK
-// Both check their operands here; the element-wise operators themselves
-// are not built yet, and a dyadic EACH has nothing to apply.
+// The function is taken off into the instruction's own copy, which goes
+// however the runs end.
+static space takefunction() {
+    space function = *sp;
+    *sp = space{};
+    sp--;
+    return function;
+}
+
 static bool oddaxes(const space& mask) {
-    for (int32_t axis = 0; axis < mask.rank; axis++)
+    for (int32_t axis = mask.rank - 1; axis >= 0; axis--)
         if (mask.shape_pointer[axis].value.integer % 2 == 0) return false;
     return true;
 }
@@ -318,7 +327,24 @@ flow mask_instruction(activation& act, space* cell) {
         popvalue();
         return errorexit(984, cell);
     }
-    return refused_instruction(act, cell);
+    if (!nestingroom(act, cell)) return ERROREXIT;
+    space copy = takefunction();
+    space* dataslot = sp - 1;
+    try {
+        ::mask(copy, act, sp, cell);
+    } catch (const unwinding&) {
+        dereferencepoint(&copy);
+        throw;
+    }
+    dereferencepoint(&copy);
+    discountnested(act);
+    // the data goes; the result, and what the runs left below it, move down
+    dereferencepoint(dataslot);
+    std::memmove(static_cast<void*>(dataslot), dataslot + 1,
+                 static_cast<size_t>(sp - dataslot) * sizeof(space));
+    *sp = space{};
+    sp--;
+    return NEXT;
 }
 
 flow each_instruction(activation& act, space* cell) {
@@ -328,7 +354,19 @@ flow each_instruction(activation& act, space* cell) {
     }
     if (!isfunction(*sp)) return errorexit(990, cell);
     if (sp->arguments != 1 && sp->arguments != 2) return errorexit(989, cell);
-    if (sp->arguments == 1) return refused_instruction(act, cell);
-    popvalue();  // a dyadic function leaves the data as it is
+    if (sp->arguments == 2) {
+        popvalue();  // a dyadic function leaves the data as it is
+        return NEXT;
+    }
+    if (!nestingroom(act, cell)) return ERROREXIT;
+    space copy = takefunction();
+    try {
+        monadiceach(copy, act, sp, cell);
+    } catch (const unwinding&) {
+        dereferencepoint(&copy);
+        throw;
+    }
+    dereferencepoint(&copy);
+    discountnested(act);
     return NEXT;
 }

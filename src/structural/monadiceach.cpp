@@ -1,0 +1,77 @@
+// EACH: a monadic user function runs on every element of a value, and what
+// each run leaves becomes the result's element in that place. The result
+// is built in a block of its own, so that an error that ends the sentence
+// midway leaves the argument as it was.
+#include <cstdint>
+
+#include "structural/runs.h"
+#include "tavrin/exception.h"
+#include "tavrin/handlers.h"
+#include "tavrin/machine.h"
+#include "tavrin/refderef.h"
+#include "tavrin/structural.h"
+
+namespace {
+
+// The kinds a run can be given; a nested value's elements are refused
+// beyond them, a simple value may hold files too.
+bool takeable(uint32_t kind, bool structured) {
+    if (kind >= SUBARRAY && kind <= OCTONION) return true;
+    return kind == FILEKIND && !structured;
+}
+
+// Refuses, before anything changes, an argument that no run can be given
+// every element of.
+void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
+    bool refused = argument.rank < 0 || (n > 0 && !argument.data_pointer);
+    bool structured = argument.flags & STRUCTURED;
+    for (uint32_t i = 0; i < n && !refused; i++)
+        refused = !takeable(argument.data_pointer[i].kind, structured);
+    if (!refused) return;
+    exception(994, &top, cell);
+    unwind(-1);
+}
+
+}  // namespace
+
+space* monadiceach(const space& function, const activation& caller, space* top, space* cell) {
+    const space argument = *top;
+    uint32_t n = argument.rank == 0 ? 1 : argument.elements;
+    checkargument(argument, n, top, cell);
+    scope* entered = enterruns(caller, function);
+    functionruns runs{function, caller, cell, caller.level + 2, entered};
+    gathering g{0, argument.depth};
+    element* block = nullptr;
+    uint32_t filled = 0;
+    space* slot = top;
+    // the argument lives in its copy until the result takes its place
+    *top = space{};
+    sp = top - 1;
+    try {
+        block = newelements(n);
+        for (; filled < n; filled++) {
+            *slot = valueof(argument.data_pointer[filled]);
+            sp = slot;
+            block[filled] = runon(runs, slot, g);
+        }
+    } catch (const unwinding&) {
+        dropfrom(top);
+        if (block) droppartial(block, filled);
+        *top = argument;
+        sp = top;
+        leaveruns(caller, entered);
+        throw;
+    }
+    leaveruns(caller, entered);
+    space result = argument;
+    result.data_pointer = block;
+    result.flags = resultflags(argument.flags, g, n);
+    result.depth = g.depth;
+    space old = argument;  // its elements go with its block; its shape is the result's
+    old.shape_pointer = nullptr;
+    dereferencepoint(&old);
+    *slot = result;
+    sp = slot;
+    operations += n;
+    return slot;
+}
