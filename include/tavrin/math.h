@@ -11,6 +11,10 @@ int64_t PRNGS(int64_t* state);
 void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed);
 void GetSeed(int64_t* destination, const int64_t* source);
 
+// Sines and cosines this small are rounding noise of angles like pi/2: they
+// count as 0 (a NaN stays NaN).
+inline double flushed(double v) { return __builtin_fabs(v) < 1e-15 ? 0.0 : v; }
+
 // Conversions between cartesian components and (magnitude, angles); safe in place.
 void polarcomplex(double* destination, const double* source);
 void cartesiancomplex(double* destination, const double* source);

@@ -53,8 +53,6 @@ double angle(double y, double x) {
     return std::atan2(y, x);
 }
 
-// Sines and cosines this small are rounding noise of angles like pi/2.
-double flushed(double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; }
 }  // namespace
 
 void polarcomplex(double* destination, const double* source) {

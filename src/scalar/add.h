@@ -8,25 +8,6 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-// Parts of a number: integers and reals have one, complex numbers two,
-// quaternions four and octonions eight.
-template <uint32_t K> constexpr int parts = K == COMPLEX ? 2 : K == QUATERNION ? 4 : K == OCTONION ? 8 : 1;
-
-template <uint32_t K> inline void readparts(const element& e, double* p) {
-    if constexpr (K == INTEGER) p[0] = static_cast<double>(e.value.integer);
-    else if constexpr (K == REAL) p[0] = e.value.real;
-    else if constexpr (K == COMPLEX) p[0] = e.value.complex_[0], p[1] = e.value.complex_[1];
-    else if constexpr (K == QUATERNION) for (int i = 0; i < 4; i++) p[i] = e.quaternion[i];
-    else for (int i = 0; i < 8; i++) p[i] = e.value.octonion[i];
-}
-
-template <uint32_t K> inline void writeparts(element& e, const double* p, pair_context& pc) {
-    if constexpr (K == REAL) e.value.real = p[0];
-    else if constexpr (K == COMPLEX) e.value.complex_[0] = p[0], e.value.complex_[1] = p[1];
-    else if constexpr (K == QUATERNION) for (int i = 0; i < 4; i++) e.quaternion[i] = p[i];
-    else for (int i = 0; i < 8; i++) pc.octonion[i] = p[i];
-}
-
 struct AddRule {
     static constexpr uint16_t opcode = ADD;
     static constexpr uint32_t refusal = ISADDRESS | HASASCII | HASUNICODE;
@@ -65,7 +46,7 @@ struct AddRule {
             for (int i = 0; i < narrow; i++) wide[i] += other[i];
             pc.flops += narrow;
             result.kind = K;
-            writeparts<K>(result, wide, pc);
+            writeparts<K>(result, wide, pc.octonion);
             if constexpr (K == COMPLEX) {
                 // the complex operand decides the form; of two, the leading one
                 const element& lead = KL != COMPLEX ? r : KR != COMPLEX ? l : pc.right_leads ? r : l;

@@ -20,6 +20,26 @@ struct slice_progress {
     double flops;
 };
 
+// Parts of a number: integers and reals have one, complex numbers two,
+// quaternions four and octonions eight. An octonion's parts are written to
+// the frame's staging area, which places them in a payload.
+template <uint32_t K> constexpr int parts = K == COMPLEX ? 2 : K == QUATERNION ? 4 : K == OCTONION ? 8 : 1;
+
+template <uint32_t K> inline void readparts(const element& e, double* p) {
+    if constexpr (K == INTEGER) p[0] = static_cast<double>(e.value.integer);
+    else if constexpr (K == REAL) p[0] = e.value.real;
+    else if constexpr (K == COMPLEX) p[0] = e.value.complex_[0], p[1] = e.value.complex_[1];
+    else if constexpr (K == QUATERNION) for (int i = 0; i < 4; i++) p[i] = e.quaternion[i];
+    else for (int i = 0; i < 8; i++) p[i] = e.value.octonion[i];
+}
+
+template <uint32_t K> inline void writeparts(element& e, const double* p, double* octonion) {
+    if constexpr (K == REAL) e.value.real = p[0];
+    else if constexpr (K == COMPLEX) e.value.complex_[0] = p[0], e.value.complex_[1] = p[1];
+    else if constexpr (K == QUATERNION) for (int i = 0; i < 4; i++) e.quaternion[i] = p[i];
+    else for (int i = 0; i < 8; i++) octonion[i] = p[i];
+}
+
 // A slice function of either frame: [lo, end) of a job, nested values
 // placed above nesttop, reports shown with *top (none on a worker).
 using slice_function = void (*)(const coprocessor_record& job, uint32_t lo, uint32_t end,

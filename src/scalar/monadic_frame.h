@@ -16,6 +16,8 @@
 //                                                      // refusal, no octonion result, no trap
 //       static constexpr bool tolerant;                // optional: it reads #CT (default
 //                                                      // false): mc.tolerance holds it
+//       static constexpr bool impossible(uint32_t kind);  // optional: kinds refused with
+//                                                      // 991 in a value of that kind alone
 //       template <uint32_t K>                          // writes kind, form, attributes,
 //       static uint32_t apply(const element& source,   // name and value into the result's
 //                             element& result,         // cell and returns its kind bit,
@@ -110,6 +112,20 @@ inline void settle(element& out, const element& old, monadic_context& mc) {
         double* payload = old.value.octonion;
         drop(payload);
     }
+}
+
+// What rules of several members write: a real of FORM_NUMBER, and the form
+// a hypercomplex result keeps (the cartesian and polar tags stay, every
+// other form becomes FORM_NUMBER).
+inline void writereal(element& r, uint16_t attributes, double value) {
+    r.kind = REAL;
+    r.form = FORM_NUMBER;
+    r.attributes = attributes;
+    r.value.real = value;
+}
+
+constexpr uint16_t keptform(uint16_t form) {
+    return form == FORM_CARTESIAN || form == FORM_POLAR ? form : uint16_t{FORM_NUMBER};
 }
 
 // The rule reads a copy of the source, since in place the result is
@@ -220,9 +236,14 @@ template <class R, uint32_t K>
     }
 }
 
-// The kinds that no rule of any member handles.
-[[noreturn]] inline void refusekind(uint32_t kind, monadic_context& mc, bool homogeneous) {
-    refuse(homogeneous && kind == SUBARRAY ? 991 : 994, mc.top, mc.instruction);
+// The kinds that no rule of the member handles: 994, but 991 for a kind
+// that cannot make up a value of one kind (a subarray, or a kind the member
+// calls impossible) met in the homogeneous loop.
+template <class R>
+[[noreturn]] void refusekind(uint32_t kind, monadic_context& mc, bool homogeneous) {
+    bool impossible = kind == SUBARRAY;
+    if constexpr (requires { R::impossible(kind); }) impossible = impossible || R::impossible(kind);
+    refuse(homogeneous && impossible ? 991 : 994, mc.top, mc.instruction);
 }
 
 // Calls body.operator()<K>() for a kind the rule accepts.
@@ -256,7 +277,7 @@ void generalloop(const coprocessor_record& job, uint32_t& i, uint32_t end, space
             nestedvalue<R>(job, out, source, nesttop, mc, produced);
             continue;
         }
-        if (!hasrule<R>(source.kind)) refusekind(source.kind, mc, false);
+        if (!hasrule<R>(source.kind)) refusekind<R>(source.kind, mc, false);
         withkind<R>(source.kind, [&]<uint32_t K>() { guardedapply<R, K>(source, out, mc, produced); });
     }
 }
@@ -280,7 +301,7 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
             generalloop<R>(job, i, end, nesttop, mc, produced);
         } else if (lo < end) {
             uint32_t kind = job.source_data[lo].kind;
-            if (!hasrule<R>(kind)) refusekind(kind, mc, true);
+            if (!hasrule<R>(kind)) refusekind<R>(kind, mc, true);
             withkind<R>(kind, [&]<uint32_t K>() { kindloop<R, K>(job, i, end, mc, produced); });
         }
     } catch (...) {

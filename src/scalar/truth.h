@@ -14,9 +14,8 @@ inline double clamp01(double x) { return x > 1.0 ? 1.0 : x > 0.0 ? x : 0.0; }
 // above the blank.
 inline bool charactertruth(unsigned char c, bool binary) { return binary ? c != 0 : c > 0x20; }
 
-// The components of a real or hypercomplex number, in storage order.
-template <uint32_t K> constexpr int parts = K == COMPLEX ? 2 : K == QUATERNION ? 4 : K == OCTONION ? 8 : 1;
-
+// The components of a real or hypercomplex number, in storage order (their
+// count is the frames' parts<K>).
 template <uint32_t K> inline const double* componentsof(const element& e) {
     if constexpr (K == REAL) return &e.value.real;
     if constexpr (K == COMPLEX) return e.value.complex_;
