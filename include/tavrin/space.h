@@ -84,6 +84,10 @@ enum : uint16_t {
     FORM_FUNCTIONCODE = 4096,  // constants the translator writes for circular and power words
 };
 
+// Whether a value of this form shows in polar form: FORM_POLAR, also together
+// with FORM_NUMBER (72, what POLAR gives a value of form 8).
+constexpr bool is_polar_tag(uint16_t form) { return (form & FORM_POLAR) != 0; }
+
 // --------------------------------------------------------------- attributes
 enum : uint16_t {
     DRAWN = 0x1,

@@ -185,7 +185,7 @@ static void printhypercomplex(printing& p, const element& e) {
     if (p.precise && e.form == FORM_NUMBER) fputc('#', f);
     if (e.attributes & RMARK) fputc('r', f);
     double parts[8];
-    if (e.form != FORM_POLAR) {
+    if (!is_polar_tag(e.form)) {
         int n = cartesianparts(e, parts);
         writeparts(f, p.precise, parts, lastpart(parts, n), "ijklmno");
         return;

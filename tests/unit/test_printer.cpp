@@ -268,9 +268,9 @@ const printcase CASES[] = {
      " 1i2j3k4l5m6n7o8", " #1i2j3k4l5m6n7o8", " 1i2j3k4l5m6n7o8"},
     {"octonion of one part", [](builder& b) { return b.scalar(b.octonion({5, 0, 0, 0, 0, 0, 0, 0})); },
      " 5", " 5", " 5"},
-    {"converted polar form shows its components",
-     [](builder& b) { return b.scalar(b.complex(1, 2, FORM_POLAR | FORM_NUMBER)); }, " 1i2",
-     " 1i2", " 1i2"},
+    {"converted polar form shows in polar form",
+     [](builder& b) { return b.scalar(b.complex(1, 2, FORM_POLAR | FORM_NUMBER)); },
+     " 2.236067977p1.107148718", " 1i2", " 2.236067977p1.107148718"},
 
     // polar forms: components are stored cartesian
     {"polar in degrees", [](builder& b) { return b.scalar(b.complex(0, 1, FORM_POLAR, DEGREES)); },
