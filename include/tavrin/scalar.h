@@ -32,6 +32,15 @@ void negative(space* top, space* instruction, space* quads, int copy);
 void reciprocal(space* top, space* instruction, space* quads, int copy);
 void signum(space* top, space* instruction, space* quads, int copy);
 void Truncate(space* top, space* instruction, space* quads, int copy);
+void binary(space* top, space* instruction, space* quads, int copy);
+void number(space* top, space* instruction, space* quads, int copy);
+void polar(space* top, space* instruction, space* quads, int copy);
+void deg(space* top, space* instruction, space* quads, int copy);
+void rad(space* top, space* instruction, space* quads, int copy);
+void cartesian(space* top, space* instruction, space* quads, int copy);
+void exponential(space* top, space* instruction, space* quads, int copy);
+void naturallog(space* top, space* instruction, space* quads, int copy);
+void pitimes(space* top, space* instruction, space* quads, int copy);
 
 // NOT: the name `not` is taken by the language.
 void not_(space* top, space* instruction, space* quads, int copy);
@@ -72,3 +81,12 @@ void vec_isnumber(space* operand, space* instruction, space* quads, unsigned slo
 void vec_reciprocal(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_signum(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_Truncate(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_binary(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_number(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_polar(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_deg(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_rad(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_cartesian(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_exponential(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_naturallog(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_pitimes(space* operand, space* instruction, space* quads, unsigned slot);

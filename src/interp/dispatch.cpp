@@ -36,6 +36,15 @@ static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
     f[FLOOR] = flooring;
     f[CEILING] = ceiling;
     f[TRUNCATE] = Truncate;
+    f[BINARY] = binary;
+    f[NUMBER] = number;
+    f[POLAR] = polar;
+    f[DEG] = deg;
+    f[RAD] = rad;
+    f[CARTESIAN] = cartesian;
+    f[EXPONENTIAL] = exponential;
+    f[NATURALLOG] = naturallog;
+    f[PITIMES] = pitimes;
     return f;
 }();
 

@@ -1,0 +1,31 @@
+// The rule that DEG and RAD share: integers and reals are converted by
+// `factor`; a hypercomplex value keeps its parts and form and only gains
+// DEGREES (DEG) or loses it (RAD), which says how its polar angles show.
+#pragma once
+
+#include "scalar/monadic_frame.h"
+
+template <uint16_t OPCODE, monadic_worker_half WORKER, double FACTOR, bool DEGREESSHOWN>
+struct AngleRule {
+    static constexpr uint16_t opcode = OPCODE;
+    static constexpr monadic_worker_half worker = WORKER;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // A converted number loses NAMED alone; its one product counts 2.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        if constexpr (K == INTEGER || K == REAL) {
+            double x;
+            readparts<K>(s, &x);
+            writereal(r, s.attributes & ~NAMED, x * FACTOR);
+            mc.flops += 2;
+            return HASREAL;
+        } else {
+            r = s;
+            r.attributes = DEGREESSHOWN ? s.attributes | DEGREES : s.attributes & ~DEGREES;
+            if constexpr (K == OCTONION) readparts<K>(s, mc.octonion);
+            return kindbit(K);
+        }
+    }
+};

@@ -1,0 +1,13 @@
+// DEG: radians to degrees, and the one instantiation of the monadic frame
+// for it that its worker half links to.
+#include "scalar/angles.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct DegRule : AngleRule<DEG, vec_deg, 57.29577951308232, true> {};
+
+MONADIC_FRAME_INSTANCES(DegRule);
+
+void deg(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<DegRule>(top, instruction, quads, copy);
+}

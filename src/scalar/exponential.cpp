@@ -1,0 +1,75 @@
+// EXPONENTIAL: e to the power of every number, and the one instantiation of
+// the monadic frame for it that its worker half links to.
+#include <cmath>
+
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/math.h"
+#include "tavrin/scalar.h"
+
+struct ExponentialRule {
+    static constexpr uint16_t opcode = EXPONENTIAL;
+    static constexpr monadic_worker_half worker = vec_exponential;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // Values are stored cartesian whatever their form, so a polar value is
+    // raised by its stored parts and keeps its form.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        if constexpr (K == INTEGER || K == REAL) {
+            double x;
+            readparts<K>(s, &x);
+            writereal(r, s.attributes & 0x3FFF, std::exp(x));
+            return HASREAL;
+        } else if constexpr (K == COMPLEX) {
+            double sy, cy;
+            sincos(s.value.complex_[1], &sy, &cy);
+            double e = std::exp(s.value.complex_[0]);
+            r.kind = COMPLEX;
+            r.form = keptform(s.form);
+            r.attributes = s.attributes & 0x3FFF;
+            r.value.complex_[0] = flushed(cy) * e;
+            r.value.complex_[1] = e * flushed(sy);
+            mc.flops += 2;
+            return HASCOMPLEX;
+        } else {
+            return hypercomplex<K>(s, r, mc);
+        }
+    }
+
+    // e^(q0 + v) = e^q0 (cos |v| + v sin |v| / |v|); a value whose vector
+    // part is 0 gives a real.
+    template <uint32_t K>
+    static uint32_t hypercomplex(const element& s, element& r, monadic_context& mc) {
+        constexpr int n = parts<K>;
+        double q[n];
+        readparts<K>(s, q);
+        double e = std::exp(q[0]);
+        double v = 0;
+        for (int k = 1; k < n; k++) v += q[k] * q[k];
+        double magnitude = std::sqrt(v);
+        if (magnitude == 0) {
+            writereal(r, s.attributes & 0x3EFF, e);
+            mc.flops += K == QUATERNION ? 5 : 13;
+            return HASREAL;
+        }
+        double sk, ck;
+        sincos(magnitude, &sk, &ck);
+        double f = (flushed(sk) * e) / magnitude;
+        q[0] = e * flushed(ck);
+        for (int k = 1; k < n; k++) q[k] *= f;
+        r.kind = K;
+        r.form = keptform(s.form);
+        r.attributes = s.attributes & 0x3FFF;
+        writeparts<K>(r, q, mc.octonion);
+        mc.flops += K == QUATERNION ? 7 : 15;
+        return kindbit(K);
+    }
+};
+
+MONADIC_FRAME_INSTANCES(ExponentialRule);
+
+void exponential(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<ExponentialRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,90 @@
+// NATURALLOG: the natural logarithm of every number, and the one
+// instantiation of the monadic frame for it that its worker half links to.
+#include <cmath>
+#include <numbers>
+
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/math.h"
+#include "tavrin/scalar.h"
+
+struct NaturallogRule {
+    static constexpr uint16_t opcode = NATURALLOG;
+    static constexpr monadic_worker_half worker = vec_naturallog;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // Values are stored cartesian whatever their form, so a polar value is
+    // taken by its stored parts and keeps its form. Integers and reals have
+    // no complex logarithm: 0 gives -infinity, a negative number NaN.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        if constexpr (K == INTEGER || K == REAL) {
+            double x;
+            readparts<K>(s, &x);
+            writereal(r, s.attributes & 0x3FFF, std::log(x));
+            return HASREAL;
+        } else if constexpr (K == COMPLEX) {
+            double x = s.value.complex_[0], y = s.value.complex_[1];
+            writecomplex(r, s, std::log(std::sqrt(x * x + y * y)), y != 0 ? std::atan2(y, x) : x < 0 ? PI : 0);
+            mc.flops += 6;
+            return HASCOMPLEX;
+        } else {
+            return hypercomplex<K>(s, r, mc);
+        }
+    }
+
+    static constexpr double PI = std::numbers::pi;
+
+    static void writecomplex(element& r, const element& s, double re, double im) {
+        r.kind = COMPLEX;
+        r.form = keptform(s.form);
+        r.attributes = s.attributes & 0x3FFF;
+        r.value.complex_[0] = re;
+        r.value.complex_[1] = im;
+    }
+
+    // ln(q0 + v) = ln N + v theta / |v|, theta the angle of the value from
+    // the real axis. With no vector part a negative value gives the complex
+    // (ln N, pi) and any other value a real.
+    template <uint32_t K>
+    static uint32_t hypercomplex(const element& s, element& r, monadic_context& mc) {
+        constexpr int n = parts<K>;
+        constexpr double weight = K == QUATERNION ? 13 : 29;
+        double q[n];
+        readparts<K>(s, q);
+        double v = 0;
+        for (int k = 1; k < n; k++) v += q[k] * q[k];
+        double norm = std::sqrt(v + q[0] * q[0]);
+        double logarithm = std::log(norm);
+        double vector = std::sqrt(v);
+        if (vector == 0) {
+            mc.flops += weight;
+            if (q[0] < 0) {
+                writecomplex(r, s, logarithm, PI);
+                return HASCOMPLEX;
+            }
+            writereal(r, s.attributes & 0x3EFF, logarithm);
+            return HASREAL;
+        }
+        double theta = std::atan2(vector, q[0]);
+        double sine = flushed(std::sin(theta));
+        // Near the negative real axis the sine flushes to 0; there theta / |v|
+        // is the factor the sine stands for.
+        double f = sine == 0 ? theta / vector : theta / (sine * norm);
+        q[0] = logarithm;
+        for (int k = 1; k < n; k++) q[k] *= f;
+        r.kind = K;
+        r.form = keptform(s.form);
+        r.attributes = s.attributes & 0x3FFF;
+        writeparts<K>(r, q, mc.octonion);
+        mc.flops += weight + 3;
+        return kindbit(K);
+    }
+};
+
+MONADIC_FRAME_INSTANCES(NaturallogRule);
+
+void naturallog(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<NaturallogRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,44 @@
+// NUMBER: every number marked FORM_NUMBER and bit-pattern characters made
+// the integers of their bytes, and the one instantiation of the monadic
+// frame for it that its worker half links to.
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct NumberRule {
+    static constexpr uint16_t opcode = NUMBER;
+    static constexpr monadic_worker_half worker = vec_number;
+    static constexpr bool accepts(uint32_t kind) {
+        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
+    }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // Values are stored cartesian whatever their form, so relabelling keeps
+    // every number; the attributes all go.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        r.form = FORM_NUMBER;
+        r.attributes = 0;
+        if constexpr (K == ASCII) {
+            if (s.form != FORM_BINARY) refuse(811, mc.top, mc.instruction);
+            r.kind = INTEGER;
+            r.value.integer = s.value.ascii;
+            return HASINTEGER;
+        } else if constexpr (K == INTEGER) {
+            r.kind = INTEGER;
+            r.value.integer = s.value.integer;
+        } else {
+            double q[parts<K>];
+            readparts<K>(s, q);
+            r.kind = K;
+            writeparts<K>(r, q, mc.octonion);
+        }
+        return kindbit(K);
+    }
+};
+
+MONADIC_FRAME_INSTANCES(NumberRule);
+
+void number(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<NumberRule>(top, instruction, quads, copy);
+}

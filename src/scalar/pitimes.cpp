@@ -1,0 +1,42 @@
+// PITIMES: every number times pi, and the one instantiation of the monadic
+// frame for it that its worker half links to.
+#include <numbers>
+
+#include "scalar/monadic_frame.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct PitimesRule {
+    static constexpr uint16_t opcode = PITIMES;
+    static constexpr monadic_worker_half worker = vec_pitimes;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+
+    // Every part is multiplied, whatever the form, which the result keeps;
+    // an octonion counts 4 operations, as its weight has it.
+    template <uint32_t K>
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
+        constexpr double PI = std::numbers::pi;
+        constexpr int n = parts<K>;
+        double q[n];
+        readparts<K>(s, q);
+        for (int k = 0; k < n; k++) q[k] *= PI;
+        r.form = s.form;
+        if constexpr (K == INTEGER || K == REAL) {
+            r.kind = REAL;
+            r.attributes = s.attributes & 0x3EFF;
+        } else {
+            r.kind = K;
+            r.attributes = s.attributes & 0x3FFF;
+        }
+        writeparts<K == INTEGER ? REAL : K>(r, q, mc.octonion);
+        mc.flops += n < 4 ? n : 4;
+        return K == INTEGER ? uint32_t{HASREAL} : kindbit(K);
+    }
+};
+
+MONADIC_FRAME_INSTANCES(PitimesRule);
+
+void pitimes(space* top, space* instruction, space* quads, int copy) {
+    monadic_main<PitimesRule>(top, instruction, quads, copy);
+}
