@@ -45,6 +45,7 @@ static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
     f[EXPONENTIAL] = exponential;
     f[NATURALLOG] = naturallog;
     f[PITIMES] = pitimes;
+    f[FACTORIAL] = factorial;
     return f;
 }();
 
@@ -53,6 +54,8 @@ static constexpr std::array<random_function, OPCODES> Drawing = [] {
     std::array<random_function, OPCODES> f{};
     f[BOOLEAN] = boolean;
     f[PROBABLY] = probably;
+    f[ROLL] = roll;
+    f[RANDOM] = Random;
     return f;
 }();
 
