@@ -25,6 +25,9 @@ void cartesianocto(double* destination, const double* source);
 // The components of a polar literal: magnitude and angles, 2, 4 or 8 parts.
 void cartesianpolar(double* components, const double* written, int parts, bool degrees);
 
+// The sign of the first part that is not 0 (NaN counts as positive), with
+// the comparisons it took added to flops.
+double orderingsign(const double* parts, int count, double& flops);
 double csgnquat(double p0, double p1, double p2, double p3);
 double csgnocto(double p0, double p1, double p2, double p3, double p4, double p5, double p6,
                 double p7);

@@ -22,6 +22,9 @@ void add(space** top, space* instruction, space* quads, int copy);
 void subtract(space** top, space* instruction, space* quads, int copy);
 void multiply(space** top, space* instruction, space* quads, int copy);
 void divide(space** top, space* instruction, space* quads, int copy);
+void residue(space** top, space* instruction, space* quads, int copy);
+void minimum(space** top, space* instruction, space* quads, int copy);
+void maximum(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -66,6 +69,9 @@ void vec_subtract(space** operand, space* instruction, space* quads, unsigned sl
 void vec_multiply(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_divide(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_ceiling(space* operand, space* instruction, space* quads, unsigned slot);
+void vec_residue(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_minimum(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_maximum(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);

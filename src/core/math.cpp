@@ -180,34 +180,40 @@ void cartesianpolar(double* components, const double* written, int parts, bool d
 }
 
 // ----------------------------------------------------- signed magnitude sign
-namespace {
-// The sign of the first part that is not 0 (NaN counts as positive).
-double orderingsign(const double* parts, int count) {
+double orderingsign(const double* parts, int count, double& flops) {
     for (int k = 1; k <= count; k++) {
         double p = parts[k - 1];
         if (p < 0) {
-            addflops0(2 * k - 1);
+            flops += 2 * k - 1;
             return -1;
         }
         if (p != 0) {
-            addflops0(2 * k);
+            flops += 2 * k;
             return 1;
         }
     }
-    addflops0(2 * count);
+    flops += 2 * count;
     return 0;
+}
+
+namespace {
+double countedsign(const double* parts, int count) {
+    double flops = 0;
+    double sign = orderingsign(parts, count, flops);
+    addflops0(flops);
+    return sign;
 }
 }  // namespace
 
 double csgnquat(double p0, double p1, double p2, double p3) {
     const double parts[4] = {p0, p1, p2, p3};
-    return orderingsign(parts, 4);
+    return countedsign(parts, 4);
 }
 
 double csgnocto(double p0, double p1, double p2, double p3, double p4, double p5, double p6,
                 double p7) {
     const double parts[8] = {p0, p1, p2, p3, p4, p5, p6, p7};
-    return orderingsign(parts, 8);
+    return countedsign(parts, 8);
 }
 
 // ----------------------------------------------------- contradiction measure

@@ -65,6 +65,9 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[SUBTRACT] = subtract;
     f[MULTIPLY] = multiply;
     f[DIVIDE] = divide;
+    f[RESIDUE] = residue;
+    f[MINIMUM] = minimum;
+    f[MAXIMUM] = maximum;
     return f;
 }();
 

@@ -1,0 +1,146 @@
+// RESIDUE: L modulo R, the modulus always the right operand. Integers and
+// reals take the floored residue (the sign of the modulus; a zero modulus
+// leaves L); every pair with a complex element the Gaussian residue, L less
+// the modulus times the complex floor of the quotient. No tolerance.
+#include <cmath>
+#include <cstdint>
+
+#include "scalar/residue.h"
+
+namespace {
+
+struct complexvalue {
+    double re, im;
+};
+
+inline complexvalue complexof(const element& e) { return {e.value.complex_[0], e.value.complex_[1]}; }
+
+template <uint32_t K> inline double realof(const element& e) {
+    if constexpr (K == INTEGER) return static_cast<double>(e.value.integer);
+    else return e.value.real;
+}
+
+// The largest integral double not above x, keeping the sign of a zero;
+// magnitudes of 2^52 and more, infinities and NaN are already integral.
+inline double floorexact(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    double t = static_cast<double>(static_cast<int64_t>(x));
+    if (t > x) t -= 1;
+    return t == 0 ? std::copysign(0.0, x) : t;
+}
+
+// The complex floor of q: both parts floored, and one raised by 1 when the
+// fractions add up to 1 or more (or to NaN): the real part when its
+// fraction is the larger or equal one.
+complexvalue complexfloor(complexvalue q, double& flops) {
+    complexvalue f{floorexact(q.re), floorexact(q.im)};
+    flops += 5;
+    double fx = q.re - f.re, fy = q.im - f.im;
+    double sum = fx + fy;
+    if (sum >= 1 || std::isnan(sum)) {
+        if (fx >= fy)
+            f.re += 1;
+        else
+            f.im += 1;
+        flops += 7;
+    }
+    return f;
+}
+
+// M · F, a NaN part of the general product made +inf.
+complexvalue modulustimes(complexvalue m, complexvalue f, double& flops) {
+    if (m.im == 0 && f.im == 0) {
+        flops += 1;
+        return {m.re * f.re, 0};
+    }
+    if (m.im == 0) {
+        flops += 2;
+        return {m.re * f.re, m.re * f.im};
+    }
+    if (f.im == 0) {
+        flops += 2;
+        return {m.re * f.re, m.im * f.re};
+    }
+    flops += 6;
+    complexvalue p{m.re * f.re - m.im * f.im, m.re * f.im + m.im * f.re};
+    if (std::isnan(p.re)) p.re = INFINITY;
+    if (std::isnan(p.im)) p.im = INFINITY;
+    return p;
+}
+
+complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
+    complexvalue q;
+    if (m.im == 0) {
+        q = {l.re / m.re, l.im / m.re};
+        flops += l.im == 0 ? 1 : 5;
+    } else {
+        double norm = m.re * m.re + m.im * m.im;
+        q = {(l.re * m.re + l.im * m.im) / norm, (l.im * m.re - l.re * m.im) / norm};
+        flops += l.im == 0 ? 7 : 11;
+    }
+    complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
+    flops += 2;
+    return {l.re - p.re, l.im - p.im};
+}
+
+complexvalue complexbyreal(complexvalue l, double m, double& flops) {
+    flops += 2;
+    complexvalue f = complexfloor({l.re / m, l.im / m}, flops);
+    flops += 4;
+    return {l.re - f.re * m, l.im - f.im * m};
+}
+
+complexvalue realbycomplex(double x, complexvalue m, double& flops) {
+    double norm = m.re * m.re + m.im * m.im;
+    flops += 8;
+    complexvalue p = modulustimes(m, complexfloor({x * m.re / norm, -(x * m.im / norm)}, flops), flops);
+    flops += 1;
+    return {x - p.re, -p.im};
+}
+
+inline uint32_t complexresult(complexvalue v, element& out) {
+    out.kind = COMPLEX;
+    out.value.complex_[0] = v.re;
+    out.value.complex_[1] = v.im;
+    return HASCOMPLEX;
+}
+
+// Floored, in 64 bits: exact for every integer an element holds.
+inline int64_t integerresidue(int64_t l, int64_t m) {
+    if (m == 0 || (m > 0 && l >= 0 && l < m)) return l;
+    int64_t r = l % m;
+    return r != 0 && (r < 0) != (m < 0) ? r + m : r;
+}
+
+}  // namespace
+
+template <uint32_t KL, uint32_t KR>
+uint32_t ResidueRule::pair(const element& l, const element& r, element& out, pair_context& pc) {
+    if constexpr (KL == INTEGER && KR == INTEGER) {
+        out.kind = INTEGER;
+        out.value.integer = integerresidue(l.value.integer, r.value.integer);
+        return HASINTEGER;
+    } else if constexpr (KL != COMPLEX && KR != COMPLEX) {
+        double x = realof<KL>(l), m = realof<KR>(r);
+        if (m == 0) {  // L stays as it is, in its own kind
+            out.kind = KL;
+            out.value = l.value;
+            return kindbit(KL);
+        }
+        out.kind = REAL;
+        out.value.real = x - floorexact(x / m) * m;
+        return HASREAL;
+    } else if constexpr (KL == COMPLEX && KR == COMPLEX) {
+        return complexresult(complexbycomplex(complexof(l), complexof(r), pc.flops), out);
+    } else if constexpr (KL == COMPLEX) {
+        return complexresult(complexbyreal(complexof(l), realof<KR>(r), pc.flops), out);
+    } else {
+        return complexresult(realbycomplex(realof<KL>(l), complexof(r), pc.flops), out);
+    }
+}
+
+DYADIC_FRAME_INSTANCES(ResidueRule);
+
+void residue(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<ResidueRule>(top, instruction, quads, copy);
+}
