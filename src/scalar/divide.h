@@ -99,7 +99,7 @@ struct DivideRule {
                 pc.flops += weight<KL, KR>();
             }
             result.kind = K;
-            writeparts<K>(result, q, pc);
+            writeparts<K>(result, q, pc.octonion);
             return kindbit(K);
         }
     }

@@ -113,7 +113,7 @@ struct MultiplyRule {
             }
             hyperproduct(a, na, b, nb, p, parts<K>);
             result.kind = K;
-            writeparts<K>(result, p, pc);
+            writeparts<K>(result, p, pc.octonion);
             return kindbit(K);
         }
     }

@@ -48,7 +48,7 @@ struct SubtractRule {
                 d[i] = i >= parts<KR> ? a[i] : i >= parts<KL> ? -b[i] : a[i] - b[i];
             pc.flops += weight<KL, KR>();
             result.kind = K;
-            writeparts<K>(result, d, pc);
+            writeparts<K>(result, d, pc.octonion);
             if constexpr (K == COMPLEX) {
                 // the complex operand's form; of two, L's
                 const element& complex = KL == COMPLEX ? l : r;
