@@ -30,14 +30,8 @@ struct BooleanRule {
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
-        if constexpr (K == ASCII) {
-            return booleaninteger(r, charactertruth(s.value.ascii, s.form == FORM_BINARY), 0);
-        } else if constexpr (K == INTEGER) {
-            if (s.form == FORM_BOOLEAN) {
-                r = s;
-                return HASINTEGER;
-            }
-            return booleaninteger(r, s.value.integer > 0, s.attributes & 0x3EFF);
+        if constexpr (K == ASCII || K == INTEGER) {
+            return plaintruth<K>(s, r);
         } else if constexpr (K == OCTONION) {
             if (s.form == FORM_BOOLEAN)
                 return eachpart<K>(s, r, mc, FORM_BOOLEAN, s.attributes & 0x3EFF, [](double x) { return x; });

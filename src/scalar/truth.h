@@ -66,5 +66,19 @@ inline uint32_t booleaninteger(element& r, bool value, uint16_t attributes, uint
     return HASINTEGER;
 }
 
+// The truth value of a character or an integer, as BOOLEAN and LOGICAL
+// give it: a FORM_BOOLEAN integer is one already.
+template <uint32_t K> inline uint32_t plaintruth(const element& s, element& r) {
+    if constexpr (K == ASCII) {
+        return booleaninteger(r, charactertruth(s.value.ascii, s.form == FORM_BINARY), 0);
+    } else {
+        if (s.form == FORM_BOOLEAN) {
+            r = s;
+            return HASINTEGER;
+        }
+        return booleaninteger(r, s.value.integer > 0, s.attributes & 0x3EFF);
+    }
+}
+
 // Whether the form marks a truth value already.
 inline bool truthform(uint16_t form) { return form == FORM_BOOLEAN || form == FORM_LOGICAL; }
