@@ -22,6 +22,17 @@
 //       // or a verdict per pair and one for the single-kind operand:
 //       static constexpr uint32_t verdict(uint32_t kl, uint32_t kr, pair_shape shape);
 //       static constexpr uint32_t held(uint32_t kind, pair_shape shape);
+//       // Optional hooks; a rule without them keeps the frame's own behaviour:
+//       static constexpr uint32_t held(uint32_t kind, uint32_t other, pair_shape shape);
+//                                                   // held() beside the first kind of the
+//                                                   // other operand
+//       static uint32_t scalarverdict(const element& scalar, pair_shape shape);
+//                                                   // the scalar of scalar extension judged
+//                                                   // by its value, before any other verdict
+//       static constexpr bool validated(uint32_t kl, uint32_t kr, bool rightscalar);
+//                                                   // pairs that cannot fail once
+//                                                   // scalarverdict() let the scalar pass
+//       static uint32_t probable(const dyadic_plan& plan);  // the result's ISPROBABLE
 //   };
 //
 // Verdicts. verdict() gives COMPUTE, NESTED or the number of the message
@@ -38,6 +49,10 @@
 // pairs in the general loops and are refused in the homogeneous ones (991
 // in scalar extension, 162 in the same-rank loop), other kinds not
 // accepted give 162, and a unicode scalar of the general extension loop 994.
+// A rule whose scalar can be wrong by its value (not only by its kind) has
+// scalarverdict() judge it once, first of all; the pairs validated() names
+// then take the fast road of the homogeneous extension loop, though pair()
+// may still refuse other pairs of that kind by their values.
 //
 // The pair context gives the rule the loop, the orientation (which side is
 // the scalar) and the comparison tolerance, read once on the main side and
@@ -132,8 +147,10 @@ template <class R> constexpr uint32_t verdictof(uint32_t kl, uint32_t kr, pair_s
     }
 }
 
-template <class R> constexpr uint32_t heldverdict(uint32_t kind, pair_shape shape) {
-    if constexpr (requires { R::held(kind, shape); }) {
+template <class R> constexpr uint32_t heldverdict(uint32_t kind, uint32_t other, pair_shape shape) {
+    if constexpr (requires { R::held(kind, other, shape); }) {
+        return R::held(kind, other, shape);
+    } else if constexpr (requires { R::held(kind, shape); }) {
         return R::held(kind, shape);
     } else {
         if (shape.loop == EXTENSION_GENERAL && kind == UNICODE) return 994;
@@ -337,6 +354,13 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
 }
 
 // ------------------------------------------------------------ the loops
+template <class R> constexpr bool prevalidated(uint32_t kl, uint32_t kr, bool rightscalar) {
+    if constexpr (requires { R::validated(kl, kr, rightscalar); })
+        return R::validated(kl, kr, rightscalar);
+    else
+        return false;
+}
+
 // A homogeneous loop over pairs that cannot fail keeps its position, kinds
 // and flops in locals, which the compiler holds in registers; one over
 // pairs that can fail tracks them where the slice's handler finds them.
@@ -348,7 +372,7 @@ template <class R, uint32_t KA, uint32_t KS, bool RIGHTSCALAR>
     const element* array = job.source_data;
     element* result = job.result_data;
     bool oldscalar = result == job.scalar_data;  // two scalars, in the right one's block
-    if (!R::infallible(KL, KR) || oldscalar) {
+    if (!(R::infallible(KL, KR) || prevalidated<R>(KL, KR, RIGHTSCALAR)) || oldscalar) {
         bool oldright = oldscalar == RIGHTSCALAR;
         for (; i < end; i++) {
             if constexpr (RIGHTSCALAR)
@@ -528,6 +552,10 @@ void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
     if (plan.extension) shape.orientation = plan.scalar_side ? PAIR_RIGHTSCALAR : PAIR_LEFTSCALAR;
     bool rightscalar = shape.orientation == PAIR_RIGHTSCALAR;
     uint32_t verdict = COMPUTE;
+    if constexpr (requires { R::scalarverdict(plan.scalar_data[0], shape); }) {
+        if (plan.extension) verdict = R::scalarverdict(plan.scalar_data[0], shape);
+        if (verdict != COMPUTE) refuse(static_cast<int>(verdict), top, instruction);
+    }
     switch (plan.loop) {
     case EXTENSION_HOMOGENEOUS:
     case SAMERANK_HOMOGENEOUS:
@@ -536,10 +564,10 @@ void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
         break;
     case EXTENSION_GENERAL:
     case SAMERANK_RIGHT_MIXED:
-        verdict = heldverdict<R>(first, shape);
+        verdict = heldverdict<R>(first, second, shape);
         break;
     case SAMERANK_LEFT_MIXED:
-        verdict = heldverdict<R>(second, shape);
+        verdict = heldverdict<R>(second, first, shape);
         break;
     }
     if (verdict != COMPUTE) refuse(static_cast<int>(verdict), top, instruction);
@@ -652,6 +680,13 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
     return plan;
 }
 
+template <class R> uint32_t probableof(const dyadic_plan& plan) {
+    if constexpr (requires { R::probable(plan); })
+        return R::probable(plan);
+    else
+        return plan.combined & ISPROBABLE;
+}
+
 inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* left, space* right,
                     space* instruction, space* quads, double tolerance) {
     job.instruction = instruction;
@@ -746,7 +781,7 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
 
     uint32_t produced = resultkinds(plan.n, progress.produced);
     space result = plan.result;
-    result.flags = (result.flags & 0xFFBF80BF) | produced | (plan.combined & ISPROBABLE);
+    result.flags = (result.flags & 0xFFBF80BF) | produced | probableof<R>(plan);
     result.data_pointer = plan.block;
     *left = result;
     *right = space{};
