@@ -25,6 +25,11 @@ void divide(space** top, space* instruction, space* quads, int copy);
 void residue(space** top, space* instruction, space* quads, int copy);
 void minimum(space** top, space* instruction, space* quads, int copy);
 void maximum(space** top, space* instruction, space* quads, int copy);
+// AND, OR: the names `and` and `or` are taken by the language.
+void and_(space** top, space* instruction, space* quads, int copy);
+void or_(space** top, space* instruction, space* quads, int copy);
+void nand(space** top, space* instruction, space* quads, int copy);
+void nor(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -72,6 +77,10 @@ void vec_ceiling(space* operand, space* instruction, space* quads, unsigned slot
 void vec_residue(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_minimum(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_maximum(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_and(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_or(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_nand(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_nor(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);

@@ -68,6 +68,10 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[RESIDUE] = residue;
     f[MINIMUM] = minimum;
     f[MAXIMUM] = maximum;
+    f[AND] = and_;
+    f[OR] = or_;
+    f[NAND] = nand;
+    f[NOR] = nor;
     return f;
 }();
 

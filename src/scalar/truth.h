@@ -10,6 +10,20 @@
 // A truth degree: the component clamped to [0, 1], a NaN counting as 0.
 inline double clamp01(double x) { return x > 1.0 ? 1.0 : x > 0.0 ? x : 0.0; }
 
+// A truth degree as the dyadic connectives read it: clamped to [0, 1], a NaN
+// and a negative zero passed on.
+inline double truthdegree(double x) { return x > 1.0 ? 1.0 : x < 0.0 ? 0.0 : x; }
+
+// The truth degrees of a number's parts: an integer is 1 above 0, else 0.
+template <uint32_t K> inline void truthparts(const element& e, double* p) {
+    if constexpr (K == INTEGER) {
+        p[0] = e.value.integer > 0 ? 1.0 : 0.0;
+    } else {
+        readparts<K>(e, p);
+        for (int i = 0; i < parts<K>; i++) p[i] = truthdegree(p[i]);
+    }
+}
+
 // A bit pattern is true unless it is all zeros; other characters are true
 // above the blank.
 inline bool charactertruth(unsigned char c, bool binary) { return binary ? c != 0 : c > 0x20; }
