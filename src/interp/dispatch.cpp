@@ -72,6 +72,7 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[OR] = or_;
     f[NAND] = nand;
     f[NOR] = nor;
+    f[LESS] = less;
     return f;
 }();
 

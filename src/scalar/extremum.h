@@ -10,34 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "scalar/ordering.h"
 #include "scalar/verdicts.h"
 #include "tavrin/instructions.h"
-#include "tavrin/math.h"
 #include "tavrin/scalar.h"
-
-// The signed magnitude of a complex value: the sign of its real part, or
-// of its imaginary part when that is zero (NaN counts as negative), times
-// its norm. 6 flops for zero, 7 otherwise.
-inline double complexorder(const element& e, double& flops) {
-    double re = e.value.complex_[0], im = e.value.complex_[1];
-    double sign = re > 0 ? 1 : re < 0 || std::isnan(re) ? -1 : im > 0 ? 1 : im < 0 || std::isnan(im) ? -1 : 0;
-    flops += sign == 0 ? 6 : 7;
-    return sign * std::sqrt(re * re + im * im);
-}
-
-inline double quaternionorder(const element& e, double& flops) {
-    const double* q = e.quaternion;
-    flops += 8;
-    double sign = orderingsign(q, 4, flops);
-    return sign * std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-}
-
-template <uint32_t K> inline double ordervalue(const element& e, double& flops) {
-    if constexpr (K == INTEGER) return static_cast<double>(e.value.integer);
-    else if constexpr (K == REAL) return e.value.real;
-    else if constexpr (K == COMPLEX) return complexorder(e, flops);
-    else return quaternionorder(e, flops);
-}
 
 template <uint32_t K> inline double plainvalue(const element& e) {
     if constexpr (K == INTEGER) return static_cast<double>(e.value.integer);
