@@ -31,6 +31,8 @@ void or_(space** top, space* instruction, space* quads, int copy);
 void nand(space** top, space* instruction, space* quads, int copy);
 void nor(space** top, space* instruction, space* quads, int copy);
 void less(space** top, space* instruction, space* quads, int copy);
+void identical(space** top, space* instruction, space* quads, int copy);
+void notidentical(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -83,6 +85,8 @@ void vec_or(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_nand(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_nor(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_less(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_identical(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_notidentical(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);

@@ -73,6 +73,8 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[NAND] = nand;
     f[NOR] = nor;
     f[LESS] = less;
+    f[IDENTICAL] = identical;
+    f[NOTIDENTICAL] = notidentical;
     return f;
 }();
 

@@ -1,0 +1,9 @@
+// IDENTICAL: the one instantiation of the frame for it, which its worker half
+// links to.
+#include "scalar/equality.h"
+
+DYADIC_FRAME_INSTANCES(IdenticalRule);
+
+void identical(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<IdenticalRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,9 @@
+// NOTIDENTICAL: the one instantiation of the frame for it, which its worker half
+// links to.
+#include "scalar/equality.h"
+
+DYADIC_FRAME_INSTANCES(NotIdenticalRule);
+
+void notidentical(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<NotIdenticalRule>(top, instruction, quads, copy);
+}
