@@ -18,6 +18,9 @@ using dyadic_function = void (*)(space** top, space* instruction, space* quads, 
 // whose unit is not built yet.
 dyadic_function dyadicfunction(uint16_t opcode);
 
+void power(space** top, space* instruction, space* quads, int copy);
+void logarithm(space** top, space* instruction, space* quads, int copy);
+void binomial(space** top, space* instruction, space* quads, int copy);
 void add(space** top, space* instruction, space* quads, int copy);
 void subtract(space** top, space* instruction, space* quads, int copy);
 void multiply(space** top, space* instruction, space* quads, int copy);
@@ -72,6 +75,9 @@ void isnumber(space* top, space* instruction, space* quads, int copy);
 
 // Worker halves: the slice of a handed-off job on worker `slot`
 // (coprocessor.h gives the calling forms).
+void vec_power(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_logarithm(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_binomial(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_add(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_subtract(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_multiply(space** operand, space* instruction, space* quads, unsigned slot);

@@ -277,6 +277,12 @@ double rationalfactorial(double y) {
 
 bool integral(double x) { return x == std::floor(x); }
 
+// The gamma and binomial kernels count on the record of the thread that
+// runs them, as the frames do.
+void addkernelflops(double weight) {
+    from_coprocessor[thisslot].current_flops.fetch_add(weight, std::memory_order_relaxed);
+}
+
 // (-1) to an integral power; an infinite power has no sign.
 double alternating(double power) {
     if (std::isinf(power)) return NaN();
@@ -339,7 +345,7 @@ double integralbinom(double k, double n) {
     if (n >= 0) return k > n || k < 0 ? 0 : binomialquotient(n, k);
     if (k >= 0) return alternating(k) * binomialquotient(k - n - 1, k);
     if (k > n) return 0;
-    addflops0(6);
+    addkernelflops(6);
     return alternating(n - k) * binomialquotient(-k - 1, -n - 1);
 }
 }  // namespace
@@ -380,7 +386,7 @@ complex stirling(complex v) {
     double y = v.imag();
     double arg = (y == 0 && v.real() < 0) ? pi : std::atan2(y, v.real());
     complex logv(std::log(std::abs(v)), arg);
-    addflops0(2);
+    addkernelflops(2);
     complex result = (v - 0.5) * logv - v + hl2p;
     if (std::norm(v) > 1e18) return result;
     complex inverse = 1.0 / v;

@@ -61,6 +61,9 @@ static constexpr std::array<random_function, OPCODES> Drawing = [] {
 
 static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     std::array<dyadic_function, OPCODES> f{};
+    f[POWER] = power;
+    f[LOGARITHM] = logarithm;
+    f[BINOMIAL] = binomial;
     f[ADD] = add;
     f[SUBTRACT] = subtract;
     f[MULTIPLY] = multiply;

@@ -1,0 +1,107 @@
+// POWER: L to the power R. An integer power of 2 up to 30 is a shift; the
+// exponents one half and one third take the square and the cube root; a
+// negative real base with a fractional real exponent gives the principal
+// complex value, while with a complex exponent its logarithm is NaN. No
+// pair is a domain error.
+#include <cmath>
+#include <cstdint>
+
+#include "scalar/power.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double ONETHIRD = 0.3333333333333333;
+
+// M (cos phi + i sin phi), the sine and cosine flushed first.
+inline complexvalue polarvalue(double magnitude, double phi) {
+    return {flushed(std::cos(phi)) * magnitude, flushed(std::sin(phi)) * magnitude};
+}
+
+// A complex power whose imaginary part is exactly 0 is stored as a real.
+inline uint32_t demoted(complexvalue v, element& out) {
+    if (v.im == 0) {
+        out.kind = REAL;
+        out.value.real = v.re;
+        return HASREAL;
+    }
+    writecomplex(out, v);
+    return HASCOMPLEX;
+}
+
+inline uint32_t realresult(double value, element& out, pair_context& pc) {
+    out.kind = REAL;
+    out.value.real = value;
+    pc.flops += 1;
+    return HASREAL;
+}
+
+// A real base x, a real exponent e: the cube root for one third exactly,
+// the principal value for a negative base and a fractional (or NaN)
+// exponent, the square root for one half.
+uint32_t realpower(double x, double e, element& out, pair_context& pc) {
+    if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
+    if (x < 0 && !(e == std::floor(e))) {
+        writecomplex(out, polarvalue(std::exp(std::log(std::fabs(x)) * e), e * PI));
+        pc.flops += 9;
+        return HASCOMPLEX;
+    }
+    if (e == 0.5) return realresult(std::sqrt(x), out, pc);
+    return realresult(std::pow(x, e), out, pc);
+}
+
+}  // namespace
+
+template <uint32_t KL, uint32_t KR>
+uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_context& pc) {
+    constexpr bool plain = KL != COMPLEX && KR != COMPLEX;
+    // The form is written for an integer pair always, for an integer with
+    // a real but in the extension by a right scalar, never for two reals or
+    // a complex operand. The attributes come from the scalar, or in the
+    // same-rank case from the base.
+    bool rightscalar = pc.shape.orientation == PAIR_RIGHTSCALAR;
+    bool writesform = (KL == INTEGER && KR == INTEGER) || (plain && KL != KR && !rightscalar);
+    if (writesform) {
+        out.form = FORM_NUMBER;
+        out.attributes = (rightscalar ? r : l).attributes & 0x3EFF;
+    }
+    if constexpr (KL == INTEGER && KR == INTEGER) {
+        int64_t b = l.value.integer, n = r.value.integer;
+        if (b == 2 && n >= 1 && n <= 30) {
+            out.kind = REAL;
+            out.value.real = static_cast<double>(int64_t{1} << n);
+            return HASREAL;
+        }
+        return realresult(std::pow(static_cast<double>(b), static_cast<double>(n)), out, pc);
+    } else if constexpr (plain && KR == INTEGER) {
+        return realresult(std::pow(l.value.real, static_cast<double>(r.value.integer)), out, pc);
+    } else if constexpr (plain) {
+        return realpower(realof<KL>(l), r.value.real, out, pc);
+    } else if constexpr (KL != COMPLEX) {
+        double logarithm = std::log(realof<KL>(l));
+        complexvalue w = complexof<KR>(r);
+        pc.flops += 8;
+        return demoted(polarvalue(std::exp(w.re * logarithm), logarithm * w.im), out);
+    } else {
+        complexvalue z = complexof<KL>(l);
+        double theta = zeroangle(z.im, z.re);
+        double logmagnitude = std::log(std::sqrt(z.im * z.im + z.re * z.re));
+        if constexpr (KR != COMPLEX) {
+            double e = realof<KR>(r);
+            pc.flops += 14;
+            return demoted(polarvalue(std::exp(logmagnitude * e), theta * e), out);
+        } else {
+            complexvalue w = complexof<KR>(r);
+            pc.flops += 18;
+            return demoted(polarvalue(std::exp(logmagnitude * w.re - theta * w.im),
+                                      logmagnitude * w.im + theta * w.re),
+                           out);
+        }
+    }
+}
+
+DYADIC_FRAME_INSTANCES(PowerRule);
+
+void power(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<PowerRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,18 @@
+// The rule of POWER: L is the base and R the exponent, on either side of a
+// scalar extension and at every level of nesting.
+#pragma once
+
+#include <cstdint>
+
+#include "scalar/realcomplex.h"
+#include "tavrin/instructions.h"
+#include "tavrin/scalar.h"
+
+struct PowerRule : RealComplexRule {
+    static constexpr uint16_t opcode = POWER;
+    static constexpr dyadic_worker_half worker = vec_power;
+    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
+
+    template <uint32_t KL, uint32_t KR>
+    static uint32_t pair(const element& l, const element& r, element& out, pair_context& pc);
+};
