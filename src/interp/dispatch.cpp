@@ -78,6 +78,9 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[LESS] = less;
     f[IDENTICAL] = identical;
     f[NOTIDENTICAL] = notidentical;
+    f[NOTGREATER] = notgreater;
+    f[NOTLESS] = notless;
+    f[GREATER] = greater;
     return f;
 }();
 

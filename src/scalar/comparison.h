@@ -94,3 +94,31 @@ struct LessRelation : LessWeights {
 };
 
 using LessRule = ComparisonRule<LessRelation>;
+
+// The other three weigh each operand by its signed magnitude. NOTGREATER
+// and NOTLESS pass a difference of exactly the tolerance, GREATER does not;
+// a NaN difference makes GREATER hold, as LESS, and the other two fail.
+struct NotGreaterRelation : OperandWeights {
+    static constexpr uint16_t opcode = NOTGREATER;
+    static constexpr dyadic_worker_half worker = vec_notgreater;
+    template <class T> static int64_t exact(T a, T b) { return a <= b; }
+    static int64_t holds(double d, double ct) { return d <= 0 || d <= ct; }
+};
+
+struct NotLessRelation : OperandWeights {
+    static constexpr uint16_t opcode = NOTLESS;
+    static constexpr dyadic_worker_half worker = vec_notless;
+    template <class T> static int64_t exact(T a, T b) { return a >= b; }
+    static int64_t holds(double d, double ct) { return d >= 0 || ct >= -d; }
+};
+
+struct GreaterRelation : OperandWeights {
+    static constexpr uint16_t opcode = GREATER;
+    static constexpr dyadic_worker_half worker = vec_greater;
+    template <class T> static int64_t exact(T a, T b) { return a > b; }
+    static int64_t holds(double d, double ct) { return !(0 >= d) && !(ct >= d); }
+};
+
+using NotGreaterRule = ComparisonRule<NotGreaterRelation>;
+using NotLessRule = ComparisonRule<NotLessRelation>;
+using GreaterRule = ComparisonRule<GreaterRelation>;

@@ -1,0 +1,9 @@
+// GREATER: the main side, and the one instantiation of the frame for it that
+// its worker half links to.
+#include "scalar/comparison.h"
+
+DYADIC_FRAME_INSTANCES(GreaterRule);
+
+void greater(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<GreaterRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,9 @@
+// NOTGREATER: the main side, and the one instantiation of the frame for it that
+// its worker half links to.
+#include "scalar/comparison.h"
+
+DYADIC_FRAME_INSTANCES(NotGreaterRule);
+
+void notgreater(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<NotGreaterRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,9 @@
+// NOTLESS: the main side, and the one instantiation of the frame for it that
+// its worker half links to.
+#include "scalar/comparison.h"
+
+DYADIC_FRAME_INSTANCES(NotLessRule);
+
+void notless(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<NotLessRule>(top, instruction, quads, copy);
+}
