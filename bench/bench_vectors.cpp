@@ -1,5 +1,6 @@
-// INTERVAL, ADD and NEGATIVE over 10^5, 10^6 and 10^7 integers: serially and
-// split over 2, 4 and 8 slots with the threshold that start-up gives them.
+// INTERVAL, ADD and NEGATIVE over 10^5, 10^6 and 10^7 integers, and LESS of
+// as many reals against a real: serially and split over 2, 4 and 8 slots
+// with the threshold that start-up gives them.
 // Prints one line per measurement, "operation elements slots seconds" (the
 // best of a few runs, the join included), for bench/compare_numpy.py.
 #include <chrono>
@@ -34,6 +35,7 @@ static void measure(uint32_t n, uint32_t slots) {
     space interval_cell = operator_cell(INTERVAL);
     space add_cell = operator_cell(ADD);
     space negative_cell = operator_cell(NEGATIVE);
+    space less_cell = operator_cell(LESS);
     auto clearstack = [] {
         for (; sp > stack; sp--) dereferencepoint(sp);
     };
@@ -50,6 +52,20 @@ static void measure(uint32_t n, uint32_t slots) {
 
     t = best(n, [] {}, [&] { negative(sp, &negative_cell, quads, 0); });
     std::printf("NEGATIVE %u %u %.6e\n", n, slots, t);
+
+    // the reals 0.5 .. n - 0.5 against n / 2, in place
+    t = best(
+        n,
+        [&] {
+            clearstack(), *++sp = makeinteger(n);
+            interval(&sp, &interval_cell, quads);
+            *++sp = makereal(-0.5);
+            add(&sp, &add_cell, quads, 0);
+            *++sp = makereal(n / 2.0);
+            wait_for_coprocessors();
+        },
+        [&] { less(&sp, &less_cell, quads, 0); });
+    std::printf("LESS %u %u %.6e\n", n, slots, t);
     std::fflush(stdout);
     clearstack();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs bench_vectors and the same work in numpy, and prints both with the
-ratios: a vector of 1..n, adding 1 to it in place, negating it in place.
+ratios: a vector of 1..n, adding 1 to it in place, negating it in place,
+and the reals 0.5 .. n - 0.5 compared with n / 2.
 
 Usage: compare_numpy.py PATH-TO-bench_vectors
 """
@@ -17,10 +18,12 @@ except ImportError:
 def numpy_seconds(operation, n):
     runs = 3 if n >= 10**7 else 10 if n >= 10**6 else 50
     a = np.arange(1, n + 1, dtype=np.int64)
+    reals = np.arange(1, n + 1, dtype=np.float64) - 0.5
     work = {
         "INTERVAL": lambda: np.arange(1, n + 1, dtype=np.int64),
         "ADD": lambda: np.add(a, 1, out=a),
         "NEGATIVE": lambda: np.negative(a, out=a),
+        "LESS": lambda: np.less(reals, n / 2),
     }[operation]
     fastest = float("inf")
     for run in range(runs + 1):
@@ -42,9 +45,9 @@ def main():
             operation, n, slots, seconds = line.split()
             times[(operation, int(n), int(slots))] = float(seconds)
     slot_counts = sorted({slots for (_, _, slots) in times})
-    rows = sorted({(op, n) for (op, n, _) in times}, key=lambda r: (["INTERVAL", "ADD", "NEGATIVE"].index(r[0]), r[1]))
+    rows = sorted({(op, n) for (op, n, _) in times}, key=lambda r: (["INTERVAL", "ADD", "NEGATIVE", "LESS"].index(r[0]), r[1]))
 
-    print("INTERVAL, ADD and NEGATIVE over integers: milliseconds (best run)")
+    print("INTERVAL, ADD and NEGATIVE over integers, LESS over reals: milliseconds (best run)")
     print("ratio: Tavrin's time over numpy's, serially and at the best slot count\n")
     header = f"{'operation':<9} {'elements':>9}"
     header += "".join(f" {str(p) + (' slot' if p == 1 else ' slots'):>9}" for p in slot_counts)
