@@ -39,6 +39,10 @@ void notidentical(space** top, space* instruction, space* quads, int copy);
 void notgreater(space** top, space* instruction, space* quads, int copy);
 void notless(space** top, space* instruction, space* quads, int copy);
 void greater(space** top, space* instruction, space* quads, int copy);
+void strongand(space** top, space* instruction, space* quads, int copy);
+void strongor(space** top, space* instruction, space* quads, int copy);
+void strongnand(space** top, space* instruction, space* quads, int copy);
+void strongnor(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -99,6 +103,10 @@ void vec_notidentical(space** operand, space* instruction, space* quads, unsigne
 void vec_notgreater(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_notless(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_greater(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_strongand(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_strongor(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_strongnand(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_strongnor(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);

@@ -81,6 +81,10 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[NOTGREATER] = notgreater;
     f[NOTLESS] = notless;
     f[GREATER] = greater;
+    f[STRONGAND] = strongand;
+    f[STRONGOR] = strongor;
+    f[STRONGNAND] = strongnand;
+    f[STRONGNOR] = strongnor;
     return f;
 }();
 

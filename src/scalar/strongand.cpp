@@ -1,0 +1,9 @@
+// STRONGAND: the one instantiation of the frame for it, which its worker half
+// links to.
+#include "scalar/strong.h"
+
+DYADIC_FRAME_INSTANCES(StrongAndRule);
+
+void strongand(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<StrongAndRule>(top, instruction, quads, copy);
+}

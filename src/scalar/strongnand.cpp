@@ -1,0 +1,9 @@
+// STRONGNAND: the one instantiation of the frame for it, which its worker half
+// links to.
+#include "scalar/strong.h"
+
+DYADIC_FRAME_INSTANCES(StrongNandRule);
+
+void strongnand(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<StrongNandRule>(top, instruction, quads, copy);
+}

@@ -1,0 +1,9 @@
+// STRONGOR: the one instantiation of the frame for it, which its worker half
+// links to.
+#include "scalar/strong.h"
+
+DYADIC_FRAME_INSTANCES(StrongOrRule);
+
+void strongor(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<StrongOrRule>(top, instruction, quads, copy);
+}
