@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "scalar/dyadic_frame.h"
+#include "scalar/truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
@@ -25,10 +26,6 @@ template <Strong C> struct StrongRule {
                                                                      : vec_strongnor;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
-
-    // Both tests fail on NaN, which passes; -0.0 passes too. An integer
-    // read as a double thus becomes its truth value, 1 above 0, else 0.
-    static double truth(double x) { return x > 1.0 ? 1.0 : x < 0.0 ? 0.0 : x; }
 
     // In the written order: NaN and the sign of a zero depend on it.
     static double combine(double a, double b) {
@@ -54,8 +51,8 @@ template <Strong C> struct StrongRule {
         return complement && kl == QUATERNION && kr == QUATERNION && !perpair ? FORM_NUMBER : FORM_LOGICAL;
     }
 
-    // The first parts that both operands have are combined; the wider
-    // operand's other parts give 0.
+    // The truth degrees of the first parts that both operands have are
+    // combined; the wider operand's other parts give 0.
     template <uint32_t KL, uint32_t KR>
     static uint32_t pair(const element& l, const element& r, element& result, pair_context& pc) {
         result.attributes = 0;
@@ -68,9 +65,9 @@ template <Strong C> struct StrongRule {
             constexpr uint32_t K = KL > KR ? KL : KR;
             constexpr int narrow = parts<KL> < parts<KR> ? parts<KL> : parts<KR>;
             double a[parts<KL>], b[parts<KR>], w[parts<K>] = {};
-            readparts<KL>(l, a);
-            readparts<KR>(r, b);
-            for (int i = 0; i < narrow; i++) w[i] = combine(truth(a[i]), truth(b[i]));
+            truthparts<KL>(l, a);
+            truthparts<KR>(r, b);
+            for (int i = 0; i < narrow; i++) w[i] = combine(a[i], b[i]);
             pc.flops += narrow;
             result.kind = K;
             result.form = form(KL, KR, pc);
