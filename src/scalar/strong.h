@@ -13,17 +13,15 @@
 
 enum class Strong { And, Or, Nand, Nor };
 
+inline constexpr uint16_t strongopcodes[] = {STRONGAND, STRONGOR, STRONGNAND, STRONGNOR};
+inline constexpr dyadic_worker_half strongworkers[] = {vec_strongand, vec_strongor, vec_strongnand,
+                                                       vec_strongnor};
+
 template <Strong C> struct StrongRule {
-    static constexpr uint16_t opcode = C == Strong::And    ? STRONGAND
-                                       : C == Strong::Or   ? STRONGOR
-                                       : C == Strong::Nand ? STRONGNAND
-                                                           : STRONGNOR;
+    static constexpr uint16_t opcode = strongopcodes[static_cast<int>(C)];
     static constexpr uint32_t refusal = ISADDRESS;  // characters are refused pair by pair
     static constexpr bool scalar_first = true;
-    static constexpr dyadic_worker_half worker = C == Strong::And    ? vec_strongand
-                                                 : C == Strong::Or   ? vec_strongor
-                                                 : C == Strong::Nand ? vec_strongnand
-                                                                     : vec_strongnor;
+    static constexpr dyadic_worker_half worker = strongworkers[static_cast<int>(C)];
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
 
