@@ -28,6 +28,7 @@ void divide(space** top, space* instruction, space* quads, int copy);
 void residue(space** top, space* instruction, space* quads, int copy);
 void minimum(space** top, space* instruction, space* quads, int copy);
 void maximum(space** top, space* instruction, space* quads, int copy);
+void circular(space** top, space* instruction, space* quads, int copy);
 // AND, OR: the names `and` and `or` are taken by the language.
 void and_(space** top, space* instruction, space* quads, int copy);
 void or_(space** top, space* instruction, space* quads, int copy);
@@ -93,6 +94,7 @@ void vec_ceiling(space* operand, space* instruction, space* quads, unsigned slot
 void vec_residue(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_minimum(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_maximum(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_circular(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_and(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_or(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_nand(space** operand, space* instruction, space* quads, unsigned slot);

@@ -71,6 +71,7 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[RESIDUE] = residue;
     f[MINIMUM] = minimum;
     f[MAXIMUM] = maximum;
+    f[CIRCULAR] = circular;
     f[AND] = and_;
     f[OR] = or_;
     f[NAND] = nand;

@@ -32,6 +32,9 @@
 //       static constexpr bool validated(uint32_t kl, uint32_t kr, bool rightscalar);
 //                                                   // pairs that cannot fail once
 //                                                   // scalarverdict() let the scalar pass
+//       static uint32_t judge(const element& l, const element& r, pair_shape shape);
+//                                                   // verdict() by the elements' values, in
+//                                                   // the loops that judge each pair
 //       static uint32_t probable(const dyadic_plan& plan);  // the result's ISPROBABLE
 //   };
 //
@@ -432,7 +435,11 @@ void plainpair(const element& l, const element& r, element& out, bool oldright, 
 
 // The verdict on a pair of a general loop, at its element.
 template <class R> uint32_t judged(const element& l, const element& r, pair_context& pc) {
-    uint32_t verdict = verdictof<R>(l.kind, r.kind, pc.shape);
+    uint32_t verdict;
+    if constexpr (requires { R::judge(l, r, pc.shape); })
+        verdict = R::judge(l, r, pc.shape);
+    else
+        verdict = verdictof<R>(l.kind, r.kind, pc.shape);
     if (verdict > NESTED) refuse(static_cast<int>(verdict), pc.top, pc.instruction);
     return verdict;
 }
@@ -492,14 +499,19 @@ void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spac
     try {
         switch (job.loop) {
         case EXTENSION_HOMOGENEOUS:
-            with_kinds<R>(job.source_kind, job.scalar_kind,
-                          [&]<uint32_t KA, uint32_t KS>() -> uint32_t {
-                              if (job.scalar_side)
-                                  extensionloop<R, KA, KS, true>(job, i, end, pc, produced);
-                              else
-                                  extensionloop<R, KA, KS, false>(job, i, end, pc, produced);
-                              return 0;
-                          });
+            // the kinds go to with_kinds as L and R: a rule's pairs need not be symmetric
+            if (job.scalar_side)
+                with_kinds<R>(job.source_kind, job.scalar_kind,
+                              [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+                                  extensionloop<R, KL, KR, true>(job, i, end, pc, produced);
+                                  return 0;
+                              });
+            else
+                with_kinds<R>(job.scalar_kind, job.source_kind,
+                              [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+                                  extensionloop<R, KR, KL, false>(job, i, end, pc, produced);
+                                  return 0;
+                              });
             break;
         case SAMERANK_HOMOGENEOUS:
             with_kinds<R>(job.scalar_kind, job.source_kind,
