@@ -44,6 +44,8 @@ void strongand(space** top, space* instruction, space* quads, int copy);
 void strongor(space** top, space* instruction, space* quads, int copy);
 void strongnand(space** top, space* instruction, space* quads, int copy);
 void strongnor(space** top, space* instruction, space* quads, int copy);
+void equivalent(space** top, space* instruction, space* quads, int copy);
+void notequivalent(space** top, space* instruction, space* quads, int copy);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -109,6 +111,8 @@ void vec_strongand(space** operand, space* instruction, space* quads, unsigned s
 void vec_strongor(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_strongnand(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_strongnor(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_equivalent(space** operand, space* instruction, space* quads, unsigned slot);
+void vec_notequivalent(space** operand, space* instruction, space* quads, unsigned slot);
 void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);

@@ -86,6 +86,8 @@ static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
     f[STRONGOR] = strongor;
     f[STRONGNAND] = strongnand;
     f[STRONGNOR] = strongnor;
+    f[EQUIVALENT] = equivalent;
+    f[NOTEQUIVALENT] = notequivalent;
     return f;
 }();
 

@@ -1,0 +1,9 @@
+// EQUIVALENT: the one instantiation of the frame for it, which its worker half
+// links to.
+#include "scalar/equality.h"
+
+DYADIC_FRAME_INSTANCES(EquivalentRule);
+
+void equivalent(space** top, space* instruction, space* quads, int copy) {
+    dyadic_main<EquivalentRule>(top, instruction, quads, copy);
+}
