@@ -59,18 +59,20 @@ inline uint32_t booleanresult(element& out, bool value) {
     return HASINTEGER;
 }
 
-template <bool NOT> struct IdentityRule {
-    static constexpr uint16_t opcode = NOT ? NOTIDENTICAL : IDENTICAL;
+// The verdicts and traits the family's rules share.
+template <kindtable T> struct EqualityVerdicts {
     static constexpr uint32_t refusal = ISADDRESS;
     static constexpr bool scalar_first = true;
-    static constexpr dyadic_worker_half worker = NOT ? vec_notidentical : vec_identical;
     static constexpr uint32_t verdict(uint32_t kl, uint32_t kr, pair_shape shape) {
-        return familyverdict<equalitykinds>(kl, kr, shape);
+        return familyverdict<T>(kl, kr, shape);
     }
-    static constexpr uint32_t held(uint32_t kind, pair_shape shape) {
-        return familyheld<equalitykinds>(kind, shape);
-    }
+    static constexpr uint32_t held(uint32_t kind, pair_shape shape) { return familyheld<T>(kind, shape); }
     static constexpr bool infallible(uint32_t, uint32_t) { return true; }
+};
+
+template <bool NOT> struct IdentityRule : EqualityVerdicts<equalitykinds> {
+    static constexpr uint16_t opcode = NOT ? NOTIDENTICAL : IDENTICAL;
+    static constexpr dyadic_worker_half worker = NOT ? vec_notidentical : vec_identical;
 
     template <uint32_t KL, uint32_t KR>
     static uint32_t pair(const element& l, const element& r, element& out, pair_context& pc) {
@@ -188,18 +190,13 @@ template <bool NOT> inline double degree(double d, double tolerance) {
 
 // NOTEQUIVALENT has no rule for octonions: they are refused with 994, or
 // with 162 where the loop meets another refusal first.
-template <bool NOT> struct ToleranceRule {
+constexpr kindtable toleratedkinds(bool NOT) {
+    return NOT ? kindtable{kinds({INTEGER, REAL, COMPLEX, QUATERNION}), kinds({OCTONION}), true} : equalitykinds;
+}
+
+template <bool NOT> struct ToleranceRule : EqualityVerdicts<toleratedkinds(NOT)> {
     static constexpr uint16_t opcode = NOT ? NOTEQUIVALENT : EQUIVALENT;
-    static constexpr uint32_t refusal = ISADDRESS;
-    static constexpr bool scalar_first = true;
     static constexpr dyadic_worker_half worker = NOT ? vec_notequivalent : vec_equivalent;
-    static constexpr kindtable table =
-        NOT ? kindtable{kinds({INTEGER, REAL, COMPLEX, QUATERNION}), kinds({OCTONION}), true} : equalitykinds;
-    static constexpr uint32_t verdict(uint32_t kl, uint32_t kr, pair_shape shape) {
-        return familyverdict<table>(kl, kr, shape);
-    }
-    static constexpr uint32_t held(uint32_t kind, pair_shape shape) { return familyheld<table>(kind, shape); }
-    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
 
     template <uint32_t KL, uint32_t KR>
     static uint32_t pair(const element& l, const element& r, element& out, pair_context& pc) {
