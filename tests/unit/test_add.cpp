@@ -31,16 +31,7 @@ class Add : public Instruction {
         return *sp;
     }
     // Refused: the report, and both operands as they were.
-    void refused(int code, space left, space right) {
-        push(left);
-        push(right);
-        space* before = sp;
-        element* data[2] = {sp[-1].data_pointer, sp->data_pointer};
-        refusal(code, [&] { run(); });
-        EXPECT_EQ(sp, before);
-        EXPECT_EQ(sp[-1].data_pointer, data[0]);
-        EXPECT_EQ(sp->data_pointer, data[1]);
-    }
+    void refused(int code, space left, space right) { refusedpair(code, left, right, [&] { run(); }); }
 };
 
 // ------------------------------------------------------ element kinds

@@ -36,14 +36,7 @@ class Connectives : public Instruction {
     }
     // Refused: the report, and both operands as they were.
     void refused(int code, space left, space right) {
-        push(left);
-        push(right);
-        space* before = sp;
-        element* data[2] = {sp[-1].data_pointer, sp->data_pointer};
-        refusal(code, [&] { run(); });
-        EXPECT_EQ(sp, before);
-        EXPECT_EQ(sp[-1].data_pointer, data[0]);
-        EXPECT_EQ(sp->data_pointer, data[1]);
+        refusedpair(code, left, right, [&] { run(); });
         clear();
     }
 };

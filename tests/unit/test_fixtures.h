@@ -134,6 +134,17 @@ class Instruction : public Balanced {
         for (; sp > stack; sp--) dereferencepoint(sp);
     }
     void push(space v) { *++sp = v; }
+    // A dyadic call refused: the report, and both operands as they were.
+    void refusedpair(int code, space left, space right, const std::function<void()>& call) {
+        push(left);
+        push(right);
+        space* before = sp;
+        element* data[2] = {sp[-1].data_pointer, sp->data_pointer};
+        refusal(code, call);
+        EXPECT_EQ(sp, before);
+        EXPECT_EQ(sp[-1].data_pointer, data[0]);
+        EXPECT_EQ(sp->data_pointer, data[1]);
+    }
     const element& at(uint32_t i) const { return sp->data_pointer[i]; }
     // After a run that was handed off: once joined, the result on the top
     // is the serial one, counts and whole cells included.
