@@ -252,6 +252,22 @@ template <class T> inline void drop(T*& field) {
 // the block is owned alone, otherwise into a new block (the old one is left).
 void* Reallocate(void* payload, size_t bytes);
 
+// Blocks of LARGEBLOCK bytes or more, header included, are mapped on their
+// own; a freed one is cached for the next request of its size class, within
+// a bound on the cached bytes (an eighth of the memory by default). A failed
+// allocation empties the cache and tries again.
+constexpr size_t LARGEBLOCK = size_t{1} << 20;
+struct blockcachefigures {
+    int blocks;    // freed blocks held for reuse
+    size_t bytes;  // their mappings' bytes
+    size_t limit;  // the bound on bytes
+};
+blockcachefigures blockcache();
+// A new bound; the cache is emptied.
+void setblockcachelimit(size_t bytes);
+// Gives every cached block back to the system.
+void releaseblockcache();
+
 // Live-block accounting for leak tests.
 int64_t liveblocks();
 

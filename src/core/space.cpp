@@ -4,10 +4,20 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
 
 #include "tavrin/exception.h"
 
@@ -19,22 +29,167 @@ static std::atomic<int64_t> live_blocks{0};
 
 int64_t liveblocks() { return live_blocks.load(std::memory_order_relaxed); }
 
-// A block of many megabytes asks for transparent huge pages: the first
-// touches of its fresh pages, which dominate the cost of filling it, then
-// fault in 2 MiB at a time instead of 4 KiB.
-static void askhugepages(void* raw, size_t bytes) {
-    if (bytes < (size_t{4} << 20)) return;
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t from = (reinterpret_cast<uintptr_t>(raw) + page - 1) & ~(page - 1);
-    uintptr_t to = (reinterpret_cast<uintptr_t>(raw) + bytes) & ~(page - 1);
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+// ------------------------------------------------------------ large blocks
+// A block of LARGEBLOCK bytes or more (header included) is a mapping of its
+// own, sized by class. A freed one waits in a bounded cache for the next
+// request of its class: faulting hundreds of megabytes in afresh, and having
+// the kernel zero them, costs more than the work done on them.
+
+constexpr size_t PAGE = 4096;
+constexpr size_t HUGEPAGE = size_t{2} << 20;
+constexpr int CACHESLOTS = 16;
+
+// Eight classes per doubling: a mapping is at most an eighth larger than
+// asked for. From LARGEBLOCK up every class is a whole number of pages.
+static size_t classbytes(size_t total) {
+    size_t step = std::bit_floor(total) / 8;
+    return (total + step - 1) / step * step;
+}
+
+static bool islarge(size_t payload) { return sizeof(block_header) + payload >= LARGEBLOCK; }
+
+struct cachedblock {
+    void* mapping;
+    size_t bytes;
+};
+
+static std::mutex cachelock;
+static cachedblock cache[CACHESLOTS];  // the oldest first
+static int cached = 0;
+static size_t cachedbytes = 0;
+
+// The bound on the cached bytes: an eighth of the memory, 256 MiB at least.
+static size_t& cachelimit() {
+    static size_t limit = [] {
+        long pages = sysconf(_SC_PHYS_PAGES);
+        size_t memory = pages > 0 ? static_cast<size_t>(pages) * PAGE : size_t{2} << 30;
+        return std::max(memory / 8, size_t{256} << 20);
+    }();
+    return limit;
+}
+
+static void unmap(const cachedblock* blocks, int count) {
+    for (int i = 0; i < count; i++) {
+        ASAN_UNPOISON_MEMORY_REGION(blocks[i].mapping, blocks[i].bytes);
+        munmap(blocks[i].mapping, blocks[i].bytes);
+    }
+}
+
+// Whole pages of a block of many megabytes ask for transparent huge pages:
+// their first touches then fault in 2 MiB at a time instead of 4 KiB.
+static void* mapblock(size_t bytes) {
+    if (bytes < 2 * HUGEPAGE) {
+        void* raw = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return raw == MAP_FAILED ? nullptr : raw;
+    }
+    size_t room = bytes + HUGEPAGE - PAGE;
+    void* raw = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    char* start = static_cast<char*>(raw);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + HUGEPAGE - 1) &
+                                            ~(HUGEPAGE - 1));
+    if (aligned > start) munmap(start, aligned - start);
+    if (start + room > aligned + bytes) munmap(aligned + bytes, start + room - (aligned + bytes));
+    madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
+// A cached mapping of the class, taken out of the cache, or nullptr.
+static void* reuse(size_t bytes) {
+    std::lock_guard<std::mutex> hold(cachelock);
+    for (int i = cached - 1; i >= 0; i--)
+        if (cache[i].bytes == bytes) {
+            void* mapping = cache[i].mapping;
+            std::copy(cache + i + 1, cache + cached, cache + i);
+            cached--;
+            cachedbytes -= bytes;
+            return mapping;
+        }
+    return nullptr;
+}
+
+// Keeps a freed mapping for reuse, letting the oldest go to make room;
+// one larger than the whole bound goes back at once.
+static void keep(void* mapping, size_t bytes) {
+    std::unique_lock<std::mutex> hold(cachelock);
+    if (bytes > cachelimit()) {
+        hold.unlock();
+        cachedblock alone{mapping, bytes};
+        unmap(&alone, 1);
+        return;
+    }
+    cachedblock leaving[CACHESLOTS];
+    int left = 0;
+    while (cached == CACHESLOTS || cachedbytes + bytes > cachelimit()) {
+        leaving[left++] = cache[0];
+        cachedbytes -= cache[0].bytes;
+        std::copy(cache + 1, cache + cached, cache);
+        cached--;
+    }
+    ASAN_POISON_MEMORY_REGION(mapping, bytes);
+    cache[cached++] = {mapping, bytes};
+    cachedbytes += bytes;
+    hold.unlock();
+    unmap(leaving, left);
+}
+
+void releaseblockcache() {
+    std::unique_lock<std::mutex> hold(cachelock);
+    cachedblock leaving[CACHESLOTS];
+    int left = cached;
+    std::copy(cache, cache + cached, leaving);
+    cached = 0;
+    cachedbytes = 0;
+    hold.unlock();
+    unmap(leaving, left);
+}
+
+void setblockcachelimit(size_t bytes) {
+    {
+        std::lock_guard<std::mutex> hold(cachelock);
+        cachelimit() = bytes;
+    }
+    releaseblockcache();
+}
+
+blockcachefigures blockcache() {
+    std::lock_guard<std::mutex> hold(cachelock);
+    return {cached, cachedbytes, cachelimit()};
+}
+
+// The header and payload of a large block: a cached mapping of its class
+// (zeroed here when asked) or a fresh one, which the kernel has zeroed.
+static void* largeblock(size_t total, bool zeroed) {
+    size_t bytes = classbytes(total);
+    void* raw = reuse(bytes);
+    if (raw) {
+        ASAN_UNPOISON_MEMORY_REGION(raw, total);
+        if (zeroed) std::memset(raw, 0, total);
+    } else {
+        raw = mapblock(bytes);
+        if (!raw) {
+            releaseblockcache();
+            raw = mapblock(bytes);
+            if (!raw) return nullptr;
+        }
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(raw) + total, bytes - total);
+    }
+    return raw;
+}
+
+static void* smallblock(size_t total, bool zeroed) {
+    void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
+    if (!raw) {
+        releaseblockcache();
+        raw = zeroed ? std::calloc(1, total) : std::malloc(total);
+    }
+    return raw;
 }
 
 static void* allocate(size_t bytes, bool zeroed) {
     size_t total = sizeof(block_header) + bytes;
-    void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
+    void* raw = islarge(bytes) ? largeblock(total, zeroed) : smallblock(total, zeroed);
     if (!raw) return nullptr;
-    askhugepages(raw, total);
     auto* header = static_cast<block_header*>(raw);
     new (&header->count) std::atomic<int64_t>(1);
     header->length = bytes;
@@ -81,9 +236,16 @@ void take(void* payload) {
     }
 }
 
+static void release(block_header* header) {
+    if (islarge(header->length))
+        keep(header, classbytes(sizeof(block_header) + header->length));
+    else
+        std::free(header);
+}
+
 void freeblock(void* payload) {
     live_blocks.fetch_sub(1, std::memory_order_relaxed);
-    std::free(header_of(payload));
+    release(header_of(payload));
 }
 
 bool lastreference(void* payload) {
@@ -104,14 +266,35 @@ bool dropblock(void* payload) {
     return true;
 }
 
+// A block owned alone stays where it is while its class holds the new size;
+// small blocks grow and shrink by realloc, anything else moves.
+static block_header* resize(block_header* header, size_t bytes) {
+    size_t old = header->length;
+    bool large = islarge(old);
+    if (!large && !islarge(bytes)) {
+        void* raw = std::realloc(header, sizeof(block_header) + bytes);
+        if (!raw) exceptionjump();
+        return static_cast<block_header*>(raw);
+    }
+    size_t total = sizeof(block_header) + bytes;
+    if (large && islarge(bytes) && classbytes(total) == classbytes(sizeof(block_header) + old)) {
+        ASAN_UNPOISON_MEMORY_REGION(header, classbytes(total));
+        ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, classbytes(total) - total);
+        return header;
+    }
+    void* raw = allocate(bytes, false);
+    if (!raw) exceptionjump();
+    std::memcpy(raw, header + 1, std::min(old, bytes));
+    freeblock(header + 1);
+    return header_of(raw);
+}
+
 void* Reallocate(void* payload, size_t bytes) {
     if (!payload) return newblock(bytes);
     block_header* header = header_of(payload);
     if (header->count.load(std::memory_order_acquire) == 1) {
         size_t old = header->length;
-        void* raw = std::realloc(header, sizeof(block_header) + bytes);
-        if (!raw) exceptionjump();
-        header = static_cast<block_header*>(raw);
+        header = resize(header, bytes);
         if (bytes > old) std::memset(reinterpret_cast<char*>(header + 1) + old, 0, bytes - old);
         header->length = bytes;
         return header + 1;

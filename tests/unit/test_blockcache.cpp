@@ -1,0 +1,159 @@
+// The cache of freed large blocks: a freed block serves the next request of
+// its size class, the cache keeps within its bound, and it is given back when
+// asked or when an allocation fails.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tavrin/space.h"
+
+namespace {
+
+constexpr size_t MiB = size_t{1} << 20;
+// A payload whose block, header included, is exactly a class of 3 MiB.
+constexpr size_t THREE = 3 * MiB - sizeof(block_header);
+
+class BlockCache : public testing::Test {
+protected:
+    void SetUp() override {
+        limit = blockcache().limit;
+        setblockcachelimit(64 * MiB);
+        blocks = liveblocks();
+    }
+    void TearDown() override {
+        EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
+        setblockcachelimit(limit);
+    }
+    size_t limit = 0;
+    int64_t blocks = 0;
+};
+
+void fill(void* payload, size_t bytes, unsigned char byte) { std::memset(payload, byte, bytes); }
+
+TEST_F(BlockCache, FreedBlockServesTheNextRequestOfItsClassZeroed) {
+    void* first = newblock(THREE);
+    fill(first, THREE, 0xAB);
+    void* field = first;
+    drop(field);
+    EXPECT_EQ(blockcache().blocks, 1);
+    EXPECT_EQ(blockcache().bytes, 3 * MiB);
+
+    void* other = newblock(4 * MiB);  // another class leaves it cached
+    EXPECT_NE(other, first);
+    EXPECT_EQ(blockcache().blocks, 1);
+
+    void* again = newblock(THREE - 100000);  // a smaller request of the same class
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(blockcache().blocks, 0);
+    auto* bytes = static_cast<unsigned char*>(again);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[THREE - 100001], 0) << "a reused block is cleared like a fresh one";
+    EXPECT_EQ(header_of(again)->length, THREE - 100000);
+    EXPECT_EQ(blockcount(again), 1);
+    drop(again);
+    drop(other);
+}
+
+TEST_F(BlockCache, UnzeroedRequestReusesToo) {
+    element* data = newelementsraw(THREE / sizeof(element));
+    void* field = data;
+    drop(field);
+    element* again = newelementsraw(THREE / sizeof(element));
+    EXPECT_EQ(again, data);
+    field = again;
+    drop(field);
+}
+
+TEST_F(BlockCache, SmallBlocksAreNotCached) {
+    void* small = newblock(LARGEBLOCK - sizeof(block_header) - 1);
+    drop(small);
+    EXPECT_EQ(blockcache().blocks, 0);
+}
+
+TEST_F(BlockCache, BoundLetsTheOldestGo) {
+    setblockcachelimit(7 * MiB);  // room for two blocks of 3 MiB
+    void* made[3];
+    for (void*& block : made) block = newblock(THREE);
+    for (void* block : made) drop(block);
+    EXPECT_EQ(blockcache().blocks, 2);
+    EXPECT_EQ(blockcache().bytes, 6 * MiB);
+    EXPECT_EQ(blockcache().limit, 7 * MiB);
+
+    void* a = newblock(THREE);
+    void* b = newblock(THREE);
+    EXPECT_EQ(blockcache().blocks, 0);
+    EXPECT_TRUE((a == made[1] && b == made[2]) || (a == made[2] && b == made[1]))
+        << "the first one freed went back to the system";
+    drop(a);
+    drop(b);
+
+    void* huge = newblock(8 * MiB);  // beyond the whole bound
+    drop(huge);
+    EXPECT_EQ(blockcache().blocks, 2);
+    EXPECT_EQ(blockcache().bytes, 6 * MiB);
+}
+
+TEST_F(BlockCache, ReleaseEmptiesIt) {
+    void* block = newblock(THREE);
+    drop(block);
+    ASSERT_EQ(blockcache().blocks, 1);
+    releaseblockcache();
+    EXPECT_EQ(blockcache().blocks, 0);
+    EXPECT_EQ(blockcache().bytes, 0u);
+}
+
+size_t addressspace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Under a limit on the address space that the cached blocks fill, a new
+// request of another class succeeds once the cache is given back.
+void requestunderlimit() {
+    setblockcachelimit(256 * MiB);
+    size_t base = addressspace();
+    void* a = newblock(12 * MiB);
+    void* b = newblock(12 * MiB);
+    drop(a);
+    drop(b);
+    if (blockcache().blocks != 2) std::exit(2);
+    rlimit limit{};
+    // 26 MiB are cached; the new block needs 24 MiB of address space
+    limit.rlim_cur = limit.rlim_max = base + 40 * MiB;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(3);
+    void* c = trynewblock(20 * MiB);
+    if (!c) std::exit(4);
+    std::exit(blockcache().blocks == 0 ? 0 : 5);
+}
+
+TEST_F(BlockCache, FailedAllocationEmptiesItAndTriesAgain) {
+    EXPECT_EXIT(requestunderlimit(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(BlockCache, ReallocateOfALargeBlock) {
+    auto* bytes = static_cast<unsigned char*>(newblock(THREE - MiB / 8));
+    fill(bytes, THREE - MiB / 8, 7);
+    auto* grown = static_cast<unsigned char*>(Reallocate(bytes, THREE));
+    EXPECT_EQ(grown, bytes) << "the class still holds it";
+    EXPECT_EQ(grown[THREE - MiB / 8 - 1], 7);
+    EXPECT_EQ(grown[THREE - 1], 0) << "the new room is clear";
+
+    auto* moved = static_cast<unsigned char*>(Reallocate(grown, 5 * MiB));
+    EXPECT_EQ(moved[THREE - MiB / 8 - 1], 7);
+    EXPECT_EQ(moved[5 * MiB - 1], 0);
+    EXPECT_EQ(blockcache().blocks, 1) << "the old block is cached";
+
+    auto* small = static_cast<unsigned char*>(Reallocate(moved, 64));
+    EXPECT_EQ(small[63], 7);
+    EXPECT_EQ(header_of(small)->length, 64u);
+    EXPECT_EQ(blockcache().blocks, 2);
+    drop(small);
+}
+
+}  // namespace
