@@ -24,7 +24,7 @@ test: build
 
 bench: deps
 	cmake -S . -B build-bench -DTAVRIN_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build-bench -j$(JOBS)
+	cmake --build build-bench -j$(JOBS) --target tavrin bench_add
 	bench/run.sh build-bench
 
 deps:

@@ -1,69 +1,138 @@
 #!/usr/bin/env python3
-"""Runs bench_vectors and the same work in numpy, and prints both with the
-ratios: a vector of 1..n, adding 1 to it in place, negating it in place,
-and the reals 0.5 .. n - 0.5 compared with n / 2.
+"""Times whole processes of the interpreter, serially and at -c8, beside the
+same work in numpy, and prints one table in nanoseconds per element.
 
-Usage: compare_numpy.py PATH-TO-bench_vectors
+Each measurement is a process that runs the set-up and then the work R
+times, less a process that runs the set-up alone (start-up and set-up
+subtracted), divided by R times the element count; the best of a few runs.
+A row whose function reports 993 says it is not built yet.
+
+Usage: compare_numpy.py PATH-TO-tavrin
 """
+import os
 import subprocess
 import sys
 import time
 
-try:
-    import numpy as np
-except ImportError:
-    np = None
+SIZES = (10**6, 10**7)
+REPEATS = {10**6: 100, 10**7: 10}  # work sentences per process
+RUNS = 3  # processes per measurement; the fastest counts
+PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+
+REALS = "{n} INTERVAL 0.5 + @x SET .\n{n} INTERVAL 0.25 + @y SET .\n"
+REALS_NUMPY = "x = np.arange(1, {n} + 1) + 0.5\ny = np.arange(1, {n} + 1) + 0.25\n"
+
+# name, the interpreter's set-up and work, numpy's set-up and work
+ROWS = (
+    ("iota then +1 (integers)", "", "{n} INTERVAL 1 + DISCARD .", "", "np.arange({n}) + 1"),
+    ("real × real", REALS, "x y * DISCARD .", REALS_NUMPY, "x * y"),
+    ("sum of reals", REALS, "x SUM DISCARD .", REALS_NUMPY, "x.sum()"),
+    ("real < real", REALS, "x y < DISCARD .", REALS_NUMPY, "x < y"),
+    ("x ^ 2.5", REALS, "x 2.5 POW DISCARD .", REALS_NUMPY, "x ** 2.5"),
+    ("sin x", REALS, "x SIN DISCARD .", REALS_NUMPY, "np.sin(x)"),
+    ("complex × complex",
+     "{n} INTERVAL 0.5i0.25 + @x SET .\n{n} INTERVAL 0.25i0.5 + @y SET .\n", "x y * DISCARD .",
+     "x = np.arange(1, {n} + 1) + (0.5 + 0.25j)\ny = np.arange(1, {n} + 1) + (0.25 + 0.5j)\n",
+     "x * y"),
+)
 
 
-def numpy_seconds(operation, n):
-    runs = 3 if n >= 10**7 else 10 if n >= 10**6 else 50
-    a = np.arange(1, n + 1, dtype=np.int64)
-    reals = np.arange(1, n + 1, dtype=np.float64) - 0.5
-    work = {
-        "INTERVAL": lambda: np.arange(1, n + 1, dtype=np.int64),
-        "ADD": lambda: np.add(a, 1, out=a),
-        "NEGATIVE": lambda: np.negative(a, out=a),
-        "LESS": lambda: np.less(reals, n / 2),
-    }[operation]
-    fastest = float("inf")
-    for run in range(runs + 1):
+def numpy_environment():
+    # OpenBLAS settings for old processors slow a current numpy down
+    env = dict(os.environ)
+    env.pop("OPENBLAS_CORETYPE", None)
+    env.pop("OPENBLAS_L2_SIZE", None)
+    return env
+
+
+def seconds(command, text, env=None, runs=RUNS):
+    """The wall time of the fastest of a few processes, and the last one's
+    standard error."""
+    fastest, errors = float("inf"), ""
+    for _ in range(runs):
         start = time.perf_counter()
-        work()
-        seconds = time.perf_counter() - start
-        if run > 0:  # the first run warms up
-            fastest = min(fastest, seconds)
-    return fastest
+        done = subprocess.run(command, input=text.encode(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, env=env)
+        fastest = min(fastest, time.perf_counter() - start)
+        errors = done.stderr.decode(errors="replace")
+    return fastest, errors
+
+
+def per_element(command, setup, body, n, env=None):
+    """Nanoseconds per element of a body that does the work REPEATS[n]
+    times, or what the process reported on standard error."""
+    base, _ = seconds(command, setup, env)
+    total, errors = seconds(command, setup + body, env)
+    if errors.strip():
+        return errors
+    return max(total - base, 0.0) / (REPEATS[n] * n) * 1e9
+
+
+def refusal(command, setup, work):
+    """What a small run of the row reports on standard error ("" when none)."""
+    done = subprocess.run(command, input=(setup + work).encode(), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    errors = done.stderr.decode(errors="replace")
+    if "993 -" in errors:
+        return "not built yet (993)"
+    lines = [line for line in errors.splitlines() if line.strip()]
+    return f"fails: {lines[0]}" if lines else ""
+
+
+def have_numpy():
+    done = subprocess.run([PYTHON, "-c", "import numpy"], capture_output=True,
+                          env=numpy_environment())
+    return done.returncode == 0
+
+
+def figure(value):
+    return f"{value:.2f}" if isinstance(value, float) else "fails"
+
+
+def ratio(ours, theirs):
+    if isinstance(ours, float) and isinstance(theirs, float) and theirs > 0:
+        return f"{ours / theirs:.2f}"
+    return "-"
+
+
+def startup_ms(tavrin, options):
+    fastest, _ = seconds([tavrin, "-q"] + options, "1 2 + .\n", runs=20)
+    return fastest * 1e3
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    output = subprocess.run([sys.argv[1]], check=True, capture_output=True, text=True).stdout
-    times = {}
-    for line in output.split("\n"):
-        if line.strip():
-            operation, n, slots, seconds = line.split()
-            times[(operation, int(n), int(slots))] = float(seconds)
-    slot_counts = sorted({slots for (_, _, slots) in times})
-    rows = sorted({(op, n) for (op, n, _) in times}, key=lambda r: (["INTERVAL", "ADD", "NEGATIVE", "LESS"].index(r[0]), r[1]))
-
-    print("INTERVAL, ADD and NEGATIVE over integers, LESS over reals: milliseconds (best run)")
-    print("ratio: Tavrin's time over numpy's, serially and at the best slot count\n")
-    header = f"{'operation':<9} {'elements':>9}"
-    header += "".join(f" {str(p) + (' slot' if p == 1 else ' slots'):>9}" for p in slot_counts)
-    header += f" {'numpy':>9} {'ratio 1':>8} {'best':>8}"
-    print(header)
-    for operation, n in rows:
-        ours = [times[(operation, n, p)] for p in slot_counts]
-        line = f"{operation:<9} {n:>9}" + "".join(f" {t * 1e3:>9.3f}" for t in ours)
-        if np is None:
-            line += f" {'-':>9} {'-':>8} {'-':>8}"
-        else:
-            theirs = numpy_seconds(operation, n)
-            line += f" {theirs * 1e3:>9.3f} {ours[0] / theirs:>8.2f} {min(ours) / theirs:>8.2f}"
-        print(line)
-    if np is None:
-        print("\nnumpy is not installed (Debian: apt-get install python3-numpy); no ratios.")
+    tavrin = sys.argv[1]
+    numpy = have_numpy()
+    print(f"Whole processes, ns per element, start-up and set-up subtracted "
+          f"(best of {RUNS}); processors: {os.cpu_count()}")
+    print()
+    print("| work | N | Tavrin serial | Tavrin -c8 | numpy | serial / numpy | -c8 / numpy |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for name, setup, work, numpy_setup, numpy_work in ROWS:
+        small = setup.format(n=1000), work.format(n=1000) + "\n"
+        why = refusal([tavrin, "-q"], *small) or refusal([tavrin, "-q", "-c8"], *small)
+        for n in SIZES:
+            power = f"10^{len(str(n)) - 1}"
+            if why:
+                print(f"| {name} | {power} | {why} | | | | |")
+                continue
+            s, w = setup.format(n=n), work.format(n=n) + "\n"
+            serial = per_element([tavrin, "-q"], s, w * REPEATS[n], n)
+            parallel = per_element([tavrin, "-q", "-c8"], s, w * REPEATS[n], n)
+            theirs = "numpy is not installed"
+            if numpy:
+                script = "import numpy as np\n" + numpy_setup.format(n=n)
+                loop = f"for _ in range({REPEATS[n]}):\n    {numpy_work.format(n=n)}\n"
+                theirs = per_element([PYTHON, "-"], script, loop, n, numpy_environment())
+            cells = [figure(serial), figure(parallel),
+                     figure(theirs) if numpy else theirs,
+                     ratio(serial, theirs), ratio(parallel, theirs)]
+            print(f"| {name} | {power} | " + " | ".join(cells) + " |", flush=True)
+    print()
+    print(f"Start-up and a one-line sentence: {startup_ms(tavrin, []):.1f} ms serially, "
+          f"{startup_ms(tavrin, ['-c8']):.1f} ms at -c8")
 
 
 if __name__ == "__main__":
