@@ -35,6 +35,13 @@ struct scope {
 };
 
 extern const char emptyname[];  // shared, never counted
+
+// The mark of a detached holder, in the field a name cell keeps its scope
+// code in; an assignment overwrites the whole holder and clears it.
+constexpr uint16_t DETACHED = 1;
+inline bool detached(const space* holder) {
+    return holder && holder->rank == RANK_ADDRESS && holder->flags == 0 && holder->locals == DETACHED;
+}
 extern symbol fixedsyms[8];     // 2: #IO, 6: #CT
 
 // The number of entries of a table, read from its first entry's marker.
@@ -53,8 +60,9 @@ symbol* smallhashtab(symbol* table, char* name);
 symbol* checkhash(symbol* table, const char* name);
 symbol* checksmallhash(symbol* table, const char* name);
 // Release an entry and its chain; every entry of a table; one symbol. A
-// released value's holder is left unbound (rank ADDRESS, flags 0), so that
-// cells still bound to it read "no value".
+// released value's holder is left unbound (rank ADDRESS, flags 0) and, but
+// for a system variable's, detached: cells still bound to it look their
+// name up again, and find the symbol that has it now, if any.
 void subwipe(symbol* entry);
 void hashwipe(symbol* table);
 void forgethash(symbol* entry);

@@ -170,12 +170,14 @@ symbol* checkhash(symbol* table, const char* name) { return lookup(table, text(n
 symbol* checksmallhash(symbol* table, const char* name) { return lookup(table, text(name)); }
 
 // A symbol's holder: its value goes, the holder is left unbound for the
-// cells that still hold it, and the table's reference on it goes.
-static void releaseholder(space* holder) {
+// cells that still hold it, and the table's reference on it goes. Those
+// cells see it detached and look their name up again.
+static void releaseholder(space* holder, bool fixed = false) {
     if (!holder) return;
     space value = *holder;
     *holder = space{};
     holder->rank = RANK_ADDRESS;
+    if (!fixed) holder->locals = DETACHED;
     drop(holder);
     dereferencepoint(&value);
 }
@@ -215,6 +217,8 @@ void hashwipe(symbol* table) {
 
 void forgethash(symbol* entry) {
     if (unnamed(entry)) return;
+    // a system variable's holder is the one its name always finds
+    bool fixed = entry >= fixedsyms && entry < fixedsyms + 8;
     space* holder = entry->value;
     char* name = entry->name;
     if (symbol* successor = entry->next) {
@@ -223,7 +227,7 @@ void forgethash(symbol* entry) {
     } else {
         makeempty(entry, entry->marker);
     }
-    releaseholder(holder);
+    releaseholder(holder, fixed);
     releasename(name);
 }
 

@@ -63,16 +63,35 @@ static void unbind(space* cell) {
     cell->bound = nullptr;
 }
 
+static symbol* findname(symbol* table, const char* name) {
+    return table[0].marker == MARKER_SMALL ? checksmallhash(table, name) : checkhash(table, name);
+}
+
+// A plain name whose symbol was forgotten or wiped finds the one that the
+// global table holds for it now.
+static void bindglobal(activation& act, space* cell) {
+    symbol* found = findname(*act.names->boundary, cell->text);
+    if (!found) {
+        unbind(cell);
+        return;
+    }
+    take(found->value);
+    letgo(nullptr, cell->bound);
+    cell->bound = found->value;
+}
+
 // A VARIABLE or ADDRESS cell caches the scope it was resolved in and the
 // value space it found; the cache holds while that scope's table is still
-// the innermost one.
+// the innermost one and the value space still belongs to a symbol.
 static void bind(activation& act, space* cell) {
+    bool stale = detached(cell->bound);
     if (cell->scope_code == SCOPE_SGIG) {
+        if (stale) bindglobal(act, cell);
         if (cell->rank == RANK_ADDRESS) markglobalchange(act);
         return;
     }
     auto* cached = static_cast<scope*>(cell->link);
-    if (cached && cached->table == act.names->table) return;
+    if (cached && cached->table == act.names->table && !stale) return;
     symbol* found = checkmeaning(act.names, cell->text);
     if (!found) {
         unbind(cell);

@@ -51,9 +51,17 @@ static symbol* keyedsymbol(const activation& act, const space& value) {
     return entry;
 }
 
+// An address made before its symbol was forgotten or wiped stores into the
+// symbol that has its name now.
+static space* target(activation& act) {
+    if (!isaddress(sp)) return nullptr;
+    if (detached(sp->bound)) bindaddress(act, sp);
+    return destination(act, sp);
+}
+
 // ---------------------------------------------------- ASSIGN and SET
 flow assign_instruction(activation& act, space* cell) {
-    space* into = isaddress(sp) ? destination(act, sp) : nullptr;
+    space* into = target(act);
     if (!into) return errorexit(55, cell);
     space value = sp[-1];
     referencepoint(&value);
@@ -63,7 +71,7 @@ flow assign_instruction(activation& act, space* cell) {
 }
 
 flow set_instruction(activation& act, space* cell) {
-    space* into = isaddress(sp) ? destination(act, sp) : nullptr;
+    space* into = target(act);
     if (!into) return errorexit(55, cell);
     space value = sp[-1];
     sp[-1] = space{};  // its references move into the variable
