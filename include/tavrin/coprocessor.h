@@ -61,7 +61,8 @@ struct coprocessor_record {
     double total_flops = 0.0;
     double operations = 0.0;  // scalar operations of nested calls made on the worker
     int64_t prng = 0;         // the worker's own generator state
-    unsigned char failed = 0;  // its slice stopped on an error it reported
+    unsigned char failed = 0;  // its slice stopped on an error
+    int error = 0;             // the first error its slice met, for the join to report
     unsigned char done = 1;    // joined since its last job (interpreter thread only)
 };
 
@@ -114,14 +115,16 @@ bool coprocessors_pending();
 
 // Joins the pending job, if any: waits for every posted worker, completes the
 // result's flags, releases what the job parked. When a worker's slice failed
-// (it has reported its error) it then unwinds to the recovery point, unless
-// it is called while an unwind is being handled.
+// it reports the error of the lowest failing slice, once for the job, and
+// then unwinds to the recovery point, unless it is called while an unwind is
+// being handled.
 void wait_for_coprocessors();
 // The same join for error exits, unwind handlers and the end of processing:
 // returns whether a slice failed instead of unwinding.
 bool join_coprocessors();
-// For a poster whose own slice failed: waits for the workers and settles the
-// job without completing its result, which the poster repairs.
+// For a poster whose own slice failed, and has reported its error: waits for
+// the workers and settles the job without completing its result, which the
+// poster repairs; the workers' errors are not reported again.
 void abandonjob();
 
 // The generator seed that SEED takes from its operand: the low 32 bits,

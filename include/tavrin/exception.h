@@ -31,9 +31,12 @@ struct unwinding {
 // Reports a message, a warning (code 0 down to -999) or a signal status
 // (-1000 - n). Returns for errors and warnings; unwinds for signal statuses
 // and for 999. `top` is the address of the caller's stack-top variable.
-// On a worker thread it only prints the message and the cell, sets
-// `stepping`, and always returns.
+// On a worker thread an error is not printed: the thread keeps the first
+// one for the join to report once for the whole job; warnings are printed.
+// There it always returns.
 void exception(int code, space** top, const space* cell);
+// The first error the calling worker thread met since the last call, or 0.
+int workererror();
 // Reports the signal status -1000 - n and unwinds.
 void signalexception(int n);
 // Out of storage: reports 27 without top or cell and unwinds.

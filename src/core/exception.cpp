@@ -77,30 +77,24 @@ void signalreport(int n) {
     if ((n == SIGBUS || n == SIGSEGV) && ++violations > 2) stopprocessing(-1000 - n);
 }
 
-void show(const space& s, bool interpreterthread) {
-    if (interpreterthread)
-        dump(stderr, "", s);
-    else  // PrintOut belongs to the interpreter thread
-        disass(stderr, "", 0, DISPLAY, s);
-}
-
-void errorreport(int code, space** top, const space* cell, bool interpreterthread) {
+// Errors are reported on the interpreter thread only (a worker's at the join).
+void errorreport(int code, space** top, const space* cell) {
     std::lock_guard<std::recursive_mutex> hold(reportlock);
     stepping.store(1, std::memory_order_relaxed);
     errorreports.fetch_add(1, std::memory_order_relaxed);
     std::fprintf(stderr, "\n%s\n", errors(code));
     if (code == 27) {  // printing the cell could need the storage that ran out
-        if (interpreterthread) A_Problem = 1;
+        A_Problem = 1;
         return;
     }
     std::fputc('\n', stderr);
     if (cell) {
         std::fputs("Instruction:\n", stderr);
-        show(*cell, interpreterthread);
+        dump(stderr, "", *cell);
     }
-    if (interpreterthread && top && *top && A_Problem) {
+    if (top && *top && A_Problem) {
         std::fputs("Top of stack:\n", stderr);
-        show(**top, true);
+        dump(stderr, "", **top);
     }
 }
 
@@ -165,6 +159,15 @@ constexpr int FAULTFLAGS = SA_ONSTACK | SA_NODEFER;
 
 void unwind(int status) { throw unwinding{status}; }
 
+// The first error of the job a worker thread is running.
+constinit thread_local int firsterror = 0;
+
+int workererror() {
+    int code = firsterror;
+    firsterror = 0;
+    return code;
+}
+
 void exception(int code, space** top, const space* cell) {
     bool interpreterthread = oninterpreter();
     if (code <= -1000 || code == 999) {
@@ -178,8 +181,10 @@ void exception(int code, space** top, const space* cell) {
     }
     if (code <= 0)
         warning(code);
+    else if (!interpreterthread)
+        firsterror = firsterror ? firsterror : code;
     else
-        errorreport(code, top, cell, interpreterthread);
+        errorreport(code, top, cell);
 }
 
 void signalexception(int n) { exception(-1000 - n, nullptr, nullptr); }

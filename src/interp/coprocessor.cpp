@@ -158,13 +158,15 @@ static void releaseparked(coprocessor_record& job) {
 }
 
 // Waits for the posted workers, takes their counts and lets go of what the
-// job parked; `complete` also merges their kinds into the result.
+// job parked; `complete` also merges their kinds into the result and reports
+// the error that a serial run would have met first.
 static bool collect(bool complete) {
     if (!pending) return false;
     pending = false;
     coprocessor_record& job = to_coprocessors;
     uint64_t merged = 0;
     bool failed = false;
+    int error = 0;
     for (uint32_t k = job.slots; k-- > 1;) {
         coprocessor_record& worker = from_coprocessor[k];
         if (worker.done) continue;
@@ -172,12 +174,14 @@ static bool collect(bool complete) {
         worker.done = 1;
         merged |= worker.kinds;
         failed = failed || worker.failed;
+        if (worker.error) error = worker.error;
         double flops = worker.current_flops.load(std::memory_order_relaxed);
         worker.total_flops += flops;
         InstructionTiming[job.opcode].fpops += flops;
         operations += worker.operations;
         std::fflush(stdout);
     }
+    if (complete && error) exception(error, nullptr, job.instruction);
     if (complete && !(failed && restoreoperands(job))) mergekinds(job, merged);
     releaseparked(job);
     job.instruction = nullptr;

@@ -82,12 +82,13 @@ void vector_coprocessor(uint32_t slot) {
         bool end = false;
         try {
             end = dispatch(job, self, slot);
-        } catch (const unwinding&) {  // reported where it arose; the join unwinds
+        } catch (const unwinding&) {  // kept where it arose; the join reports it and unwinds
             self.failed = 1;
         } catch (...) {
             exception(27, nullptr, nullptr);
             self.failed = 1;
         }
+        self.error = workererror();
         sem_post(&mainprocess[slot]);
         if (end) return;
     }
