@@ -247,8 +247,9 @@ TEST_F(Reporter, FaultInNoexceptCodeEndsTheProcess) {
 
 // A worker reports the message and the cell, and leaves the interpreter's
 // marks and its stack alone: it never unwinds.
-TEST_F(Reporter, WorkerReportsWithoutUnwinding) {
+TEST_F(Reporter, WorkerKeepsItsFirstErrorWithoutUnwinding) {
     A_Problem = 1;
+    int first = -1, after = -1;
     outcome o = captured([&] {
         std::thread worker([&] {
             exception(17, &top, &add);
@@ -256,13 +257,16 @@ TEST_F(Reporter, WorkerReportsWithoutUnwinding) {
             exception(-1000 - SIGINT, &top, &add);
             exception(999, &top, &add);
             pollsignals();
+            first = workererror();
+            after = workererror();
         });
         worker.join();
     });
     EXPECT_EQ(o.status, NOUNWIND);
-    EXPECT_EQ(o.err, message17 + instruction + "\n27 - out of main storage.\n");
+    EXPECT_EQ(o.err, "") << "the join reports it";
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(stepping.load(), 1);
+    EXPECT_EQ(first, 17);
+    EXPECT_EQ(after, 0);
     EXPECT_EQ(endprocess, 0);
     A_Problem = 0;
     captured([&] { std::thread([&] { exception(27, nullptr, nullptr); }).join(); });
