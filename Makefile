@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench fuzz clean
 
 run: build
 	./build/tavrin
@@ -27,8 +27,15 @@ bench: deps
 	cmake --build build-bench -j$(JOBS) --target tavrin bench_add
 	bench/run.sh build-bench
 
+# make fuzz  builds the libFuzzer targets with clang and runs each for
+#            FUZZ_SECONDS (default 60); not part of make test
+fuzz: deps
+	CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DSANITIZE=fuzzer $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-fuzz -j$(JOBS) --target fuzz_sentences
+	fuzz/run.sh build-fuzz
+
 deps:
 	@./scripts/deps.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-bench
+	rm -rf build build-asan build-tsan build-bench build-fuzz
