@@ -101,6 +101,14 @@ uint32_t slicestart(uint32_t n, uint32_t p, uint32_t i, int64_t threshold);
 uint32_t UPPER(uint32_t n, uint32_t p, uint32_t i);  // with MIN_PARALLEL
 uint32_t LOWER(uint32_t n, uint32_t p, uint32_t i);
 
+// Long element loops run in chunks of SLICECHUNK elements and look for an
+// interrupt between two (signalnoted), on every thread, so that it takes
+// effect within a chunk's time.
+constexpr uint32_t SLICECHUNK = 1u << 14;
+inline uint32_t chunkend(uint32_t i, uint32_t end) {
+    return end - i > SLICECHUNK ? i + SLICECHUNK : end;
+}
+
 // Whether a scalar function of n elements (the larger operand) hands off.
 inline bool handsoff(uint32_t n) {
     return processors > 1 && n >= processors && static_cast<int32_t>(n) > MIN_PARALLEL;

@@ -49,6 +49,10 @@ void executionsignals();
 // Acts on an interrupt or quit noted since the last call (interpreter
 // thread only; elsewhere it does nothing).
 void pollsignals();
+// Whether an interrupt or quit is noted and not yet acted on, on any thread:
+// long loops stop on it, and the interpreter acts on it once the workers of
+// the job have stopped too.
+bool signalnoted();
 
 // Marks consulted after a report.
 extern int32_t A_Problem;                 // the top value may be bad

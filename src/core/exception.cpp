@@ -214,6 +214,8 @@ void executionsignals() {
     install(SIGFPE, faulthandler, FAULTFLAGS);
 }
 
+bool signalnoted() { return pending.load(std::memory_order_relaxed) != 0; }
+
 void pollsignals() {
     if (pending.load(std::memory_order_relaxed) == 0 || !oninterpreter()) return;
     signalexception(pending.exchange(0, std::memory_order_relaxed));

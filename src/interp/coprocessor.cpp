@@ -120,19 +120,19 @@ static void mergekinds(const coprocessor_record& job, uint64_t merged) {
     result->flags = complexedrule(result->flags | static_cast<uint32_t>(merged), result->elements);
 }
 
-// A failed job that wrote a new block leaves the stack as a failed serial
-// call does: the operands go back to their slots, the new block goes, and
-// so do the values pushed since, which a serial run never reaches.
+// A failed job leaves the stack as a failed serial call does: the values
+// pushed since go, which a serial run never reaches, so that its result is
+// the top that an interrupt discards. One that wrote a new block also puts
+// the operands back in their slots, and the new block goes.
 static bool restoreoperands(coprocessor_record& job) {
     space* slot = job.operand;
     bool dyadic = job.entry[1].flags != 0;
-    if (job.inplace || !job.entry[0].flags || !slot || sp < slot ||
-        slot->data_pointer != job.result_data)
-        return false;
+    if (!slot || sp < slot || slot->data_pointer != job.result_data) return false;
     for (; sp > slot; sp--) {
         dereferencepoint(sp);
         *sp = space{};
     }
+    if (job.inplace || !job.entry[0].flags) return false;
     space fresh{};
     fresh.rank = 1;
     fresh.flags = OWNSBLOCKS;
@@ -195,7 +195,9 @@ void abandonjob() { collect(false); }
 // A join made while an error is being handled does not unwind again: that
 // sentence is being abandoned already.
 void wait_for_coprocessors() {
-    if (join_coprocessors() && !std::current_exception()) unwind(-1);
+    if (!join_coprocessors() || std::current_exception()) return;
+    pollsignals();  // the job stopped for an interrupt
+    unwind(-1);
 }
 
 // ------------------------------------------------------ start-up and exit

@@ -479,6 +479,37 @@ void samerankgeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, s
     }
 }
 
+template <class R>
+void dyadic_chunk(const coprocessor_record& job, uint32_t& i, uint32_t end, space* nesttop,
+                  pair_context& pc, uint32_t& produced) {
+    switch (job.loop) {
+    case EXTENSION_HOMOGENEOUS:
+        // the kinds go to with_kinds as L and R: a rule's pairs need not be symmetric
+        if (job.scalar_side)
+            with_kinds<R>(job.source_kind, job.scalar_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+                extensionloop<R, KL, KR, true>(job, i, end, pc, produced);
+                return 0;
+            });
+        else
+            with_kinds<R>(job.scalar_kind, job.source_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+                extensionloop<R, KR, KL, false>(job, i, end, pc, produced);
+                return 0;
+            });
+        break;
+    case SAMERANK_HOMOGENEOUS:
+        with_kinds<R>(job.scalar_kind, job.source_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+            samerankloop<R, KL, KR>(job, i, end, pc, produced);
+            return 0;
+        });
+        break;
+    case EXTENSION_GENERAL:
+        extensiongeneral<R>(job, i, end, nesttop, pc, produced);
+        break;
+    default:
+        samerankgeneral<R>(job, i, end, nesttop, pc, produced);
+    }
+}
+
 // One slice [lo, end) of a job, on any thread. Nested pairs are pushed
 // above nesttop.
 template <class R>
@@ -497,34 +528,10 @@ void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spac
     uint32_t i = lo;
     uint32_t produced = 0;
     try {
-        switch (job.loop) {
-        case EXTENSION_HOMOGENEOUS:
-            // the kinds go to with_kinds as L and R: a rule's pairs need not be symmetric
-            if (job.scalar_side)
-                with_kinds<R>(job.source_kind, job.scalar_kind,
-                              [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
-                                  extensionloop<R, KL, KR, true>(job, i, end, pc, produced);
-                                  return 0;
-                              });
-            else
-                with_kinds<R>(job.scalar_kind, job.source_kind,
-                              [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
-                                  extensionloop<R, KR, KL, false>(job, i, end, pc, produced);
-                                  return 0;
-                              });
-            break;
-        case SAMERANK_HOMOGENEOUS:
-            with_kinds<R>(job.scalar_kind, job.source_kind,
-                          [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
-                              samerankloop<R, KL, KR>(job, i, end, pc, produced);
-                              return 0;
-                          });
-            break;
-        case EXTENSION_GENERAL:
-            extensiongeneral<R>(job, i, end, nesttop, pc, produced);
-            break;
-        default:
-            samerankgeneral<R>(job, i, end, nesttop, pc, produced);
+        while (i < end) {
+            uint32_t stop = chunkend(i, end);
+            dyadic_chunk<R>(job, i, stop, nesttop, pc, produced);
+            pollslice();
         }
     } catch (...) {
         progress = {i, produced, pc.flops};
@@ -788,6 +795,7 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
     } catch (...) {
         if (parallel) abandonjob();
         abandon(plan, left, right, progress.position, mainend);
+        pollsignals();  // a slice stopped for an interrupt
         throw;
     }
 

@@ -40,6 +40,12 @@ template <uint32_t K> inline void writeparts(element& e, const double* p, double
     else for (int i = 0; i < 8; i++) octonion[i] = p[i];
 }
 
+// A slice stops between two chunks as a failed one when an interrupt is
+// noted; the interpreter acts on it once the workers stopped too.
+inline void pollslice() {
+    if (signalnoted()) unwind(-1);
+}
+
 // A slice function of either frame: [lo, end) of a job, nested values
 // placed above nesttop, reports shown with *top (none on a worker).
 using slice_function = void (*)(const coprocessor_record& job, uint32_t lo, uint32_t end,
@@ -102,13 +108,14 @@ inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool 
 }
 
 // A failed call lets go of the new block it was writing, whose cells from
-// `from` to `end` were never written.
+// `from` to `end` were never written. An unwritten tail is not walked:
+// writing it would fault in pages only to free them.
 inline void releasepartial(element* block, uint32_t n, uint32_t from, uint32_t end) {
-    placeholders(block, from, end, false);
+    if (end < n) placeholders(block, from, end, false);
     space partial{};
     partial.rank = 1;
     partial.flags = OWNSBLOCKS;
-    partial.elements = n;
+    partial.elements = end < n ? n : from;
     partial.data_pointer = block;
     dereferencepoint(&partial);
 }

@@ -297,12 +297,16 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
     uint32_t i = lo;
     uint32_t produced = 0;
     try {
-        if (lo < end && job.loop == MONADIC_GENERAL) {
-            generalloop<R>(job, i, end, nesttop, mc, produced);
-        } else if (lo < end) {
-            uint32_t kind = job.source_data[lo].kind;
-            if (!hasrule<R>(kind)) refusekind<R>(kind, mc, true);
-            withkind<R>(kind, [&]<uint32_t K>() { kindloop<R, K>(job, i, end, mc, produced); });
+        bool general = job.loop == MONADIC_GENERAL;
+        uint32_t kind = lo < end ? job.source_data[lo].kind : 0;  // before it is overwritten
+        if (lo < end && !general && !hasrule<R>(kind)) refusekind<R>(kind, mc, true);
+        while (i < end) {
+            uint32_t stop = chunkend(i, end);
+            if (general)
+                generalloop<R>(job, i, stop, nesttop, mc, produced);
+            else
+                withkind<R>(kind, [&]<uint32_t K>() { kindloop<R, K>(job, i, stop, mc, produced); });
+            pollslice();
         }
     } catch (...) {
         progress = {i, produced, mc.flops};
@@ -383,6 +387,7 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
     } catch (...) {
         if (parallel) abandonjob();
         abandonmonadic(top, block, inplace, progress.position, mainend);
+        pollsignals();  // a slice stopped for an interrupt
         throw;
     }
 

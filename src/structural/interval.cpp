@@ -332,21 +332,39 @@ bool writegrid(element& e, const range& g, const cursor& c, uint16_t form) {
     }
 }
 
-// Fills elements [lo, end) of a grid. When storage runs out the rest of the
-// slice becomes integer zeros, so that the block stays whole to release.
-bool fillgrid(element* data, const range& g, uint32_t lo, uint32_t end, uint16_t form) {
-    if (lo >= end) return true;  // also an empty grid, whose counts include 0
+// How a fill ended, and the first element it did not write. Out of
+// storage, the rest of a grid's slice becomes integer zeros, so that the
+// block stays whole to release.
+enum fillend { FILLED, NOROOM, STOPPED };
+struct filled {
+    fillend how;
+    uint32_t at;
+};
+
+void zeros(element* data, uint32_t from, uint32_t end) {
+    for (uint32_t i = from; i < end; i++) {
+        data[i] = element{};
+        data[i].kind = INTEGER;
+    }
+}
+
+// Between two chunks: an interrupt noted stops the fill.
+bool stopsat(uint32_t i, uint32_t end) { return i < end && signalnoted(); }
+
+// Fills elements [lo, end) of a grid.
+filled fillgrid(element* data, const range& g, uint32_t lo, uint32_t end, uint16_t form) {
+    if (lo >= end) return {FILLED, end};  // also an empty grid, whose counts include 0
     cursor c{};
     place(g, lo, c);
-    for (uint32_t i = lo; i < end; i++, advance(g, c)) {
-        if (writegrid(data[i], g, c, form)) continue;
-        for (; i < end; i++) {
-            data[i] = element{};
-            data[i].kind = INTEGER;
+    for (uint32_t i = lo; i < end;) {
+        for (uint32_t stop = chunkend(i, end); i < stop; i++, advance(g, c)) {
+            if (writegrid(data[i], g, c, form)) continue;
+            zeros(data, i, end);
+            return {NOROOM, end};
         }
-        return false;
+        if (stopsat(i, end)) return {STOPPED, i};
     }
-    return true;
+    return {FILLED, end};
 }
 
 // -------------------------------------------------------------- results
@@ -354,50 +372,69 @@ bool fillgrid(element* data, const range& g, uint32_t lo, uint32_t end, uint16_t
 // Each element is written whole, since the block is not zeroed: the
 // cleared element first, then its value over it in the block itself.
 template <class T, class SET>
-inline void fillrange(element* data, uint32_t lo, uint32_t end, T start, T step, uint32_t kind,
-                      uint16_t form, SET set) {
+inline filled fillrange(element* data, uint32_t lo, uint32_t end, T start, T step, uint32_t kind,
+                        uint16_t form, SET set) {
     T v = start;
-    for (uint32_t i = lo; i < end; i++) {
-        element& e = data[i];
-        e = element{};
-        e.kind = kind;
-        e.form = form;
-        set(e, v);
-        v += step;
+    for (uint32_t i = lo; i < end;) {
+        for (uint32_t stop = chunkend(i, end); i < stop; i++) {
+            element& e = data[i];
+            e = element{};
+            e.kind = kind;
+            e.form = form;
+            set(e, v);
+            v += step;
+        }
+        if (stopsat(i, end)) return {STOPPED, i};
     }
+    return {FILLED, end};
 }
 
-void fillintegers(element* data, uint32_t lo, uint32_t end, int64_t start, int64_t step,
-                  uint32_t kind, uint16_t form) {
+filled fillintegers(element* data, uint32_t lo, uint32_t end, int64_t start, int64_t step,
+                    uint32_t kind, uint16_t form) {
     if (kind == ASCII)
-        fillrange(data, lo, end, start, step, kind, form,
-                  [](element& e, int64_t v) { e.value.ascii = static_cast<unsigned char>(v); });
-    else
-        fillrange(data, lo, end, start, step, kind, form,
-                  [](element& e, int64_t v) { e.value.integer = v; });
+        return fillrange(data, lo, end, start, step, kind, form,
+                         [](element& e, int64_t v) { e.value.ascii = static_cast<unsigned char>(v); });
+    return fillrange(data, lo, end, start, step, kind, form,
+                     [](element& e, int64_t v) { e.value.integer = v; });
 }
 
-void fillreals(element* data, uint32_t lo, uint32_t end, double start, double step, uint16_t form) {
-    fillrange(data, lo, end, start, step, REAL, form, [](element& e, double v) { e.value.real = v; });
+filled fillreals(element* data, uint32_t lo, uint32_t end, double start, double step, uint16_t form) {
+    return fillrange(data, lo, end, start, step, REAL, form,
+                     [](element& e, double v) { e.value.real = v; });
 }
 
 // Fills elements [lo, end) of any range from its own start; the flops go
-// to `flops`. False when a grid ran out of storage.
-bool fill(element* data, const range& r, uint32_t lo, uint32_t end, uint16_t form,
-          std::atomic<double>& flops) {
+// to `flops`.
+filled fill(element* data, const range& r, uint32_t lo, uint32_t end, uint16_t form,
+            std::atomic<double>& flops) {
     if (r.kind >= COMPLEX) {
-        bool ok = fillgrid(data, r, lo, end, form);
+        filled how = fillgrid(data, r, lo, end, form);
         flops.fetch_add(static_cast<double>(r.dims) * (end - lo), std::memory_order_relaxed);
-        return ok;
+        return how;
     }
     if (r.kind == REAL) {
         double start = lo == 0 ? r.rfrom : static_cast<double>(lo) * r.rstep + r.rfrom;
-        fillreals(data, lo, end, start, r.rstep, form);
         flops.fetch_add(end - lo, std::memory_order_relaxed);
-    } else {
-        fillintegers(data, lo, end, static_cast<int64_t>(lo) * r.step + r.from, r.step, r.kind, form);
+        return fillreals(data, lo, end, start, r.rstep, form);
     }
-    return true;
+    return fillintegers(data, lo, end, static_cast<int64_t>(lo) * r.step + r.from, r.step, r.kind,
+                        form);
+}
+
+// A slice of a value already in its slot, which must stay whole: a stopped
+// fill's tail becomes integer zeros.
+fillend fillslice(element* data, const range& r, uint32_t lo, uint32_t end, uint16_t form,
+                  std::atomic<double>& flops) {
+    filled how = fill(data, r, lo, end, form, flops);
+    if (how.how == STOPPED) zeros(data, how.at, end);
+    return how.how;
+}
+
+// A fill that did not end: out of storage, or stopped for an interrupt,
+// which is acted on here, once the workers (if any) have stopped too.
+[[noreturn]] void unfilled(fillend how) {
+    if (how == STOPPED) pollsignals();
+    exceptionjump();
 }
 
 // The argument lets go of its blocks; the slot then takes the result.
@@ -460,9 +497,10 @@ void handoff(space* slot, space* instruction, space* quads, const range& r, uint
     job.count = r.n;
     postjob();
     uint32_t own = slicestart(r.n, job.slots, 1, job.threshold);
-    if (fill(slot->data_pointer, r, 0, own, form, from_coprocessor[0].current_flops)) return;
+    fillend how = fillslice(slot->data_pointer, r, 0, own, form, from_coprocessor[0].current_flops);
+    if (how == FILLED) return;
     abandonjob();  // the slot holds a whole value, discarded with the report
-    exceptionjump();
+    unfilled(how);
 }
 
 }  // namespace
@@ -520,9 +558,11 @@ void interval(space** top, space* instruction, space* quads) {
         replace(arg, result);
         handoff(arg, instruction, quads, r, form, parameters);
     } else {
-        if (!fill(result.data_pointer, r, 0, r.n, form, from_coprocessor[0].current_flops)) {
+        filled how = fill(result.data_pointer, r, 0, r.n, form, from_coprocessor[0].current_flops);
+        if (how.how != FILLED) {
+            result.elements = how.at;  // only these were written
             dereferencepoint(&result);
-            exceptionjump();
+            unfilled(how.how);
         }
         replace(arg, result);
     }
@@ -538,7 +578,8 @@ void intervalslice(uint32_t slot) {
     uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
     if (lo >= end) return;
     const range& r = *static_cast<const range*>(job.parameters);
-    if (fill(job.result_data, r, lo, end, job.form, from_coprocessor[slot].current_flops)) return;
-    exception(27, nullptr, nullptr);
+    fillend how = fillslice(job.result_data, r, lo, end, job.form, from_coprocessor[slot].current_flops);
+    if (how == FILLED) return;
+    if (how == NOROOM) exception(27, nullptr, nullptr);
     unwind(-1);
 }
