@@ -31,7 +31,7 @@ bench: deps
 #            FUZZ_SECONDS (default 60); not part of make test
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DSANITIZE=fuzzer $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-fuzz -j$(JOBS) --target fuzz_sentences
+	cmake --build build-fuzz -j$(JOBS) --target fuzz_sentences fuzz_precise
 	fuzz/run.sh build-fuzz
 
 deps:

@@ -1,11 +1,12 @@
 // The rule that DEG and RAD share: integers and reals are converted by
-// `factor`; a hypercomplex value keeps its parts and form and only gains
+// UNIT::factor (a type: not every compiler takes a double as a template
+// argument); a hypercomplex value keeps its parts and form and only gains
 // DEGREES (DEG) or loses it (RAD), which says how its polar angles show.
 #pragma once
 
 #include "scalar/monadic_frame.h"
 
-template <uint16_t OPCODE, monadic_worker_half WORKER, double FACTOR, bool DEGREESSHOWN>
+template <uint16_t OPCODE, monadic_worker_half WORKER, class UNIT, bool DEGREESSHOWN>
 struct AngleRule {
     static constexpr uint16_t opcode = OPCODE;
     static constexpr monadic_worker_half worker = WORKER;
@@ -18,7 +19,7 @@ struct AngleRule {
         if constexpr (K == INTEGER || K == REAL) {
             double x;
             readparts<K>(s, &x);
-            writereal(r, s.attributes & ~NAMED, x * FACTOR);
+            writereal(r, s.attributes & ~NAMED, x * UNIT::factor);
             mc.flops += 2;
             return HASREAL;
         } else {

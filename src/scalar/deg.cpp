@@ -4,7 +4,10 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct DegRule : AngleRule<DEG, vec_deg, 57.29577951308232, true> {};
+struct DegreesPerRadian {
+    static constexpr double factor = 57.29577951308232;
+};
+struct DegRule : AngleRule<DEG, vec_deg, DegreesPerRadian, true> {};
 
 MONADIC_FRAME_INSTANCES(DegRule);
 

@@ -4,7 +4,10 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct RadRule : AngleRule<RAD, vec_rad, 0.017453292519943295, false> {};
+struct RadiansPerDegree {
+    static constexpr double factor = 0.017453292519943295;
+};
+struct RadRule : AngleRule<RAD, vec_rad, RadiansPerDegree, false> {};
 
 MONADIC_FRAME_INSTANCES(RadRule);
 
