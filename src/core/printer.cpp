@@ -117,10 +117,7 @@ static int polarparts(const element& e, double* parts) {
 
 // The index of the last part that is not 0 (NaN counts as not 0); part 0
 // is always written.
-// Display stops at the last non-zero part. Precise text writes them all:
-// fewer would read back as another kind, and a zero's sign would be lost.
-static int lastpart(const double* parts, int n, int precise) {
-    if (precise) return n - 1;
+static int lastpart(const double* parts, int n) {
     int last = 0;
     for (int k = 1; k < n; k++)
         if (parts[k] != 0) last = k;
@@ -190,12 +187,12 @@ static void printhypercomplex(printing& p, const element& e) {
     double parts[8];
     if (!is_polar_tag(e.form)) {
         int n = cartesianparts(e, parts);
-        writeparts(f, p.precise, parts, lastpart(parts, n, p.precise), "ijklmno");
+        writeparts(f, p.precise, parts, lastpart(parts, n), "ijklmno");
         return;
     }
     // Components are stored cartesian; FORM_POLAR only says how they show.
     int n = polarparts(e, parts);
-    int last = lastpart(parts, n, p.precise);
+    int last = lastpart(parts, n);
     bool degrees = last > 0 && (e.attributes & DEGREES);
     if (degrees)
         for (int k = 1; k <= last; k++) parts[k] *= DEGREESPERRADIAN;
@@ -203,7 +200,7 @@ static void printhypercomplex(printing& p, const element& e) {
     // the components are written.
     if (p.precise && last > 0 && !polarreadsback(e, parts, n, degrees)) {
         n = cartesianparts(e, parts);
-        writeparts(f, PRECISE, parts, lastpart(parts, n, PRECISE), "ijklmno");
+        writeparts(f, PRECISE, parts, lastpart(parts, n), "ijklmno");
         return;
     }
     if (degrees) fputc('d', f);
