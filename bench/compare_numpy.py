@@ -30,6 +30,7 @@ ROWS = (
     ("real < real", REALS, "x y < DISCARD .", REALS_NUMPY, "x < y"),
     ("x ^ 2.5", REALS, "x 2.5 POW DISCARD .", REALS_NUMPY, "x ** 2.5"),
     ("sin x", REALS, "x SIN DISCARD .", REALS_NUMPY, "np.sin(x)"),
+    ("exp x", REALS, "x EXPONENTIAL DISCARD .", REALS_NUMPY, "np.exp(x)"),
     ("complex × complex",
      "{n} INTERVAL 0.5i0.25 + @x SET .\n{n} INTERVAL 0.25i0.5 + @y SET .\n", "x y * DISCARD .",
      "x = np.arange(1, {n} + 1) + (0.5 + 0.25j)\ny = np.arange(1, {n} + 1) + (0.25 + 0.5j)\n",
