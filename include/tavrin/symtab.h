@@ -18,7 +18,7 @@ enum : uint16_t { MARKER_LARGE = 0, MARKER_SMALL = 4 };
 
 // One entry of a symbol table; a table is a block of entries.
 struct symbol {
-    char* name;     // counted string; empty entries hold the shared empty name
+    char* name;     // counted string; empty entries hold the shared empty name or none
     space* value;   // the space of the value holder; none in an empty entry
     symbol* next;   // chain successor, in a block of its own
     uint16_t marker;
@@ -52,6 +52,24 @@ inline bool unnamed(const symbol* entry) {
 
 symbol* makehashtab();
 symbol* makesmallhashtab();
+
+// Behind a table's entries lies one mark per page of entries, set when a
+// name first comes to that page: a large table is touched only where names
+// are, and a walk over its entries skips the pages that never held one.
+constexpr size_t PAGEENTRIES = 4096 / sizeof(symbol);
+inline unsigned char* pagemarks(symbol* table) {
+    return reinterpret_cast<unsigned char*>(table + tablesize(table));
+}
+
+// Calls `visit` with each home entry of the marked pages, named or not.
+template <class VISIT> void eachhome(symbol* table, VISIT visit) {
+    size_t size = tablesize(table);
+    const unsigned char* marks = pagemarks(table);
+    for (size_t page = 0; page * PAGEENTRIES < size; page++)
+        if (marks[page])
+            for (size_t i = page * PAGEENTRIES; i < (page + 1) * PAGEENTRIES && i < size; i++)
+                visit(&table[i]);
+}
 // Find or insert; none for an empty name. "#IO" and "#CT" give their fixed
 // entries, bound to the system variables of `quads`.
 symbol* hashtab(symbol* table, char* name);

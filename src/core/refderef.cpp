@@ -127,10 +127,10 @@ bool checkentries(symbol* table) {
     if (std::find(checking.begin(), checking.end(), table) != checking.end()) return true;
     checking.push_back(table);
     bool ok = true;
-    size_t size = tablesize(table);
-    for (size_t i = 0; i < size && ok; i++)
-        for (symbol* e = &table[i]; e && !unnamed(e); e = e->next)
-            if (e->value) ok = ok && releasespace<true>(*e->value);
+    eachhome(table, [&](symbol* home) {
+        for (symbol* e = home; ok && e && !unnamed(e); e = e->next)
+            if (e->value) ok = releasespace<true>(*e->value);
+    });
     checking.pop_back();
     return ok;
 }
@@ -145,10 +145,7 @@ template <bool Check> bool releasetable(symbol*& table) {
     if (!goesonce<Check>(table)) return true;
     bool ok = true;
     if constexpr (Check) ok = checkentries(table);
-    else {
-        size_t size = tablesize(table);
-        for (size_t i = 0; i < size; i++) subwipe(&table[i]);
-    }
+    else eachhome(table, subwipe);
     letgo<Check>(table);
     return ok;
 }

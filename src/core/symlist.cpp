@@ -76,10 +76,10 @@ void list_symbols(space** top, scope* current, char c) {
     symbol* table = current->table;
     if (!table) return;
     space& list = **top;
-    size_t size = tablesize(table);
-    for (size_t i = 0; i < size; i++)
-        for (symbol* e = &table[i]; e && !unnamed(e); e = e->next)
+    eachhome(table, [&](symbol* home) {
+        for (symbol* e = home; e && !unnamed(e); e = e->next)
             if (e->name[0] == c) appendname(list, e->name);
+    });
     if (list.elements) finishvalue(list);
 }
 
@@ -89,9 +89,8 @@ void remember(FILE* stream, scope* current) {
         symbol* table = record->table;
         if (!table) continue;
         int counter = 0;
-        size_t size = tablesize(table);
-        for (size_t i = 0; i < size; i++) {
-            for (symbol* e = &table[i]; e && !unnamed(e); e = e->next) {
+        eachhome(table, [&](symbol* home) {
+            for (symbol* e = home; e && !unnamed(e); e = e->next) {
                 if (!e->value || e->value->flags == 0) continue;  // no value yet
                 if (!readable(e->name)) {
                     skipped++;
@@ -108,7 +107,7 @@ void remember(FILE* stream, scope* current) {
                 }
             }
             PrintOut = 0;
-        }
+        });
     }
     std::fputs(".\n", stream);
     if (skipped)

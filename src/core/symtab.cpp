@@ -58,7 +58,7 @@ struct nameview {
 };
 
 static nameview counted(const char* name) {
-    return {name, name == emptyname ? 0 : stringlength(name)};
+    return {name, name == emptyname || !name ? 0 : stringlength(name)};
 }
 
 static nameview text(const char* name) { return {name, name ? std::strlen(name) : 0}; }
@@ -86,9 +86,13 @@ static void makeempty(symbol* entry, uint16_t marker) {
     *entry = symbol{const_cast<char*>(emptyname), nullptr, nullptr, marker};
 }
 
+// A fresh block is zeroed, and a zeroed entry is an empty one of a large
+// table: its pages are then touched only as names arrive, not at start-up.
 static symbol* maketable(size_t size, uint16_t marker) {
-    auto* table = static_cast<symbol*>(newblock(size * sizeof(symbol)));
-    for (size_t i = 0; i < size; i++) makeempty(&table[i], marker);
+    size_t pages = (size + PAGEENTRIES - 1) / PAGEENTRIES;
+    auto* table = static_cast<symbol*>(newblock(size * sizeof(symbol) + pages));
+    if (marker != MARKER_LARGE)
+        for (size_t i = 0; i < size; i++) makeempty(&table[i], marker);
     return table;
 }
 
@@ -160,6 +164,8 @@ static symbol* findorinsert(symbol* table, char* name) {
     holder->rank = RANK_ADDRESS;
     makeempty(successor, table[0].marker);
     take(name);
+    size_t size = tablesize(table);
+    if (entry >= table && entry < table + size) pagemarks(table)[(entry - table) / PAGEENTRIES] = 1;
     *entry = symbol{name, holder, successor, table[0].marker};
     return entry;
 }
@@ -201,10 +207,7 @@ void subwipe(symbol* entry) {
     }
 }
 
-static void wipeentries(symbol* table) {
-    size_t size = tablesize(table);
-    for (size_t i = 0; i < size; i++) subwipe(&table[i]);
-}
+static void wipeentries(symbol* table) { eachhome(table, subwipe); }
 
 void hashwipe(symbol* table) {
     take(table);  // the wipe may let every other holder of the table go
