@@ -21,6 +21,9 @@ PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.e
 
 REALS = "{n} INTERVAL 0.5 + @x SET .\n{n} INTERVAL 0.25 + @y SET .\n"
 REALS_NUMPY = "x = np.arange(1, {n} + 1) + 0.5\ny = np.arange(1, {n} + 1) + 0.25\n"
+# within (0, 1], where exp stays finite
+UNIT = "{n} INTERVAL {n} / @x SET .\n"
+UNIT_NUMPY = "x = np.arange(1, {n} + 1) / {n}\n"
 
 # name, the interpreter's set-up and work, numpy's set-up and work
 ROWS = (
@@ -30,7 +33,7 @@ ROWS = (
     ("real < real", REALS, "x y < DISCARD .", REALS_NUMPY, "x < y"),
     ("x ^ 2.5", REALS, "x 2.5 POW DISCARD .", REALS_NUMPY, "x ** 2.5"),
     ("sin x", REALS, "x SIN DISCARD .", REALS_NUMPY, "np.sin(x)"),
-    ("exp x", REALS, "x EXPONENTIAL DISCARD .", REALS_NUMPY, "np.exp(x)"),
+    ("exp x", UNIT, "x EXPONENTIAL DISCARD .", UNIT_NUMPY, "np.exp(x)"),
     ("complex × complex",
      "{n} INTERVAL 0.5i0.25 + @x SET .\n{n} INTERVAL 0.25i0.5 + @y SET .\n", "x y * DISCARD .",
      "x = np.arange(1, {n} + 1) + (0.5 + 0.25j)\ny = np.arange(1, {n} + 1) + (0.25 + 0.5j)\n",
@@ -96,8 +99,8 @@ def ratio(ours, theirs):
     return "-"
 
 
-def startup_ms(tavrin, options):
-    fastest, _ = seconds([tavrin, "-q"] + options, "1 2 + .\n", runs=20)
+def startup_ms(command, runs=20):
+    fastest, _ = seconds(command, "1 2 + .\n", runs=runs)
     return fastest * 1e3
 
 
@@ -132,8 +135,9 @@ def main():
                      ratio(serial, theirs), ratio(parallel, theirs)]
             print(f"| {name} | {power} | " + " | ".join(cells) + " |", flush=True)
     print()
-    print(f"Start-up and a one-line sentence: {startup_ms(tavrin, []):.1f} ms serially, "
-          f"{startup_ms(tavrin, ['-c8']):.1f} ms at -c8")
+    print(f"Start-up and a one-line sentence: {startup_ms([tavrin, '-q']):.1f} ms serially, "
+          f"{startup_ms([tavrin, '-q', '-c8']):.1f} ms at -c8; a process that does nothing "
+          f"(/bin/true): {startup_ms(['/bin/true']):.1f} ms")
 
 
 if __name__ == "__main__":

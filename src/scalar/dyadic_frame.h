@@ -254,13 +254,14 @@ inline void put(element& out, element& value, pair_context& pc) {
     dereferencedataelems(&old, 1);
 }
 
-// A result cell before the rule writes it: the form and attributes of
-// `seed`, less NAMED and SILENT.
-inline element seeded(const element& seed) {
-    element cell{};
-    cell.form = seed.form;
-    cell.attributes = seed.attributes & ~(NAMED | SILENT);
-    return cell;
+// A result cell before the rule writes it: cleared, with the form and
+// attributes of `seed`, less NAMED and SILENT. The fields go straight into
+// the cell: a cell built aside and copied in stalls on every element.
+inline void seed(element& out, const element& seed) {
+    uint16_t form = seed.form, attributes = seed.attributes & ~(NAMED | SILENT);
+    out = element{};
+    out.form = form;
+    out.attributes = attributes;
 }
 
 // Forms an integer result cannot keep.
@@ -270,13 +271,14 @@ inline void integerform(element& out) {
 }
 
 // A pair of plain elements takes a faster road than put(): the rule writes
-// straight into the result cell, seeded from `seed`, reading copies of the
+// straight into the result cell, seeded from `first`, reading copies of the
 // two elements, since in place the cell is one of them; `old` is the copy
 // of that one, which tells what the cell held.
 template <class R, uint32_t KL, uint32_t KR>
-inline uint32_t pairstep(const element& l, const element& r, const element& seed, element& out,
-                         const element& old, pair_context& pc) {
-    out = seeded(seed);
+[[gnu::always_inline]] inline uint32_t pairstep(const element& l, const element& r,
+                                                const element& first, element& out,
+                                                const element& old, pair_context& pc) {
+    seed(out, first);
     uint32_t kind = R::template pair<KL, KR>(l, r, out, pc);
     if (kind == HASINTEGER) integerform(out);
     if (kind == HASOCTONION) [[unlikely]] {
