@@ -2,7 +2,8 @@
 // MULTIPLY and LESS on the dyadic frame, NEGATIVE on the monadic one, in
 // place and into a new block. 4096 elements stay in the caches, so their
 // time is the loop's own; at 10^6 elements the loop waits on memory, and
-// the bytes each element moves tell the bandwidth that it reaches.
+// the bytes each element moves tell the bandwidth that it reaches. Last,
+// the time of letting a vector go, which looks at every element.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +84,19 @@ static double nsperelement(const row& r, uint32_t n) {
     return best / n * 1e9;
 }
 
+// The best time per element of letting a vector go: its elements are
+// looked at for names and blocks of their own.
+static double releasenanoseconds(uint32_t n) {
+    double best = 1e30;
+    for (int c = 0; c < 10; c++) {
+        space x = filled(n, true);
+        auto start = std::chrono::steady_clock::now();
+        dereferencepoint(&x);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best / n * 1e9;
+}
+
 int main() {
     const row rows[] = {
         {"integer + integer, new block", ADD, add, false, false, 120},
@@ -101,6 +115,8 @@ int main() {
         double cached = nsperelement(r, 4096), large = nsperelement(r, 1000000);
         std::printf("%-30s %9.2f %9.2f %7d %8.1f\n", r.name, cached, large, r.bytes, r.bytes / large);
     }
+    double cached = releasenanoseconds(4096), large = releasenanoseconds(1000000);
+    std::printf("%-30s %9.2f %9.2f %7d %8.1f\n", "letting a real vector go", cached, large, 40, 40 / large);
     releaseslots();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tavrin/exception.h"
 #include "tavrin/refderef.h"
 #include "tavrin/space.h"
 
@@ -80,6 +81,19 @@ inline space unwrap(elementsource& from, uint32_t at) {
         referencepoint(&inner);
     }
     return inner;
+}
+
+// Between two chunks of a bitwise copy into `data`, which owns nothing yet:
+// an interrupt gives the source back to its value, lets the copy (and a new
+// shape block) go, and is acted on.
+inline void pollcopy(space& v, elementsource& from, element* data, element* shape = nullptr) {
+    if (!signalnoted()) return;
+    v.data_pointer = from.data;
+    from.data = nullptr;
+    freeblock(data);
+    if (shape) freeblock(shape);
+    pollsignals();
+    unwind(-1);
 }
 
 // Releases what the carrying left in the source block.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interp/elements.h"
+#include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 
@@ -12,9 +13,10 @@ constexpr int32_t TRANSPOSERANKS = 8;
 
 // One plane of a transposition: the operand's axis 0 against its last axis,
 // copied in tiles so that the reads along axis 0 and the writes along the
-// last axis both stay in cache.
+// last axis both stay in cache; `poll` hears of each tile.
+template <class POLL>
 void transposeplane(element* to, const element* from, int64_t rows, int64_t columns,
-                    int64_t fromstride, int64_t tostride) {
+                    int64_t fromstride, int64_t tostride, POLL& poll) {
     constexpr int64_t TILE = 16;
     for (int64_t i0 = 0; i0 < rows; i0 += TILE) {
         int64_t iend = std::min(i0 + TILE, rows);
@@ -22,6 +24,7 @@ void transposeplane(element* to, const element* from, int64_t rows, int64_t colu
             int64_t jend = std::min(j0 + TILE, columns);
             for (int64_t i = i0; i < iend; i++)
                 for (int64_t j = j0; j < jend; j++) to[i * tostride + j] = from[i + j * fromstride];
+            poll((iend - i0) * (jend - j0));
         }
     }
 }
@@ -30,7 +33,8 @@ void transposeplane(element* to, const element* from, int64_t rows, int64_t colu
 // order of the transposed array: result element (i(r-1), ..., i0) is operand
 // element (i0, ..., i(r-1)). The axes between the first and the last select
 // the planes, advanced as an odometer.
-void transposeinto(element* to, const element* from, const int64_t* s, int32_t r) {
+template <class POLL>
+void transposeinto(element* to, const element* from, const int64_t* s, int32_t r, POLL& poll) {
     int64_t fromstride[TRANSPOSERANKS];
     int64_t tostride[TRANSPOSERANKS];
     int64_t index[TRANSPOSERANKS] = {};
@@ -44,7 +48,7 @@ void transposeinto(element* to, const element* from, const int64_t* s, int32_t r
     int64_t tooffset = 0;
     for (int64_t p = 0; p < planes; p++) {
         transposeplane(to + tooffset, from + fromoffset, s[0], s[r - 1], fromstride[r - 1],
-                       tostride[0]);
+                       tostride[0], poll);
         for (int32_t k = 1; k < r - 1; k++) {
             fromoffset += fromstride[k];
             tooffset += tostride[k];
@@ -69,7 +73,10 @@ flow reverse_instruction(activation&, space* cell) {
     if (n <= 1) return NEXT;
     element* data = newelements(n);
     elementsource from = opensource(v);
-    for (uint32_t k = 0; k < n; k++) data[k] = from.data[n - 1 - k];
+    for (uint32_t k = 0; k < n;) {
+        for (uint32_t end = chunkend(k, n); k < end; k++) data[k] = from.data[n - 1 - k];
+        pollcopy(v, from, data);
+    }
     carriedall(from, data);
     closesource(from);
     v.data_pointer = data;
@@ -89,7 +96,14 @@ flow transpose_instruction(activation&, space* cell) {
     element* shape = newshape(r);
     for (int32_t k = 0; k < r; k++) shape[k].value.integer = s[r - 1 - k];
     elementsource from = opensource(v);
-    transposeinto(data, from.data, s, r);
+    int64_t copied = 0;
+    auto poll = [&](int64_t tile) {
+        copied += tile;
+        if (copied < SLICECHUNK) return;
+        copied = 0;
+        pollcopy(v, from, data, shape);
+    };
+    transposeinto(data, from.data, s, r, poll);
     carriedall(from, data);
     closesource(from);
     drop(v.shape_pointer);

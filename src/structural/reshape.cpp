@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
@@ -121,24 +122,31 @@ int refusecopies(const space& data, uint32_t count, bool growing) {
     return 0;
 }
 
-// Copies count elements, each with references of its own; while growing an
-// octonion gets a payload of its own. Out of storage, the copies made let go
-// again and read as nothing.
+// A copied element's references of its own; while growing an octonion
+// gets a payload of its own.
+void ownreferences(element& e, bool growing) {
+    if (growing && e.kind == OCTONION) {
+        double* payload = newoctonion();
+        std::memcpy(payload, e.value.octonion, 8 * sizeof(double));
+        e.value.octonion = payload;
+        take(e.name);
+    } else {
+        referencedataelems(&e, 1);
+    }
+}
+
+// Copies count elements, each with references of its own, a chunk at a
+// time, acting on an interrupt between two. Out of storage or interrupted,
+// the copies made let go again and read as nothing.
 void copyelements(element* to, const element* from, uint32_t count, bool growing, bool plain) {
-    std::memcpy(static_cast<void*>(to), from, count * sizeof(element));
-    if (plain) return;
     uint32_t i = 0;
     try {
-        for (; i < count; i++) {
-            element& e = to[i];
-            if (growing && e.kind == OCTONION) {
-                double* payload = newoctonion();
-                std::memcpy(payload, e.value.octonion, 8 * sizeof(double));
-                e.value.octonion = payload;
-                take(e.name);
-            } else {
-                referencedataelems(&e, 1);
-            }
+        while (i < count) {
+            uint32_t end = chunkend(i, count);
+            std::memcpy(static_cast<void*>(to + i), from + i, (end - i) * sizeof(element));
+            if (plain) i = end;
+            for (; i < end; i++) ownreferences(to[i], growing);
+            if (i < count) pollsignals();
         }
     } catch (...) {
         dereferencedataelems(to, i);

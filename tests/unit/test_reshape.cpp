@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tavrin/coprocessor.h"
+#include "tavrin/exception.h"
 #include "tavrin/structural.h"
 #include "test_fixtures.h"
 
@@ -223,6 +226,34 @@ TEST_F(Reshape, ACutReleasesTheRest) {
     EXPECT_EQ(data.flags, ISVECTOR | ISONEELEMENT | HASFILE);
     ASSERT_EQ(run(scalar(fileelement()), ints({0})), 0);
     EXPECT_EQ(data.flags, ISVECTOR | ISEMPTY);
+}
+
+// An interrupt noted while the data grow stops the growth between two
+// chunks of copies: the copies made let go again, and the data keep their
+// own elements, as before the call.
+TEST_F(Reshape, AnInterruptStopsALongGrowth) {
+    data = vec({sub(ints({1, 2})), integer(3)});
+    shape = ints({4 * SLICECHUNK});
+    space* holder = data.data_pointer[0].value.subarray;
+    std::string out, err;
+    bool unwound = false;
+    captured(out, err, [&] {
+        executionsignals();
+        std::raise(SIGINT);
+        try {
+            reshape(&data, &shape, &cell);
+        } catch (const unwinding&) {
+            unwound = true;
+        }
+    });
+    std::signal(SIGINT, SIG_DFL);
+    EXPECT_TRUE(unwound);
+    EXPECT_NE(out.find("** User interrupt. **"), std::string::npos);
+    EXPECT_FALSE(signalnoted());
+    ASSERT_EQ(data.elements, 2u);
+    EXPECT_EQ(data.data_pointer[0].value.subarray, holder);
+    EXPECT_EQ(blockcount(holder), 1);
+    EXPECT_EQ(data.data_pointer[1].value.integer, 3);
 }
 
 }  // namespace
