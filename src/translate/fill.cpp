@@ -36,15 +36,17 @@ static bool inspectline;
 space* yylex(space* area, space* cur, scope* names);
 void restartscanner(FILE* stream);
 
-// The next byte of the text or stream, EOF at its end.
+// The next byte of the text or stream, EOF at its end. A text ends at its
+// NUL; in a stream a NUL stands apart as a blank does, so that the lines
+// after it are still read.
 static int nextsourcebyte(FILE* stream) {
     if (ended) return EOF;
     int c;
     if (string)
-        c = *string++;
-    else
-        c = inputbyte(stream);
-    if (c == EOF || c == 0) {
+        c = *string ? *string++ : EOF;
+    else if ((c = inputbyte(stream)) == 0)
+        c = ' ';
+    if (c == EOF) {
         ended = true;
         return EOF;
     }
