@@ -7,11 +7,7 @@
 #include "scalar/monadic_frame.h"
 
 template <uint16_t OPCODE, monadic_worker_half WORKER, class UNIT, bool DEGREESSHOWN>
-struct AngleRule {
-    static constexpr uint16_t opcode = OPCODE;
-    static constexpr monadic_worker_half worker = WORKER;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct AngleRule : NumericRule<OPCODE, WORKER> {
 
     // A converted number loses NAMED alone; its one product counts 2.
     template <uint32_t K>

@@ -4,11 +4,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct ConjugateRule {
-    static constexpr uint16_t opcode = CONJUGATE;
-    static constexpr monadic_worker_half worker = vec_conjugate;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct ConjugateRule : NumericRule<CONJUGATE, vec_conjugate> {
 
     // Integers and reals are their own conjugates and stay whole; every
     // other kind keeps its first part and flips the rest, in any form.

@@ -8,11 +8,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct DirectionRule {
-    static constexpr uint16_t opcode = DIRECTION;
-    static constexpr monadic_worker_half worker = vec_direction;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
 
     // Values are stored cartesian in every form, so a polar value is scaled
     // like any other and keeps its form. A zero has no direction: nothing

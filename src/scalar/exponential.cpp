@@ -7,11 +7,7 @@
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"
 
-struct ExponentialRule {
-    static constexpr uint16_t opcode = EXPONENTIAL;
-    static constexpr monadic_worker_half worker = vec_exponential;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
 
     // Values are stored cartesian whatever their form, so a polar value is
     // raised by its stored parts and keeps its form.

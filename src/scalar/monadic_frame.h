@@ -26,6 +26,9 @@
 //                                                      // parts go to mc.octonion
 //   };
 //
+// A rule over every number that fails only on octonions may take its first
+// four traits from NumericRule<OPCODE, WORKER>.
+//
 // A tolerant function's top-level call repairs #CT and reads it once; the
 // job and every nested call carry that tolerance, so no worker and no nested
 // call reads the system variables.
@@ -45,6 +48,15 @@
 
 #include "scalar/frame_common.h"
 #include "tavrin/math.h"
+
+// The traits of a rule over every number whose kernels fail only on
+// octonions (a payload to allocate).
+template <uint16_t OPCODE, monadic_worker_half WORKER> struct NumericRule {
+    static constexpr uint16_t opcode = OPCODE;
+    static constexpr monadic_worker_half worker = WORKER;
+    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+};
 
 // What the kernels of one slice share with the frame.
 struct monadic_context {

@@ -8,11 +8,7 @@
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"
 
-struct NaturallogRule {
-    static constexpr uint16_t opcode = NATURALLOG;
-    static constexpr monadic_worker_half worker = vec_naturallog;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
 
     // Values are stored cartesian whatever their form, so a polar value is
     // taken by its stored parts and keeps its form. Integers and reals have

@@ -6,11 +6,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct PitimesRule {
-    static constexpr uint16_t opcode = PITIMES;
-    static constexpr monadic_worker_half worker = vec_pitimes;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct PitimesRule : NumericRule<PITIMES, vec_pitimes> {
 
     // Every part is multiplied, whatever the form, which the result keeps;
     // an octonion counts 4 operations, as its weight has it.

@@ -7,11 +7,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct ReciprocalRule {
-    static constexpr uint16_t opcode = RECIPROCAL;
-    static constexpr monadic_worker_half worker = vec_reciprocal;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
 
     // Values are stored cartesian in every form, so a polar value is
     // inverted like any other and keeps its form. Nothing tests for zero:

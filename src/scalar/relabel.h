@@ -7,11 +7,7 @@
 #include "scalar/monadic_frame.h"
 
 template <uint16_t OPCODE, monadic_worker_half WORKER, uint16_t CONVERTED, uint16_t RELABELLED>
-struct RelabelRule {
-    static constexpr uint16_t opcode = OPCODE;
-    static constexpr monadic_worker_half worker = WORKER;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct RelabelRule : NumericRule<OPCODE, WORKER> {
 
     // The attributes stay whole, a complex value's name too.
     template <uint32_t K>

@@ -2,11 +2,7 @@
 // of the monadic frame for it that its worker half links to.
 #include "scalar/rounding.h"
 
-struct TruncateRule {
-    static constexpr uint16_t opcode = TRUNCATE;
-    static constexpr monadic_worker_half worker = vec_Truncate;
-    static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
 
     // Every form is truncated by its stored parts and kept; -0.3 gives -0.0,
     // which is the integer 0.

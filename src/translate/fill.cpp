@@ -43,7 +43,7 @@ static int nextsourcebyte(FILE* stream) {
     if (ended) return EOF;
     int c;
     if (string)
-        c = *string ? *string++ : EOF;
+        c = *string++ ? string[-1] : EOF;
     else if ((c = inputbyte(stream)) == 0)
         c = ' ';
     if (c == EOF) {
