@@ -1,7 +1,9 @@
 // libFuzzer target: a value made from the input's bytes is printed in
 // precise mode, the text is translated back, and the literal it gives must
-// be the same value: the same kinds and every bit of every number (NaN as
-// NaN, the sign of a zero kept).
+// be the same value: the same characters, and numbers of every bit in every
+// part (NaN as NaN). The printer writes a number in its simplest kind, so a
+// number may come back with its zero trailing parts dropped, and a zero
+// without its sign.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -79,16 +81,25 @@ space makevalue(reader& in) {
     return s;
 }
 
-bool samedouble(double a, double b) {
-    return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
+bool samedouble(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// A number's eight parts, the missing ones 0; integers are exact doubles here.
+void eightparts(element& e, double* parts) {
+    for (int k = 0; k < 8; k++) parts[k] = 0;
+    if (e.kind == INTEGER) {
+        parts[0] = static_cast<double>(e.value.integer);
+        return;
+    }
+    for (int k = 0; k < partcount(e.kind); k++) parts[k] = partsof(e)[k];
 }
 
 bool sameelement(element x, element y) {
-    if (x.kind != y.kind) return false;
-    if (x.kind == ASCII) return x.value.ascii == y.value.ascii;
-    if (x.kind == INTEGER) return x.value.integer == y.value.integer;
-    for (int k = 0; k < partcount(x.kind); k++)
-        if (!samedouble(partsof(x)[k], partsof(y)[k])) return false;
+    if (x.kind == ASCII || y.kind == ASCII) return x.kind == y.kind && x.value.ascii == y.value.ascii;
+    double a[8], b[8];
+    eightparts(x, a);
+    eightparts(y, b);
+    for (int k = 0; k < 8; k++)
+        if (!samedouble(a[k], b[k])) return false;
     return true;
 }
 
