@@ -135,6 +135,14 @@ bool join_coprocessors();
 // poster repairs; the workers' errors are not reported again.
 void abandonjob();
 
+// Whether letting go of a long block of count elements would release
+// anything (a name, a payload, a holder, a stream), looked at by the idle
+// workers and the interpreter thread together: 1 when some element owns
+// something, 0 when none does, -1 when the look is not split (a job is
+// pending, there are no workers, a worker asks, the block is short).
+constexpr uint32_t SCANSPLIT = 1u << 17;
+int splitownerscan(const element* data, uint32_t count);
+
 // The generator seed that SEED takes from its operand: the low 32 bits,
 // unsigned, of the integer or of the real times 1e6 truncated.
 uint32_t seedof(const space& value);

@@ -40,6 +40,9 @@ void dereferencepoint(space* s);
 // terminator's shape block.
 void referencefun(space* code);
 void dereferencefun(space* code);
+// Whether letting the element go releases anything: every kind but the
+// plain numbers and characters may own blocks, and those their name.
+bool letsgo(const element& e);
 // What count elements own.
 void referencedataelems(element* elements, uint32_t count);
 void dereferencedataelems(element* elements, uint32_t count);

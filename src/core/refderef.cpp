@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/symtab.h"
@@ -214,8 +215,10 @@ template <bool Check> bool releaseelements(element* elements, uint32_t count, bo
 
 template <bool Check> bool releasedata(element*& block, uint32_t count, bool strict) {
     if (!goes<Check>(block)) return true;
-    // The check pass looks only where an element may own blocks.
-    bool ok = (Check && !strict) || releaseelements<Check>(block, count, strict);
+    // The check pass looks only where an element may own blocks; a long
+    // block whose split look finds nothing to let go needs no walk.
+    bool ok = (Check && !strict) || (!Check && !strict && splitownerscan(block, count) == 0) ||
+              releaseelements<Check>(block, count, strict);
     letgo<Check>(block);
     return ok;
 }
@@ -258,6 +261,8 @@ template <bool Check> bool releasespace(space& s) {
 }
 
 }  // namespace
+
+bool letsgo(const element& e) { return e.kind < ASCII || e.kind > QUATERNION || ownsname(e); }
 
 void referencepoint(space* s) {
     if (!s) return;

@@ -222,6 +222,35 @@ void makeslots(uint32_t slots) {
     cpus = processors = slots;
 }
 
+// ---------------------------------------------------------- owner scans
+ownerscan scanning;
+
+void scanslice(uint32_t slot) {
+    uint64_t n = scanning.count, p = scanning.slots;
+    auto lo = static_cast<uint32_t>(n * slot / p), hi = static_cast<uint32_t>(n * (slot + 1) / p);
+    for (uint32_t i = lo; i < hi; i++)
+        if (letsgo(scanning.data[i])) {
+            scanning.owners.store(true, std::memory_order_relaxed);
+            return;
+        }
+}
+
+// The workers are idle whenever no job is pending: the join has waited for
+// every one, also while it lets go of what the job parked.
+int splitownerscan(const element* data, uint32_t count) {
+    uint32_t slots = std::min(processors, running);
+    if (thisslot != 0 || pending || slots < 2 || count < SCANSPLIT) return -1;
+    scanning.data = data;
+    scanning.count = count;
+    scanning.slots = slots;
+    scanning.owners.store(false, std::memory_order_relaxed);
+    for (uint32_t k = slots; k-- > 1;) sem_post(&coprocess[k]);
+    scanslice(0);
+    for (uint32_t k = slots; k-- > 1;) semwait(&mainprocess[k]);
+    scanning.data = nullptr;
+    return scanning.owners.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 // Worker threads have the asynchronous signals blocked: they inherit the
 // mask from the creating thread, so none finds them unblocked.
 static void blockasyncsignals(sigset_t* previous) {

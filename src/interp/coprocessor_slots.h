@@ -4,12 +4,24 @@
 
 #include <semaphore.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "tavrin/space.h"
 
 extern sem_t* coprocess;    // start, one per slot (slot 0 unused)
 extern sem_t* mainprocess;  // finish
+
+// The owner scan the workers take part in; none while `data` is null.
+struct ownerscan {
+    const element* data = nullptr;
+    uint32_t count = 0;
+    uint32_t slots = 0;
+    std::atomic<bool> owners{false};
+};
+extern ownerscan scanning;
+// Looks at the slot's share of the scanned block.
+void scanslice(uint32_t slot);
 
 // Waits on a semaphore, through interruptions.
 void semwait(sem_t* semaphore);

@@ -71,6 +71,11 @@ void vector_coprocessor(uint32_t slot) {
     SEED_PRNGS(slot, &self.prng, -1);
     for (;;) {
         semwait(&coprocess[slot]);
+        if (scanning.data) {
+            scanslice(slot);
+            sem_post(&mainprocess[slot]);
+            continue;
+        }
         const coprocessor_record& job = to_coprocessors;
         self.instruction = job.instruction;
         if (!self.instruction) continue;  // nothing to do, and no answer

@@ -122,6 +122,37 @@ TEST(Slots, StartEndAndRelease) {
     EXPECT_EQ(cpus, 1u);
 }
 
+// The look for elements that own something, split over idle workers: any
+// slot's share may hold the one that does; a quaternion's parts lie where a
+// name would, and are no name.
+TEST(Slots, OwnerScanFindsWhatWouldBeLetGo) {
+    makeslots(4);
+    ASSERT_EQ(startcoprocessors(), 4u);
+    std::vector<element> block(SCANSPLIT);
+    for (element& e : block) e.kind = INTEGER;
+    EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 0);
+    EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT - 1), -1) << "too short to split";
+    char name[] = "#PI";
+    for (uint32_t at : {0u, SCANSPLIT / 2, SCANSPLIT - 1}) {
+        SCOPED_TRACE(at);
+        element plain = block[at];
+        block[at].attributes = NAMED;
+        block[at].name = name;
+        EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 1);
+        block[at] = plain;
+        block[at].kind = SUBARRAY;
+        EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 1);
+        block[at].kind = QUATERNION;
+        block[at].attributes = NAMED;
+        block[at].quaternion[0] = 1.0;
+        EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 0);
+        block[at] = plain;
+    }
+    endcoprocessors();
+    EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), -1) << "no workers";
+    releaseslots();
+}
+
 // The settings read a one-element integer from the top and pop it.
 struct setting {
     uint16_t opcode;
