@@ -16,22 +16,6 @@
 #include "tavrin/structural.h"
 #include "bench_cells.h"
 
-// 1 .. n by INTERVAL; the reals are those plus one half.
-static space filled(uint32_t n, bool reals) {
-    space intervalcell = operator_cell(INTERVAL), addcell = operator_cell(ADD);
-    sp = stack;
-    *++sp = makeinteger(n);
-    interval(&sp, &intervalcell, quads);
-    if (reals) {
-        *++sp = makereal(0.5);
-        add(&sp, &addcell, quads, 0);
-    }
-    wait_for_coprocessors();
-    space v = *sp;
-    sp = stack;
-    return v;
-}
-
 // The seconds of each timed addition of 1 (or of 0.5 to reals) to the
 // vector, in place and with the join; the first run only warms up. The sum
 // lands in the vector's block.

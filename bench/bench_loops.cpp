@@ -17,21 +17,6 @@
 #include "tavrin/structural.h"
 #include "bench_cells.h"
 
-// 1 .. n, as integers or, plus one half, as reals.
-static space filled(uint32_t n, bool reals) {
-    space intervalcell = operator_cell(INTERVAL), addcell = operator_cell(ADD);
-    sp = stack;
-    *++sp = makeinteger(n);
-    interval(&sp, &intervalcell, quads);
-    if (reals) {
-        *++sp = makereal(0.5);
-        add(&sp, &addcell, quads, 0);
-    }
-    space v = *sp;
-    sp = stack;
-    return v;
-}
-
 using dyadic = void (*)(space**, space*, space*, int);
 
 struct row {
