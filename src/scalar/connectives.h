@@ -114,12 +114,9 @@ template <Connective C> struct ConnectiveRule {
             return integerreal(a, b, out, pc);
         } else {
             constexpr uint32_t K = KA > KB ? KA : KB;
-            constexpr int narrow = parts<KA> < parts<KB> ? parts<KA> : parts<KB>;
-            double x[parts<KA>], y[parts<KB>], w[parts<K>] = {};
-            truthparts<KA>(a, x);
-            truthparts<KB>(b, y);
-            for (int i = 0; i < narrow; i++) w[i] = combine(x[i], y[i]);
-            pc.flops += narrow + weight<KA < KB ? KA : KB>();
+            double w[parts<K>] = {};
+            auto degrees = [](double x, double y) { return combine(x, y); };
+            pc.flops += combineparts<KA, KB>(a, b, w, degrees) + weight<KA < KB ? KA : KB>();
             out.kind = K;
             writeparts<K>(out, w, pc.octonion);
             out.form = KA == QUATERNION && KB == QUATERNION ? quaternionform(pc) : uint16_t{FORM_LOGICAL};

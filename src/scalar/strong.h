@@ -61,12 +61,8 @@ template <Strong C> struct StrongRule {
             return HASINTEGER;
         } else {
             constexpr uint32_t K = KL > KR ? KL : KR;
-            constexpr int narrow = parts<KL> < parts<KR> ? parts<KL> : parts<KR>;
-            double a[parts<KL>], b[parts<KR>], w[parts<K>] = {};
-            truthparts<KL>(l, a);
-            truthparts<KR>(r, b);
-            for (int i = 0; i < narrow; i++) w[i] = combine(a[i], b[i]);
-            pc.flops += narrow;
+            double w[parts<K>] = {};
+            pc.flops += combineparts<KL, KR>(l, r, w, combine);
             result.kind = K;
             result.form = form(KL, KR, pc);
             writeparts<K>(result, w, pc.octonion);

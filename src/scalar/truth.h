@@ -24,6 +24,19 @@ template <uint32_t K> inline void truthparts(const element& e, double* p) {
     }
 }
 
+// Combines the truth degrees of the first parts that both numbers have, part
+// by part, into w (whose other parts the caller has cleared); returns how
+// many parts it combined.
+template <uint32_t KA, uint32_t KB, class F>
+inline int combineparts(const element& a, const element& b, double* w, F combine) {
+    constexpr int narrow = parts<KA> < parts<KB> ? parts<KA> : parts<KB>;
+    double x[parts<KA>], y[parts<KB>];
+    truthparts<KA>(a, x);
+    truthparts<KB>(b, y);
+    for (int i = 0; i < narrow; i++) w[i] = combine(x[i], y[i]);
+    return narrow;
+}
+
 // A bit pattern is true unless it is all zeros; other characters are true
 // above the blank.
 inline bool charactertruth(unsigned char c, bool binary) { return binary ? c != 0 : c > 0x20; }
