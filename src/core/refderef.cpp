@@ -217,7 +217,7 @@ template <bool Check> bool releasedata(element*& block, uint32_t count, bool str
     if (!goes<Check>(block)) return true;
     // The check pass looks only where an element may own blocks; a long
     // block whose split look finds nothing to let go needs no walk.
-    bool ok = (Check && !strict) || (!Check && !strict && splitownerscan(block, count) == 0) ||
+    bool ok = (!strict && (Check || splitownerscan(block, count) == 0)) ||
               releaseelements<Check>(block, count, strict);
     letgo<Check>(block);
     return ok;

@@ -144,6 +144,13 @@ static void checktolerance() {
     }
 }
 
+// A home entry about to be named marks its page; a chained one lies in a
+// block of its own, behind a home entry that is named already.
+static void markpage(symbol* table, const symbol* entry) {
+    if (entry >= table && entry < table + tablesize(table))
+        pagemarks(table)[(entry - table) / PAGEENTRIES] = 1;
+}
+
 static symbol* findorinsert(symbol* table, char* name) {
     if (!name) return nullptr;
     nameview view = counted(name);
@@ -164,8 +171,7 @@ static symbol* findorinsert(symbol* table, char* name) {
     holder->rank = RANK_ADDRESS;
     makeempty(successor, table[0].marker);
     take(name);
-    size_t size = tablesize(table);
-    if (entry >= table && entry < table + size) pagemarks(table)[(entry - table) / PAGEENTRIES] = 1;
+    markpage(table, entry);
     *entry = symbol{name, holder, successor, table[0].marker};
     return entry;
 }

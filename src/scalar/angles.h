@@ -8,7 +8,6 @@
 
 template <uint16_t OPCODE, monadic_worker_half WORKER, class UNIT, bool DEGREESSHOWN>
 struct AngleRule : NumericRule<OPCODE, WORKER> {
-
     // A converted number loses NAMED alone; its one product counts 2.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {

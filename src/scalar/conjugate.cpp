@@ -5,7 +5,6 @@
 #include "tavrin/scalar.h"
 
 struct ConjugateRule : NumericRule<CONJUGATE, vec_conjugate> {
-
     // Integers and reals are their own conjugates and stay whole; every
     // other kind keeps its first part and flips the rest, in any form.
     template <uint32_t K>

@@ -9,7 +9,6 @@
 #include "tavrin/scalar.h"
 
 struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
-
     // Values are stored cartesian in every form, so a polar value is scaled
     // like any other and keeps its form. A zero has no direction: nothing
     // tests for it, and every component comes out NaN.

@@ -8,7 +8,6 @@
 #include "tavrin/scalar.h"
 
 struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
-
     // Values are stored cartesian whatever their form, so a polar value is
     // raised by its stored parts and keeps its form.
     template <uint32_t K>

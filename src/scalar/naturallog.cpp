@@ -9,7 +9,6 @@
 #include "tavrin/scalar.h"
 
 struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
-
     // Values are stored cartesian whatever their form, so a polar value is
     // taken by its stored parts and keeps its form. Integers and reals have
     // no complex logarithm: 0 gives -infinity, a negative number NaN.

@@ -7,7 +7,6 @@
 #include "tavrin/scalar.h"
 
 struct PitimesRule : NumericRule<PITIMES, vec_pitimes> {
-
     // Every part is multiplied, whatever the form, which the result keeps;
     // an octonion counts 4 operations, as its weight has it.
     template <uint32_t K>

@@ -8,7 +8,6 @@
 #include "tavrin/scalar.h"
 
 struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
-
     // Values are stored cartesian in every form, so a polar value is
     // inverted like any other and keeps its form. Nothing tests for zero:
     // IEEE arithmetic gives the infinities and NaNs.

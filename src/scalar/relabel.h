@@ -8,7 +8,6 @@
 
 template <uint16_t OPCODE, monadic_worker_half WORKER, uint16_t CONVERTED, uint16_t RELABELLED>
 struct RelabelRule : NumericRule<OPCODE, WORKER> {
-
     // The attributes stay whole, a complex value's name too.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {

@@ -3,7 +3,6 @@
 #include "scalar/rounding.h"
 
 struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
-
     // Every form is truncated by its stored parts and kept; -0.3 gives -0.0,
     // which is the integer 0.
     template <uint32_t K>

@@ -41,11 +41,8 @@ void restartscanner(FILE* stream);
 // after it are still read.
 static int nextsourcebyte(FILE* stream) {
     if (ended) return EOF;
-    int c;
-    if (string)
-        c = *string++ ? string[-1] : EOF;
-    else if ((c = inputbyte(stream)) == 0)
-        c = ' ';
+    int c = string ? *string++ : inputbyte(stream);
+    if (c == 0) c = string ? EOF : ' ';
     if (c == EOF) {
         ended = true;
         return EOF;
