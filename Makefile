@@ -1,16 +1,19 @@
-# make run   builds the interpreter and starts it
+# make run   builds the interpreter alone and starts it
 # make test  builds every configuration and runs every test
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build configure deps bench fuzz clean
 
-run: build
+run: configure
+	cmake --build build -j$(JOBS) --target tavrin
 	./build/tavrin
 
-build: deps
-	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+build: configure
 	cmake --build build -j$(JOBS)
+
+configure: deps
+	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
 
 test: build
 	cd build && ctest --output-on-failure -j$(JOBS)

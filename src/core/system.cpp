@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdarg>
 
+#include "core/build_description.h"
 #include "tavrin/exception.h"
 #include "tavrin/printer.h"
 
@@ -28,8 +29,7 @@ char* version() {
 }
 
 char* system_architecture() {
-    return formatted("%s at %s with\n %s", TAVRIN_PLATFORM, TAVRIN_BUILD_TIME,
-                     TAVRIN_COMPILE_COMMAND);
+    return formatted("%s at %s with\n %s", build_platform, build_time, build_compile_command);
 }
 
 namespace {
