@@ -46,7 +46,9 @@ fuzz() {
         -max_total_time="$seconds" -artifact_prefix="$findings/$target/" "$@" \
         "$corpus/$target" 2>&1 | tee "$log"
     local rate crashes leaks
-    rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$')
+    # the executions and seconds of the last status line
+    rate=$(sed -n 's/^#\([0-9]*\):.* time: \([0-9]*\)s.*/\1 \2/p' "$log" | tail -n 1 |
+        awk '$2 > 0 { printf "%d", $1 / $2 }')
     kept=$(($(count "$findings/$target" 'timeout-*') + $(count "$findings/$target" 'slow-unit-*')))
     crashes=$(count "$findings/$target" 'crash-*')
     leaks=$(count "$findings/$target" 'leak-*')
