@@ -388,7 +388,6 @@ static void makecontext() {
     ct.name = stringdup("#CT");
     ct.value.real = 1e-15;
     makesystemvariable(QUAD_CT, HASREAL, ct);
-
 }
 
 static void startthreads() {
