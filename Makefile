@@ -31,7 +31,8 @@ bench: deps
 	bench/run.sh build-bench
 
 # make fuzz  builds the libFuzzer targets with clang and runs each for
-#            FUZZ_SECONDS (default 60); not part of make test
+#            FUZZ_SECONDS (default 60), keeping what it finds in
+#            build-fuzz/fuzz-findings; not part of make test
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DSANITIZE=fuzzer $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target fuzz_sentences fuzz_precise

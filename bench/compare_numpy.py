@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Times whole processes of the interpreter, serially and at -c8, beside the
-same work in numpy, and prints one table in nanoseconds per element.
+"""Times the interpreter, serially and at -c8, beside the same work in numpy,
+and prints one table in nanoseconds per element.
 
-Each measurement is a process that runs the set-up and then the work R
-times, less a process that runs the set-up alone (start-up and set-up
-subtracted), divided by R times the element count; the best of a few runs.
+A process runs the set-up once and then RUNS timed blocks: each reads the
+process's own clock (the interpreter's TIME, numpy's time.perf_counter),
+does the work REPEATS[n] times and reads the clock again. The fastest block
+counts, divided by REPEATS[n] times the element count; start-up and set-up
+lie outside every block, so no subtraction can make a figure zero or less.
+Start-up has a row of its own: the whole process of a one-line sentence.
 A row whose function reports 993 says it is not built yet.
 
 Usage: compare_numpy.py PATH-TO-tavrin
@@ -15,9 +18,13 @@ import sys
 import time
 
 SIZES = (10**6, 10**7)
-REPEATS = {10**6: 100, 10**7: 10}  # work sentences per process
-RUNS = 3  # processes per measurement; the fastest counts
+REPEATS = {10**6: 100, 10**7: 10}  # work sentences per timed block
+RUNS = 3  # timed blocks per process; the fastest counts
 PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+
+# A timed block of the interpreter prints its seconds: TIME is a Julian date.
+BLOCK_START = "TIME @start SET .\n"
+BLOCK_END = "TIME start - 86400 * .\nDISCARD .\n"
 
 REALS = "{n} INTERVAL 0.5 + @x SET .\n{n} INTERVAL 0.25 + @y SET .\n"
 REALS_NUMPY = "x = np.arange(1, {n} + 1) + 0.5\ny = np.arange(1, {n} + 1) + 0.25\n"
@@ -49,34 +56,52 @@ def numpy_environment():
     return env
 
 
-def seconds(command, text, env=None, runs=RUNS):
-    """The wall time of the fastest of a few processes, and the last one's
-    standard error."""
-    fastest, errors = float("inf"), ""
-    for _ in range(runs):
-        start = time.perf_counter()
-        done = subprocess.run(command, input=text.encode(), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, env=env)
-        fastest = min(fastest, time.perf_counter() - start)
-        errors = done.stderr.decode(errors="replace")
-    return fastest, errors
+def run(command, text, env=None):
+    """The standard output and error of a process given text as input."""
+    done = subprocess.run(command, input=text.encode(), capture_output=True, env=env)
+    return done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
 
 
-def per_element(command, setup, body, n, env=None):
-    """Nanoseconds per element of a body that does the work REPEATS[n]
-    times, or what the process reported on standard error."""
-    base, _ = seconds(command, setup, env)
-    total, errors = seconds(command, setup + body, env)
+def printed_numbers(output):
+    """The lines of the output that are numbers, as numbers."""
+    numbers = []
+    for line in output.splitlines():
+        try:
+            numbers.append(float(line))
+        except ValueError:
+            pass
+    return numbers
+
+
+def per_element(command, text, n, env=None):
+    """Nanoseconds per element of the fastest timed block of the process,
+    or what the process reported on standard error."""
+    output, errors = run(command, text, env)
     if errors.strip():
         return errors
-    return max(total - base, 0.0) / (REPEATS[n] * n) * 1e9
+    blocks = printed_numbers(output)
+    if len(blocks) != RUNS:
+        return f"printed {len(blocks)} timings, not {RUNS}"
+    return min(blocks) / (REPEATS[n] * n) * 1e9
+
+
+def tavrin_text(setup, work, n):
+    block = BLOCK_START + (work.format(n=n) + "\n") * REPEATS[n] + BLOCK_END
+    return setup.format(n=n) + block * RUNS
+
+
+def numpy_text(setup, work, n):
+    return ("import time\nimport numpy as np\n" + setup.format(n=n) +
+            f"for _ in range({RUNS}):\n"
+            "    start = time.perf_counter()\n"
+            f"    for _ in range({REPEATS[n]}):\n"
+            f"        {work.format(n=n)}\n"
+            "    print(time.perf_counter() - start)\n")
 
 
 def refusal(command, setup, work):
     """What a small run of the row reports on standard error ("" when none)."""
-    done = subprocess.run(command, input=(setup + work).encode(), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE)
-    errors = done.stderr.decode(errors="replace")
+    _, errors = run(command, setup + work)
     if "993 -" in errors:
         return "not built yet (993)"
     lines = [line for line in errors.splitlines() if line.strip()]
@@ -99,8 +124,14 @@ def ratio(ours, theirs):
     return "-"
 
 
-def startup_ms(command, runs=20):
-    fastest, _ = seconds(command, "1 2 + .\n", runs=runs)
+def startup_ms(command, text, env=None, runs=20):
+    """The wall time of the fastest of a few whole processes, in ms."""
+    fastest = float("inf")
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, input=text.encode(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=env)
+        fastest = min(fastest, time.perf_counter() - start)
     return fastest * 1e3
 
 
@@ -109,8 +140,8 @@ def main():
         sys.exit(__doc__)
     tavrin = sys.argv[1]
     numpy = have_numpy()
-    print(f"Whole processes, ns per element, start-up and set-up subtracted "
-          f"(best of {RUNS}); processors: {os.cpu_count()}")
+    print(f"ns per element, timed inside each process around the repeated work "
+          f"(best of {RUNS} blocks); processors: {os.cpu_count()}")
     print()
     print("| work | N | Tavrin serial | Tavrin -c8 | numpy | serial / numpy | -c8 / numpy |")
     print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
@@ -122,22 +153,28 @@ def main():
             if why:
                 print(f"| {name} | {power} | {why} | | | | |")
                 continue
-            s, w = setup.format(n=n), work.format(n=n) + "\n"
-            serial = per_element([tavrin, "-q"], s, w * REPEATS[n], n)
-            parallel = per_element([tavrin, "-q", "-c8"], s, w * REPEATS[n], n)
+            text = tavrin_text(setup, work, n)
+            serial = per_element([tavrin, "-q"], text, n)
+            parallel = per_element([tavrin, "-q", "-c8"], text, n)
             theirs = "numpy is not installed"
             if numpy:
-                script = "import numpy as np\n" + numpy_setup.format(n=n)
-                loop = f"for _ in range({REPEATS[n]}):\n    {numpy_work.format(n=n)}\n"
-                theirs = per_element([PYTHON, "-"], script, loop, n, numpy_environment())
+                theirs = per_element([PYTHON, "-"], numpy_text(numpy_setup, numpy_work, n), n,
+                                     numpy_environment())
             cells = [figure(serial), figure(parallel),
                      figure(theirs) if numpy else theirs,
                      ratio(serial, theirs), ratio(parallel, theirs)]
             print(f"| {name} | {power} | " + " | ".join(cells) + " |", flush=True)
+    serial = startup_ms([tavrin, "-q"], "1 2 + .\n")
+    parallel = startup_ms([tavrin, "-q", "-c8"], "1 2 + .\n")
+    theirs = "numpy is not installed"
+    if numpy:
+        theirs = startup_ms([PYTHON, "-"], "import numpy as np\nprint(np.int64(1) + 2)\n",
+                            numpy_environment())
+    cells = [figure(serial), figure(parallel), figure(theirs) if numpy else theirs,
+             ratio(serial, theirs), ratio(parallel, theirs)]
+    print("| start-up and one sentence, ms per process | 1 | " + " | ".join(cells) + " |")
     print()
-    print(f"Start-up and a one-line sentence: {startup_ms([tavrin, '-q']):.1f} ms serially, "
-          f"{startup_ms([tavrin, '-q', '-c8']):.1f} ms at -c8; a process that does nothing "
-          f"(/bin/true): {startup_ms(['/bin/true']):.1f} ms")
+    print(f"A process that does nothing (/bin/true): {startup_ms(['/bin/true'], ''):.1f} ms")
 
 
 if __name__ == "__main__":

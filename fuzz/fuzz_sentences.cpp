@@ -1,7 +1,8 @@
 // libFuzzer target: the input is program text, translated and run end to end
-// by the interpreter, in a scratch working directory of its own. A fault
-// that the interpreter catches and reports (a segmentation violation turned
-// into an unwind) is a crash here.
+// by the interpreter, in a scratch working directory of its own (under
+// TMPDIR). A fault that the interpreter catches and reports (a segmentation
+// violation turned into an unwind) is a crash here. Every input is a whole
+// session, which starts from the state of a new process.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,8 +18,14 @@
 
 #include "tavrin/exception.h"
 #include "tavrin/main.h"
+#include "tavrin/space.h"
 
 namespace {
+
+// Refusing larger blocks keeps the work of one value to a moment: a literal
+// or function may ask for billions of elements, which a user may wait for
+// but a fuzzer cannot.
+constexpr size_t MOSTBYTES = size_t{16} << 20;
 
 std::atomic<long> started{0};  // start of the running input in ms, 0 between inputs
 
@@ -46,8 +53,10 @@ void emptydirectory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/tavrin-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) abort();
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavrin-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) abort();
+    setblocklimit(MOSTBYTES);
     setenv("EDITOR", "true", 1);  // EDIT must not wait for a person
     std::thread(watchdog).detach();
     return 0;
@@ -59,8 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!input) return 0;
     FILE* console = stdin;
     stdin = input;
-    endprocess = 0;
-    violations = 0;
     char name[] = "tavrin", quiet[] = "-q";
     char* argv[] = {name, quiet, nullptr};
     started.store(now());

@@ -59,4 +59,10 @@ void timingreport(FILE* out, const reportfigures& figures);
 // "--- Spent: ..." for the seconds since start-up.
 void spentline(FILE* out, double seconds);
 
+// Puts the process-wide state back to what a new process starts with: the
+// settings, the marks of errors, interrupts, tracing and stepping, the
+// counters and the stack. Every start-up begins with it, so a session run
+// after another in the same process starts as the first did.
+void resetinterpreter();
+
 int tavrin_main(int argc, char** argv);

@@ -267,6 +267,10 @@ blockcachefigures blockcache();
 void setblockcachelimit(size_t bytes);
 // Gives every cached block back to the system.
 void releaseblockcache();
+// A block larger than this many bytes is refused as the system refuses one;
+// there is no bound unless one is set (the fuzzing harness sets one, so
+// that no input may ask for more work than it can do in a moment).
+void setblocklimit(size_t bytes);
 
 // Live-block accounting for leak tests.
 int64_t liveblocks();

@@ -186,7 +186,12 @@ static void* smallblock(size_t total, bool zeroed) {
     return raw;
 }
 
+static std::atomic<size_t> blocklimit{SIZE_MAX};
+
+void setblocklimit(size_t bytes) { blocklimit.store(bytes, std::memory_order_relaxed); }
+
 static void* allocate(size_t bytes, bool zeroed) {
+    if (bytes > blocklimit.load(std::memory_order_relaxed)) return nullptr;
     size_t total = sizeof(block_header) + bytes;
     void* raw = islarge(bytes) ? largeblock(total, zeroed) : smallblock(total, zeroed);
     if (!raw) return nullptr;

@@ -14,6 +14,7 @@
 #include "tavrin/exception.h"
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
+#include "tavrin/handlers.h"
 #include "tavrin/machine.h"
 #include "tavrin/main.h"
 #include "tavrin/math.h"
@@ -299,6 +300,21 @@ static int optionsexit(const optionscan& scan, const char* program) {
 }
 
 // ------------------------------------------------------------ start-up
+void resetinterpreter() {
+    defaultoptions();
+    A_Problem = 0;
+    endprocess = 0;
+    PrintOut = 0;
+    violations = 0;
+    stepping = 0;
+    Trace = Step = inspecting = 0;
+    verbs = operators = operations = flopos = 0;
+    prevtime = duration = 0;
+    for (timing_record& r : InstructionTiming) r = timing_record{};
+    sp = stack;
+    stacktop = stacklimit;
+}
+
 static void setslots() {
     uint32_t slots = slotcount();
     if (processors == 0) thrds = 1;
@@ -372,10 +388,6 @@ static void makecontext() {
     ct.name = stringdup("#CT");
     ct.value.real = 1e-15;
     makesystemvariable(QUAD_CT, HASREAL, ct);
-
-    for (timing_record& r : InstructionTiming) r = timing_record{};
-    sp = stack;
-    A_Problem = 0;
 }
 
 static void startthreads() {
@@ -489,7 +501,7 @@ static void finish() {
 }
 
 int tavrin_main(int argc, char** argv) {
-    defaultoptions();
+    resetinterpreter();
     prepareaddressnames();
     optionscan scan = scanoptions(argc, argv);
     if (scan.outcome != OPTIONS_RUN) return optionsexit(scan, argc > 0 ? argv[0] : "tavrin");
@@ -499,7 +511,6 @@ int tavrin_main(int argc, char** argv) {
     MIN_PARALLEL = 1001 * static_cast<int32_t>(processors);
     if (processors >= 2) startthreads();
     SEED_PRNGS(0, &prngs_seed, -1);
-    verbs = 0;
 
     sentenceloop();
     finish();

@@ -106,6 +106,19 @@ TEST_F(BlockCache, ReleaseEmptiesIt) {
     EXPECT_EQ(blockcache().bytes, 0u);
 }
 
+// The bound on one block, small or large, refuses only what exceeds it.
+TEST_F(BlockCache, BoundOnOneBlockRefusesLargerOnes) {
+    for (size_t bound : {size_t{100}, 4 * MiB}) {
+        setblocklimit(bound);
+        void* within = trynewblock(bound);
+        void* beyond = trynewblock(bound + 1);
+        setblocklimit(SIZE_MAX);
+        EXPECT_NE(within, nullptr) << bound;
+        EXPECT_EQ(beyond, nullptr) << bound;
+        drop(within);
+    }
+}
+
 size_t addressspace() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
