@@ -288,55 +288,73 @@ double alternating(double power) {
     if (std::isinf(power)) return NaN();
     return std::fmod(power, 2.0) == 0 ? 1.0 : -1.0;
 }
+
+// A long product carried as f + e, e gathering what the roundings of f
+// lose, so that a hundred and seventy factors stay within an ulp or two.
+struct longproduct {
+    double f = 1, e = 0;
+    void times(double y) {
+        double p = f * y;
+        e = std::isinf(p) ? 0 : std::fma(f, y, -p) + e * y;
+        f = p;
+    }
+    double value() const { return f + e; }
+};
 }  // namespace
 
 double factor(double x) {
     aplerr = 0;
     if (std::isnan(x)) return x;
     if (x == 0 || x == 1) return 1;
-    double f, y;
+    longproduct p;
+    double y = x;
     if (x < 0) {
         if (integral(x)) {  // the upward product would reach 0
             aplerr = 36;
             return -0.0;
         }
-        double p = 1;
-        y = x;
         do {
             y += 1;
-            p *= y;
-        } while (y < 0 && !std::isinf(p));
+            p.times(y);
+        } while (y < 0 && !std::isinf(p.f));
         if (y < 0) {
             // An infinite product stays infinite; only the sign of the
             // remaining negative factors matters.
             double remaining = std::floor(-y);
-            if (std::fmod(remaining, 2.0) != 0) p = -p;
+            if (std::fmod(remaining, 2.0) != 0) p.f = -p.f;
             y += remaining + 1;
         }
-        f = 1 / p;
-    } else {
-        if (x > 171) return INF;  // 171! already overflows
-        f = x;
-        y = x - 1;
-        if (x > 2) {
-            while (y > 1) {
-                f *= y;
-                y -= 1;
-            }
-        }
-        if (y == 1) return f;
+        return rationalfactorial(y) / p.value();
     }
-    return f * rationalfactorial(y);
+    if (x > 171) return INF;  // 171! already overflows
+    // The approximation is taken between 0 and 1, away from its pole at -1.
+    while (y > 1) {
+        p.times(y);
+        y -= 1;
+    }
+    if (y == 1) return p.value();
+    return p.value() * rationalfactorial(y);
 }
 
 namespace {
 // C(n, k) for integral n >= k >= 0, as the running quotient over the smaller
-// of k and n - k, so that every partial result is itself a binomial.
+// of k and n - k, so that every partial result is itself a binomial. The
+// partial binomials only grow: they are exact integers while they fit 64
+// bits, so that every result a double holds is exact and the rest rounded
+// once; doubles carry on past that.
 double binomialquotient(double n, double k) {
     double steps = std::min(k, n - k);
     if (steps > 1100) return INF;  // at least C(2200, 1100), far beyond a double
+    auto count = static_cast<uint64_t>(steps);
+    uint64_t i = 0;
     double r = 1;
-    for (double i = 0; i < steps; i++) r = r * (n - i) / (i + 1);
+    if (n < 0x1p53) {  // n - i stays exact
+        auto top = static_cast<uint64_t>(n);
+        unsigned __int128 b = 1;
+        for (; i < count && b >> 64 == 0; i++) b = b * (top - i) / (i + 1);
+        r = static_cast<double>(b);
+    }
+    for (; i < count; i++) r = r * (n - static_cast<double>(i)) / static_cast<double>(i + 1);
     return r;
 }
 

@@ -55,18 +55,20 @@ complexvalue square(complexvalue z, double& flops) {
     return {infinitenan(z.re * z.re - z.im * z.im), infinitenan((z.re + z.re) * z.im)};
 }
 
+// What the root step counts for u + iv.
+double rootweight(double u, double v) {
+    if (v == 0) return u > 0 ? 3 : 4;
+    return u == 0 ? 5 : 14;
+}
+
 // The square root of u + iv, the half-angle sine and cosine flushed.
 complexvalue root(double u, double v, double& flops) {
+    flops += rootweight(u, v);
     if (v == 0) {
-        if (u > 0) {
-            flops += 3;
-            return {std::sqrt(u), 0.0};
-        }
-        flops += 4;
+        if (u > 0) return {std::sqrt(u), 0.0};
         return {0.0, std::sqrt(std::fabs(u))};
     }
     if (u == 0) {
-        flops += 5;
         if (v > 0) {
             double t = std::sqrt(v * 0.5);
             return {t, t};
@@ -74,83 +76,238 @@ complexvalue root(double u, double v, double& flops) {
         double t = std::sqrt(v * (-0.5));
         return {t, -t};
     }
-    flops += 14;
     double k = std::sqrt(std::sqrt(u * u + v * v));
     double s, c;
     sincos(std::atan2(v, u) * 0.5, &s, &c);
     return {flushed(c) * k, flushed(s) * k};
 }
 
-// The logarithm of p + iq; a negative real has the angle +pi.
-complexvalue logarithm(double p, double q, double& flops) {
-    flops += 7;
-    double l = std::log(std::sqrt(p * p + q * q));
-    return {l, q == 0 ? (p < 0 ? PI : 0.0) : std::atan2(q, p)};
+// What the quotient step counts, by the parts that are zero.
+double quotientweight(double beta, double delta) {
+    if (beta != 0) return delta != 0 ? 11 : 5;
+    return delta == 0 ? 1 : 7;
 }
 
-// (alpha + i beta) / (gamma + i delta).
+// (alpha + i beta) / (gamma + i delta) where beta or delta is 0.
 complexvalue quotient(double alpha, double beta, double gamma, double delta, double& flops) {
-    if (beta != 0 && delta != 0) {
-        flops += 11;
-        double w = 1 / (gamma * gamma + delta * delta);
-        return {(alpha * gamma + beta * delta) * w, (beta * gamma - alpha * delta) * w};
-    }
+    flops += quotientweight(beta, delta);
     if (beta != 0) {
-        flops += 5;
         double w = 1 / (gamma * gamma);
         return {(alpha * gamma) * w, (beta * gamma) * w};
     }
-    if (delta == 0) {
-        flops += 1;
-        return {alpha / gamma, 0.0};
-    }
-    flops += 7;
+    if (delta == 0) return {alpha / gamma, 0.0};
     double w = 1 / (gamma * gamma + delta * delta);
     return {(alpha * gamma) * w, -(alpha * delta) * w};
 }
 
-// acos and acosh take the root with a real part not below 0.
-complexvalue realpartrule(complexvalue r, double weight, double& flops) {
-    if (r.re < 0) {
-        flops += weight;
-        return {-r.re, -r.im};
-    }
-    if (r.re == 0) {
-        flops += weight;
-        return {0.0, std::fabs(r.im)};
-    }
-    return r;
-}
-
-// atanh as (log(1 + z) - log(1 - z)) / 2.
-complexvalue complexatanh(complexvalue z, double& flops) {
-    double x = z.re, y = z.im;
-    double p = x + 1;
-    double l1 = std::log(std::sqrt(p * p + y * y));
-    double t1 = y == 0 ? (x < -1 ? PI : 0.0) : std::atan2(y, p);
-    double n = 1 - x;
-    double l2 = std::log(std::sqrt(n * n + y * y));
-    double t2 = y == 0 ? (n < 0 ? PI : 0.0) : std::atan2(-y, n);
-    flops += 14;
-    return {(l1 - l2) * 0.5, (t1 - t2) * 0.5};
-}
-
-// atan as -i log(sqrt(q)), q = ((1 - y) + ix) / ((1 + y) - ix).
-complexvalue complexatan(complexvalue z, double& flops) {
-    double x = z.re, y = z.im;
-    double g = 1 - y, h = y + 1;
-    complexvalue q;
-    if (x != 0) {
-        double w = 1 / (h * h + x * x);
-        q = {(h * g - x * x) * w, (x * w) * 2};
-        flops += 11;
+// tanh of x + iy as (c sh + i s ch) / (c ch + i s sh), s, c of y and sh,
+// ch of x; tan (swapped) as -i tanh(iz), the quotient (s ch + i c sh) /
+// (c ch - i s sh) with s, c of its real part. With no part of the quotient
+// zero, one numerator is s c (ch^2 - sh^2): it is taken as s c, which
+// cannot cancel. Past a part of 20 under sinh and cosh, tanh is +-1 to the
+// last bit with the other part 4 s c e^-2|x|, where the squares of the
+// quotient would overflow.
+complexvalue hyperbolictangent(double x, double y, bool swapped, double& flops) {
+    double sh = std::sinh(x), ch = std::cosh(x);
+    double s, c;
+    sincos(y, &s, &c);
+    double alpha = c * sh, beta = s * ch, gamma = ch * c, delta = s * sh;
+    double first = swapped ? beta : alpha, second = swapped ? alpha : beta;
+    double imaginary = swapped ? -delta : delta;
+    bool limit = std::fabs(x) > 20;
+    if (!limit && (second == 0 || imaginary == 0)) return quotient(first, second, gamma, imaginary, flops);
+    flops += quotientweight(second, imaginary);
+    complexvalue t;
+    if (limit) {
+        t = {std::copysign(1.0, x), 4 * s * c * std::exp(-2 * std::fabs(x))};
     } else {
-        q = {g / h, 0.0};
-        flops += 1;
+        double w = 1 / (gamma * gamma + delta * delta);
+        t = {(alpha * gamma + beta * delta) * w, (s * c) * w};
     }
-    complexvalue r = root(q.re, q.im, flops);
-    complexvalue l = logarithm(r.re, r.im, flops);
-    return {l.im, -l.re};
+    return swapped ? complexvalue{t.im, t.re} : t;
+}
+
+// ------------------------------------------------- inverse functions
+// Principal values of asinh, acosh and atanh, and asin, acos and atan from
+// them by quarter turns, accurate to a few ulps off the axes: the square
+// roots of 1 -+ iz (of z -+ 1 for acosh) give them with no difference of
+// like-signed terms. Beyond LARGE, z^2 -+ 1 is z^2 to the last bit and the
+// value is log 2z. On the axes the values come from the real functions,
+// each cut taking the side that its sign rule names.
+constexpr double LARGE = 0x1p30;
+constexpr double HALFPI = PI / 2;
+
+// The principal square root of u + iv; the smaller part is a quotient,
+// never a difference, and tiny arguments are scaled out of the subnormals.
+complexvalue principalroot(double u, double v) {
+    if (u == 0 && v == 0) return {0.0, v};
+    double scale = 1;
+    if (std::fmax(std::fabs(u), std::fabs(v)) < 0x1p-900) {
+        u *= 0x1p1000;
+        v *= 0x1p1000;
+        scale = 0x1p-500;
+    }
+    double t = std::sqrt((std::fabs(u) + std::hypot(u, v)) * 0.5);
+    double other = std::fabs(v) / (t + t);
+    if (u >= 0) return {t * scale, std::copysign(other, v) * scale};
+    return {other * scale, std::copysign(t, v) * scale};
+}
+
+bool large(double x, double y) { return std::fmax(std::fabs(x), std::fabs(y)) > LARGE; }
+
+// log 2|x + iy| for a large argument, with no square to overflow.
+double logtwice(double x, double y) {
+    double big = std::fmax(std::fabs(x), std::fabs(y));
+    if (std::isinf(big)) return INF;
+    double r = std::fmin(std::fabs(x), std::fabs(y)) / big;
+    return std::numbers::ln2 + std::log(big) + 0.5 * std::log1p(r * r);
+}
+
+complexvalue principalasinh(double x, double y) {
+    if (large(x, y)) {
+        double s = x < 0 ? -1 : 1;  // asinh(-z) = -asinh(z)
+        return {s * logtwice(x, y), s * std::atan2(s * y, s * x)};
+    }
+    complexvalue a = principalroot(1 + y, -x), b = principalroot(1 - y, x);
+    return {std::asinh(a.re * b.im - a.im * b.re), std::atan(y / (a.re * b.re - a.im * b.im))};
+}
+
+complexvalue principalacosh(double x, double y) {
+    if (large(x, y)) return {logtwice(x, y), std::atan2(y, x)};
+    complexvalue a = principalroot(x - 1, y), b = principalroot(x + 1, y);
+    return {std::asinh(a.re * b.re + a.im * b.im), 2 * std::atan(a.im / b.re)};
+}
+
+// Worked in the right half-plane, atanh(-z) being -atanh(z).
+complexvalue principalatanh(double x, double y) {
+    double s = x < 0 ? -1 : 1;
+    double ax = s * x, sy = s * y;
+    double re, im;
+    if (large(x, y)) {  // atanh(1/z) +- i pi/2, atanh(1/z) being 1/z
+        double h = std::hypot(ax, y);
+        re = std::isinf(h) ? 0.0 : ax / h / h;
+        im = std::copysign(HALFPI, sy) - (std::isinf(h) ? 0.0 : sy / h / h);
+    } else {
+        double u = 1 - ax;
+        if (std::fmax(std::fabs(u), std::fabs(y)) < 0x1p-500)  // next to 1 the squares underflow
+            re = 0.5 * (std::log(std::hypot(1 + ax, y)) - std::log(std::hypot(u, y)));
+        else
+            re = 0.25 * std::log1p(4 * ax / (u * u + y * y));
+        im = 0.5 * std::atan2(sy + sy, u * (1 + ax) - y * y);
+    }
+    return {s * re, s * im};
+}
+
+// (1/2) log((1 + t) / (t - 1)) for t > 1.
+double outeratanh(double t) { return 0.5 * std::log1p(2 / (t - 1)); }
+
+// The inverse functions on the real axis, the cuts beyond +-1 (below 1
+// for acosh) taking the sides of the sign rules: asin's imaginary part is
+// negative right of 1 and positive left of -1, acos's positive on both,
+// acosh's imaginary part is -pi left of -1, atanh's -pi/2 right of 1 and
+// pi/2 left of -1.
+complexvalue realaxis(int code, double x) {
+    switch (code) {
+    case -7:
+        if (x > 1) return {outeratanh(x), -HALFPI};
+        if (x < -1) return {-outeratanh(-x), HALFPI};
+        return {std::atanh(x), 0.0};
+    case -6:
+        if (x >= 1) return {std::acosh(x), 0.0};
+        if (x >= -1) return {0.0, std::acos(x)};
+        return {std::acosh(-x), -PI};
+    case -5:
+        return {std::asinh(x), 0.0};
+    case -3:
+        return {std::atan(x), -0.0};
+    case -2:
+        if (x > 1) return {0.0, std::acosh(x)};
+        if (x < -1) return {PI, std::acosh(-x)};
+        return {std::acos(x), x == 1 ? 0.0 : -0.0};
+    default:
+        if (x > 1) return {HALFPI, -std::acosh(x)};
+        if (x < -1) return {-HALFPI, std::acosh(-x)};
+        return {std::asin(x), -0.0};
+    }
+}
+
+// The same on the imaginary axis: asinh's cut above i has a positive real
+// part and the one below -i a negative one; atan's real part is pi/2 on
+// both of its cuts.
+complexvalue imaginaryaxis(int code, double y) {
+    switch (code) {
+    case -7:
+        return {0.0, std::atan(y)};
+    case -6:
+        return {std::asinh(std::fabs(y)), std::copysign(HALFPI, y)};
+    case -5:
+        if (y > 1) return {std::acosh(y), HALFPI};
+        if (y < -1) return {-std::acosh(-y), -HALFPI};
+        return {0.0, std::asin(y)};
+    case -3:
+        if (y > 1) return {HALFPI, outeratanh(y)};
+        if (y < -1) return {HALFPI, -outeratanh(-y)};
+        return {0.0, std::atanh(y)};
+    case -2:
+        return {HALFPI, -std::asinh(y)};
+    default:
+        return {0.0, std::asinh(y)};
+    }
+}
+
+// What the square-root-and-logarithm form of an inverse function counts:
+// squaring, the root of z^2 -+ 1 (1 - z^2 for asin; for atan the root of
+// the quotient (1 + iz) / (1 - iz)) and the logarithm; atanh counts the
+// same on every path.
+double inverseweight(int code, double x, double y) {
+    if (code == -7) return 14;
+    if (code == -3) {
+        double g = 1 - y, h = y + 1;
+        if (x == 0) return 1 + rootweight(g / h, 0.0) + 7;
+        double w = 1 / (h * h + x * x);
+        return 11 + rootweight((h * g - x * x) * w, (x * w) * 2) + 7;
+    }
+    double flops = 7;
+    complexvalue sq = square({x, y}, flops);
+    if (code == -1) return flops + rootweight(1 - sq.re, -sq.im);
+    return flops + rootweight(code == -5 ? sq.re + 1 : sq.re - 1, sq.im);
+}
+
+// acos and acosh count their real-part rule where their real part is 0
+// or comes out negative in that form: on the real axis from 1 (acos) or up
+// to 1 (acosh).
+bool ruleapplies(int code, double x, double y) {
+    if (y != 0 || std::isnan(x)) return false;
+    return code == -2 ? x >= 1 : x <= 1;
+}
+
+complexvalue inverse(int code, complexvalue z, const weights& w, double& flops) {
+    double x = z.re, y = z.im;
+    flops += inverseweight(code, x, y);
+    if ((code == -6 || code == -2) && ruleapplies(code, x, y)) flops += w.rule[code + 7];
+    if (std::isnan(x) || std::isnan(y)) return {NAN, NAN};
+    if (y == 0) return realaxis(code, x);
+    if (x == 0) return imaginaryaxis(code, y);
+    switch (code) {
+    case -7:
+        return principalatanh(x, y);
+    case -6:
+        return principalacosh(x, y);
+    case -5:
+        return principalasinh(x, y);
+    case -3: {
+        complexvalue t = principalatanh(-y, x);  // atan(z) = -i atanh(iz)
+        return {t.im, -t.re};
+    }
+    case -2: {
+        complexvalue t = principalacosh(x, y);  // acos(z) = -+i acosh(z)
+        return y > 0 ? complexvalue{t.im, -t.re} : complexvalue{-t.im, t.re};
+    }
+    default: {
+        complexvalue t = principalasinh(-y, x);  // asin(z) = -i asinh(iz)
+        return {t.im, -t.re};
+    }
+    }
 }
 
 // sqrt(z^2 - 1) as (z + 1) sqrt((z - 1) / (z + 1)); false in its zero case.
@@ -198,36 +355,16 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
     complexvalue result;
     switch (code) {
     case -7:
-        result = complexatanh(z, flops);
-        break;
     case -6:
-    case -2: {
-        complexvalue sq = square(z, flops);
-        complexvalue r = root(sq.re - 1, sq.im, flops);
-        complexvalue l = logarithm(r.re + x, r.im + y, flops);
-        result = code == -6 ? l : complexvalue{l.im, -l.re};
-        result = realpartrule(result, w.rule[code + 7], flops);
+    case -5:
+    case -3:
+    case -2:
+    case -1:
+        result = inverse(code, z, w, flops);
         break;
-    }
-    case -5: {
-        complexvalue sq = square(z, flops);
-        complexvalue r = root(sq.re + 1, sq.im, flops);
-        result = logarithm(r.re + x, r.im + y, flops);
-        break;
-    }
     case -4:
         if (!complexroot21(z, result, w, flops)) return result;
         break;
-    case -3:
-        result = complexatan(z, flops);
-        break;
-    case -1: {
-        complexvalue sq = square(z, flops);
-        complexvalue r = root(1 - sq.re, -sq.im, flops);
-        complexvalue l = logarithm(r.re - y, r.im + x, flops);
-        result = {l.im, -l.re};
-        break;
-    }
     case 0: {
         complexvalue sq = square(z, flops);
         result = root(1 - sq.re, -sq.im, flops);
@@ -241,12 +378,9 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
         sincos(x, &s, &c);
         result = {c * std::cosh(y), -(std::sinh(y) * s)};
         break;
-    case 3: {
-        sincos(x, &s, &c);
-        double sh = std::sinh(y), ch = std::cosh(y);
-        result = quotient(s * ch, c * sh, c * ch, -(s * sh), flops);
+    case 3:
+        result = hyperbolictangent(y, x, true, flops);
         break;
-    }
     case 4: {
         complexvalue sq = square(z, flops);
         result = root(sq.re + 1, sq.im, flops);
@@ -260,12 +394,9 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
         sincos(y, &s, &c);
         result = {c * std::cosh(x), std::sinh(x) * s};
         break;
-    default: {
-        double sh = std::sinh(x), ch = std::cosh(x);
-        sincos(y, &s, &c);
-        result = quotient(c * sh, s * ch, ch * c, s * sh, flops);
+    default:
+        result = hyperbolictangent(x, y, false, flops);
         break;
-    }
     }
     flops += w.closing[code + 7];
     return result;

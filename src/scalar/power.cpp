@@ -13,9 +13,36 @@ namespace {
 constexpr double PI = 3.141592653589793;
 constexpr double ONETHIRD = 0.3333333333333333;
 
-// M (cos phi + i sin phi), the sine and cosine flushed first.
+// M (cosine + i sine), the two flushed first; a zero part stays zero
+// whatever M.
+inline complexvalue polarvalue(double magnitude, double cosine, double sine) {
+    auto part = [magnitude](double unit) {
+        unit = flushed(unit);
+        return unit == 0 && std::isinf(magnitude) ? 0.0 : unit * magnitude;
+    };
+    return {part(cosine), part(sine)};
+}
+
 inline complexvalue polarvalue(double magnitude, double phi) {
-    return {flushed(std::cos(phi)) * magnitude, flushed(std::sin(phi)) * magnitude};
+    return polarvalue(magnitude, std::cos(phi), std::sin(phi));
+}
+
+// (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
+// nearest quarter turn k/2 and a rest of at most 1/4, both exact, so that
+// a part near 0 keeps its digits however large e is, and a half-integer
+// gives an exact 0.
+inline complexvalue halfturns(double e) {
+    double r = std::fmod(e, 2.0);
+    if (std::isnan(r)) return {r, r};
+    double k = std::nearbyint(r + r);
+    double s, c;
+    sincos((r - k * 0.5) * PI, &s, &c);
+    switch (static_cast<int>(k) & 3) {
+    case 0: return {c, s};
+    case 1: return {-s, c};
+    case 2: return {-c, -s};
+    default: return {s, -c};
+    }
 }
 
 // A complex power whose imaginary part is exactly 0 is stored as a real.
@@ -42,7 +69,9 @@ inline uint32_t realresult(double value, element& out, pair_context& pc) {
 uint32_t realpower(double x, double e, element& out, pair_context& pc) {
     if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
     if (x < 0 && !(e == std::floor(e))) {
-        writecomplex(out, polarvalue(std::exp(std::log(std::fabs(x)) * e), e * PI));
+        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses
+        complexvalue unit = halfturns(e);
+        writecomplex(out, polarvalue(std::pow(std::fabs(x), e), unit.re, unit.im));
         pc.flops += 9;
         return HASCOMPLEX;
     }

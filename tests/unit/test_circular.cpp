@@ -55,6 +55,52 @@ TEST_F(Circular, WeightsOfEveryCodeByKind) {
     }
 }
 
+// The inverse functions on the axes follow their sign rules, zeros
+// included; beside a cut and far out they keep every part to a few ulps.
+TEST_F(Circular, InverseFunctionsByTheirSignRules) {
+    const double pi = 3.141592653589793, halfpi = pi / 2, inf = HUGE_VAL;
+    const double acosh2 = 1.3169578969248168, asinh2 = 1.4436354751788103;
+    struct row {
+        int code;
+        double x, y, re, im;
+    };
+    const row rows[] = {
+        {-7, 1, 0, inf, 0},           {-7, -1, 0, -inf, 0},
+        {-7, 2, 0, 0.5493061443340549, -halfpi}, {-7, -2, 0, -0.5493061443340549, halfpi},
+        {-1, 2, 0, halfpi, -acosh2},  {-1, -2, 0, -halfpi, acosh2},
+        {-2, 2, 0, 0, acosh2},        {-2, -2, 0, pi, acosh2},
+        {-2, 1, 0, 0, 0},             {-2, 0, 0, halfpi, -0.0},
+        {-6, -2, 0, acosh2, -pi},     {-6, 0, 0, 0, halfpi},
+        {-6, -1, 0, 0, pi},           {-6, 0.5, 0, 0, 1.0471975511965979},
+        {-3, 0, 1, 0, inf},           {-3, 0, -1, 0, -inf},
+        {-3, 0, 2, halfpi, 0.5493061443340549}, {-3, 0, -2, halfpi, -0.5493061443340549},
+        {-5, 0, 2, acosh2, halfpi},   {-5, 0, -2, -acosh2, -halfpi},
+        {-1, 0, -2, 0, -asinh2},      {-6, 0, -2, asinh2, -halfpi},
+        // off the axes, next to a cut the side of the imaginary part
+        {-2, -2, 1e-20, pi, -acosh2}, {-6, -2, 1e-20, acosh2, pi},
+        {-2, -2, -1e-20, pi, acosh2}, {-1, 2, -1e-20, halfpi, -acosh2},
+        {-5, -1e8, 5e7, -19.225399700169415, 0.46364760900080609},
+        {-3, 1e-15, 1e-15, 1.0000000000000001e-15, 1.0000000000000001e-15},
+        {-3, 3e-16, 0.5, 3.9999999999999999e-16, 0.54930614433405489},
+        {-7, 1e-300, 2e-300, 1e-300, 2.0000000000000001e-300},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE("code " + std::to_string(r.code) + " of " + std::to_string(r.x) + " " + std::to_string(r.y));
+        apply(scalar(complexof(r.x, r.y)), scalar(integer(r.code)));
+        std::vector<double> parts = partsof(at(0));
+        const double expected[2] = {r.re, r.im};
+        for (int k = 0; k < 2; k++) {
+            if (std::isinf(expected[k]) || expected[k] == 0) {
+                EXPECT_EQ(parts[k], expected[k]) << "part " << k;
+            } else {
+                EXPECT_NEAR(parts[k], expected[k], 4 * 0x1p-53 * std::fabs(expected[k])) << "part " << k;
+            }
+            EXPECT_EQ(std::signbit(parts[k]), std::signbit(expected[k])) << "part " << k;
+        }
+        clear();
+    }
+}
+
 // A single code passes none of its ISPROBABLE; otherwise either operand's
 // survives.
 TEST_F(Circular, ProbableByShape) {

@@ -282,19 +282,31 @@ TEST(Contradiction, MeasuresAndWeights) {
 
 // -------------------------------------------------------------- factorial
 TEST(Factorial, ValuesPolesAndLimits) {
+    // expected: the correctly rounded x!; ulps: the relative error allowed,
+    // in units of 2^-53 (0: exact)
     struct Case {
-        double x, expected, tolerance;
+        double x, expected, ulps;
         int error;
     } cases[] = {
         {5, 120, 0, 0},
         {0, 1, 0, 0},
         {1, 1, 0, 0},
         {2, 2, 0, 0},
-        {0.5, 0.8862269267, 1e-10, 0},
-        {-0.5, 1.772453851, 1e-9, 0},
-        {3.5, 11.631728396567448, 2e-8, 0},
-        {-2.5, 2.3632718012073548, 3e-9, 0},
+        {0.5, 0.88622692545275801, 2, 0},
+        {-0.5, 1.772453850905516, 2, 0},
+        {3.5, 11.631728396567449, 3, 0},
+        {-2.5, 2.3632718012073547, 3, 0},
         {20, 2432902008176640000.0, 0, 0},
+        {25, 1.5511210043330986e+25, 1, 0},
+        // between 0 and 1, where the approximation once met its pole
+        {1e-300, 1, 0, 0},
+        {0.000001, 0.99999942278532415, 2, 0},
+        {0.001, 0.99942377248459547, 2, 0},
+        {0.2, 0.91816874239976061, 2, 0},
+        {0.99999, 0.99999577219783299, 2, 0},
+        // a long product in both directions
+        {170.5, 9.4833675668247993e+307, 4, 0},
+        {-170.5, 5.6482208842233255e-306, 4, 0},
         {-2, -0.0, 0, 36},
         {-1, -0.0, 0, 36},
         {171.5, INF, 0, 0},
@@ -310,10 +322,10 @@ TEST(Factorial, ValuesPolesAndLimits) {
         aplerr = 99;
         double result = factor(c.x);
         EXPECT_EQ(aplerr, c.error) << c.x;
-        if (c.tolerance == 0) {
+        if (c.ulps == 0) {
             EXPECT_EQ(result, c.expected) << c.x;
         } else {
-            EXPECT_NEAR(result, c.expected, c.tolerance) << c.x;
+            EXPECT_NEAR(result, c.expected, c.ulps * 0x1p-53 * c.expected) << c.x;
         }
         if (c.error == 36) {
             EXPECT_TRUE(std::signbit(result)) << c.x;
@@ -369,12 +381,23 @@ TEST(Binomial, IntegralAndGeneralArguments) {
         {0.5, INF, INF, 0},
         {20, -2, 21, 0},
         {-6, -2, 5, 0},
+        // integral coefficients below 2^53 are exact, beside either index
+        // sign; a partial product past 2^53 once rounded them
+        {17, 61, 536830054536825, 0},
+        {28, 55, 3824345300380220, 0},
+        {15, -67, -8144022047817960, 0},
+        {-62, -45, -536830054536825, 0},
+        {-62, -42, 6236646703759395, 0},
+        {2, 134217728, 9007199187632128, 0},
+        {2, 2147483647, 2305843005992468481.0, 0},
+        {1, 2147483647, 2147483647, 0},
     };
     for (const Case& c : cases) {
         aplerr = 99;
         double result = binom(c.k, c.n);
         EXPECT_EQ(aplerr, c.error) << c.k << " " << c.n;
-        if (c.expected == 0 || std::isinf(c.expected)) {
+        bool integral = c.k == std::floor(c.k) && c.n == std::floor(c.n);
+        if (integral || c.expected == 0 || std::isinf(c.expected)) {
             EXPECT_EQ(result, c.expected) << c.k << " " << c.n;
         } else {
             EXPECT_NEAR(result, c.expected, 1e-12 * std::fabs(c.expected)) << c.k << " " << c.n;

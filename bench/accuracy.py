@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The largest relative error of numeric functions of the interpreter over
+ranges of arguments, against 50-digit references from mpmath (more digits
+where a part is far smaller than the other). Results are read back bit for
+bit in the precise form (`'' WRITE`); a complex result is judged part by
+part, a part below the smallest normal number against that number.
+
+    bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
+
+Not part of `make test` or `make bench`: it needs mpmath and takes a minute.
+"""
+import cmath
+import math
+import random
+import re
+import subprocess
+import sys
+
+import mpmath
+
+mpmath.mp.dps = 50
+TINY = 2.2250738585072014e-308
+NUMBER = r'-?(?:inf|nan|[0-9.]+(?:e[-+]?[0-9]+)?)'
+ELEMENT = re.compile(r'#?(' + NUMBER + r')(?:i(' + NUMBER + r'))?')
+
+
+def literal(v):
+    if isinstance(v, complex):
+        return '%ri%r' % (v.real, v.imag)
+    return repr(float(v))
+
+
+def vector(values):
+    return '(' + ' '.join(literal(v) for v in values) + ')'
+
+
+def run(command, sentences):
+    """Each sentence leaves one vector; its elements, read back."""
+    text = ''.join(s + " '' WRITE DISCARD .\n" for s in sentences)
+    out = subprocess.run(command + ['-q'], input=text, capture_output=True, text=True, check=True).stdout
+    results = []
+    for block in out.split('\n-\n'):
+        block = block.strip()
+        if not block.startswith('('):
+            continue
+        values = []
+        for m in ELEMENT.finditer(block.strip('()')):
+            re_, im = m.group(1), m.group(2)
+            values.append(float(re_) if im is None else complex(float(re_), float(im)))
+        results.append(values)
+    return results
+
+
+def relative(got, exact):
+    exact = mpmath.mpf(exact)
+    if abs(exact) > 1.7976931348623157e308:  # overflows: the infinity of its sign
+        return 0.0 if math.isinf(got) and (got > 0) == (exact > 0) else math.inf
+    if math.isnan(got) or math.isinf(got):
+        return math.inf
+    return float(abs(mpmath.mpf(got) - exact) / max(abs(exact), mpmath.mpf(TINY)))
+
+
+def partwise(got, exact):
+    got = complex(got)
+    return max(relative(got.real, mpmath.re(exact)), relative(got.imag, mpmath.im(exact)))
+
+
+def digits_for(*parts):
+    """Working digits enough for the smallest part beside the largest."""
+    sizes = [abs(p) for p in parts if p != 0 and math.isfinite(p)] or [1.0]
+    big, small = max(sizes + [1.0]), min(sizes + [1.0])
+    return 50 + int(2 * math.log10(big) - math.log10(small))
+
+
+# ------------------------------------------------------------ arguments
+def lg(a, b):
+    return 10 ** random.uniform(a, b)
+
+
+def sign():
+    return random.choice((-1, 1))
+
+
+def plane(n, a=-300, b=300):
+    zs = [cmath.rect(lg(a, b), random.uniform(-math.pi, math.pi)) for _ in range(n)]
+    return [z for z in zs if z.real != 0 and z.imag != 0]
+
+
+def next_to_real_cut(n):
+    beyond = [complex(sign() * (1 + lg(-16, 12)), sign() * lg(-300, -1)) for _ in range(n // 2)]
+    around = [complex(sign() * (1 + sign() * lg(-16, -1)), sign() * lg(-300, -1)) for _ in range(n // 2)]
+    return beyond + around
+
+
+def next_to_imaginary_cut(n):
+    return [complex(z.imag, z.real) for z in next_to_real_cut(n)]
+
+
+def next_to_acosh_cut(n):
+    return [complex(1 - lg(-16, 12), sign() * lg(-300, -1)) for _ in range(n)]
+
+
+def small_parts(n):
+    half = [complex(sign() * lg(-300, -10), sign() * lg(-5, 5)) for _ in range(n // 2)]
+    return half + [complex(z.imag, z.real) for z in half]
+
+
+def unit_circle(n):
+    return [cmath.rect(1 + sign() * lg(-16, -2), random.uniform(-math.pi, math.pi)) for _ in range(n)]
+
+
+def next_to_units(n):
+    zs = [random.choice((1, -1, 1j, -1j)) + cmath.rect(lg(-300, -3), random.uniform(-math.pi, math.pi))
+          for _ in range(n)]
+    return [z for z in zs if z.real != 0 and z.imag != 0]
+
+
+def on_axes(n):
+    values = [sign() * lg(-300, 300) for _ in range(n // 4)] + [sign() * lg(-3, 3) for _ in range(n // 4)]
+    return [complex(v, 0.0) for v in values] + [complex(0.0, v) for v in values]
+
+
+# ----------------------------------------------------------- the cases
+INVERSES = {-7: ('atanh', mpmath.atanh, next_to_real_cut), -6: ('acosh', mpmath.acosh, next_to_acosh_cut),
+            -5: ('asinh', mpmath.asinh, next_to_imaginary_cut), -3: ('atan', mpmath.atan, next_to_imaginary_cut),
+            -2: ('acos', mpmath.acos, next_to_real_cut), -1: ('asin', mpmath.asin, next_to_real_cut)}
+
+
+def factorial_reference(x):
+    return mpmath.gamma(mpmath.mpf(complex(x).real) + 1)
+
+
+def binomial_reference(pair):
+    k, n = (mpmath.mpf(v) for v in pair)
+    return mpmath.gamma(n + 1) / (mpmath.gamma(k + 1) * mpmath.gamma(n - k + 1))
+
+
+def circular_reference(f):
+    def reference(z):
+        with mpmath.workdps(digits_for(z.real, z.imag)):
+            value = f(mpmath.mpc(z.real, z.imag))
+        if z.real == 0 or z.imag == 0:  # a cut's side is a sign rule: judge the magnitudes
+            return mpmath.mpc(abs(mpmath.re(value)), abs(mpmath.im(value)))
+        return value
+    return reference
+
+
+def on_axis_error(got, exact):
+    got = complex(got)
+    return partwise(complex(abs(got.real), abs(got.imag)), exact)
+
+
+def power_reference(pair):
+    x, e = (mpmath.mpf(v) for v in pair)
+    with mpmath.workdps(80):
+        m = abs(x) ** e
+        return mpmath.mpc(m * mpmath.cospi(e), m * mpmath.sinpi(e))
+
+
+def dyadic(title, pairs, op, reference, error=partwise):
+    return (title, pairs, vector([k for k, n in pairs]) + ' ' + vector([n for k, n in pairs]) + ' ' + op,
+            reference, error)
+
+
+def cases(n):
+    def dyadic_step(a, b):  # multiples of 2^-20, so that n - k is exact
+        return round(random.uniform(a, b) * 2 ** 20) / 2 ** 20
+    unit = [random.random() for _ in range(n // 2)] + [lg(-300, 0) for _ in range(n // 2)]
+    line = [random.uniform(-170, 171) for _ in range(n)]
+    line = [x for x in line if x != math.floor(x)]
+    tiny = [complex(x, random.uniform(-9.9e-16, 9.9e-16)) for x in unit]
+    pairs = [(dyadic_step(-0.999, 0.999), dyadic_step(0, 30)) for _ in range(n // 2)]
+    pairs += [(dyadic_step(-10, 10), dyadic_step(-9.99, 30)) for _ in range(n // 2)]
+    pairs = [(k, m) for k, m in pairs if all(v != math.floor(v) or v >= 0 for v in (k, m, m - k))]
+    out = [('FACTORIAL on (0, 1)', unit, vector(unit) + ' FACTORIAL', factorial_reference, partwise),
+           ('FACTORIAL from -170 to 171', line, vector(line) + ' FACTORIAL', factorial_reference, partwise),
+           ('FACTORIAL, imaginary part below #CT (real part)', tiny, vector(tiny) + ' FACTORIAL',
+            factorial_reference, lambda g, e: relative(complex(g).real, e)),
+           dyadic('BINOMIAL, non-integral', pairs, 'BINOMIAL', binomial_reference)]
+    for code, (name, f, cut) in INVERSES.items():
+        ranges = [('all of the plane', plane(n)), ('next to the cut', cut(n)), ('small parts', small_parts(n)),
+                  ('unit circle', unit_circle(n)), ('next to +-1, +-i', next_to_units(n))]
+        for title, zs in ranges:
+            out.append(('%s (%d), %s' % (name, code, title), zs, vector(zs) + ' %d CIRCULAR' % code,
+                        circular_reference(f), partwise))
+        zs = on_axes(n)
+        out.append(('%s (%d), on the axes (magnitudes)' % (name, code), zs, vector(zs) + ' %d CIRCULAR' % code,
+                    circular_reference(f), on_axis_error))
+    large = [complex(sign() * lg(-3, 3), sign() * lg(0, 300)) for _ in range(n)]
+    out.append(('tan (3), large imaginary part', large, vector(large) + ' 3 CIRCULAR',
+                circular_reference(mpmath.tan), partwise))
+    large = [complex(z.imag, z.real) for z in large]
+    out.append(('tanh (7), large real part', large, vector(large) + ' 7 CIRCULAR',
+                circular_reference(mpmath.tanh), partwise))
+    half = [(-random.uniform(1, 2 ** 31) * random.choice((1, 1e-3)),
+             sign() * (random.randint(0, 10 ** random.randint(1, 6)) + 0.5)) for _ in range(n)]
+    out.append(dyadic('POWER, negative base, half-integer exponent', half, 'POWER', power_reference))
+    fractional = [(-lg(-3, 9.3), sign() * lg(-3, 2.6)) for _ in range(n)]
+    fractional = [(b, e) for b, e in fractional if e != math.floor(e)]
+    out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
+    return out
+
+
+def exact_binomials(command):
+    """Integral binomials: how many of those that fit 53 bits are not exact."""
+    def exact(k, n):
+        if n >= 0:
+            return math.comb(n, k) if 0 <= k <= n else 0
+        if k >= 0:
+            return (-1) ** k * math.comb(k - n - 1, k)
+        return 0 if k > n else (-1) ** (n - k) * math.comb(-k - 1, -n - 1)
+    pairs = [(k, n) for n in range(-70, 70) for k in range(-72, 72)]
+    got = run(command, [vector([k for k, n in pairs]) + ' ' + vector([n for k, n in pairs]) + ' BINOMIAL'])[0]
+    fitting = [(g, exact(k, n)) for (k, n), g in zip(pairs, got) if abs(exact(k, n)) <= 2 ** 53]
+    wrong = sum(1 for g, e in fitting if g != e)
+    print('%-56s %5d of %d not exact' % ('BINOMIAL of integers within 2^53, |n| < 70', wrong, len(fitting)))
+
+
+def main():
+    command = sys.argv[1:] or ['build/tavrin']
+    random.seed(35)
+    table = cases(1000)
+    outputs = run(command, [sentence for _, _, sentence, _, _ in table])
+    for (title, arguments, _, reference, error), got in zip(table, outputs):
+        worst, where = 0.0, None
+        for argument, value in zip(arguments, got):
+            e = error(value, reference(argument))
+            if e > worst:
+                worst, where = e, (argument, value)
+        print('%-56s %9.3g  (%s)' % (title, worst, '%r -> %r' % where if where else 'exact'))
+    exact_binomials(command)
+
+
+if __name__ == '__main__':
+    main()
