@@ -2,9 +2,11 @@
 // one-element operands, nested values, storage reuse, the messages, and the
 // same sums split over several slots.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -618,5 +620,62 @@ TEST_P(SplitAdd, KindRefusalsComeBeforeTheHandOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SplitAdd, testing::Values(2u, 5u, 9u, 16u));
+
+// ------------------------------------------------------ out of storage
+size_t addressspace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// The sum of a vector with one long subarray and 1, under a limit on the
+// address space that leaves no room for the nested sum's block: serially,
+// then with three slots, where that pair lies in a worker's slice. Both
+// report 27 and leave both operands as they were. Run in a child process,
+// which the limit goes with; its exit code tells what went wrong (it ends
+// without a word to the workers, which end with it).
+void outofstorageonaworker() {
+    constexpr uint32_t slots = 3, n = 64, longer = 1u << 21;
+    makeslots(slots);
+    if (startcoprocessors() != slots) std::_Exit(2);
+    MIN_PARALLEL = slots;
+    space cell = operatorcell(ADD, 0, "+");
+    for (uint32_t active : {1u, slots}) {
+        processors = active;
+        space inner = newvector(longer);
+        for (uint32_t i = 0; i < longer; i++) inner.data_pointer[i] = integer(i);
+        finishvalue(inner);
+        std::vector<element> items;
+        for (uint32_t i = 0; i < n; i++) items.push_back(i == n - 2 ? sub(inner) : integer(i));
+        *++sp = vec(items);
+        space before = *sp;
+        *++sp = scalar(integer(1));
+        rlimit unlimited{}, limit{};
+        getrlimit(RLIMIT_AS, &unlimited);
+        limit = unlimited;
+        limit.rlim_cur = addressspace() + longer * sizeof(element) / 2;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        try {
+            add(&sp, &cell, quads, 0);
+            wait_for_coprocessors();
+            std::_Exit(4);
+        } catch (const unwinding&) {
+        }
+        setrlimit(RLIMIT_AS, &unlimited);
+        if (sp != stack + 2 || sp->data_pointer[0].value.integer != 1) std::_Exit(5);
+        const space& left = sp[-1];
+        if (left.data_pointer != before.data_pointer || left.flags != before.flags) std::_Exit(6);
+        if (left.data_pointer[n - 2].value.subarray != before.data_pointer[n - 2].value.subarray) std::_Exit(7);
+        if (left.data_pointer[n - 1].value.integer != n - 1) std::_Exit(8);
+        for (; sp > stack; sp--) dereferencepoint(sp);
+    }
+    std::_Exit(0);
+}
+
+TEST(OutOfStorage, AWorkerGivesTheOperandsBackAsTheSerialRun) {
+    EXPECT_EXIT(outofstorageonaworker(), testing::ExitedWithCode(0),
+                "27 - out of main storage\\.\n\n27 - out of main storage\\.\n$");
+}
 
 }  // namespace
