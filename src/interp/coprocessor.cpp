@@ -125,8 +125,9 @@ static void mergekinds(const coprocessor_record& job, uint64_t merged, uint32_t 
 
 // A failed job leaves the stack as a failed serial call does: the values
 // pushed since go, which a serial run never reaches, so that its result is
-// the top that an interrupt discards. One that wrote a new block also puts
-// the operands back in their slots, and the new block goes.
+// the top that an interrupt discards. One that wrote a new block (every job
+// that can fail but for an interrupt) also puts the operands back in their
+// slots, and the new block goes.
 static bool restoreoperands(coprocessor_record& job) {
     space* slot = job.operand;
     bool dyadic = job.entry[1].flags != 0;

@@ -723,7 +723,7 @@ inline space* planextension(dyadic_plan& plan, space* left, space* right) {
     plan.scalar_side = rightscalar;
     plandata(plan, *scalar, *array);
     plan.loop = mixed(*left) || mixed(*right) ? EXTENSION_GENERAL : EXTENSION_HOMOGENEOUS;
-    plan.kinds[rightscalar] = 1u << plan.scalar_kind;
+    plan.kinds[rightscalar] = plan.scalar_kind < 32 ? 1u << plan.scalar_kind : 0;  // no such kind: held() refuses it
     plan.kinds[!rightscalar] = flaggedkinds(array->flags);
 
     plan.result = *array;
@@ -838,7 +838,8 @@ inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* lef
 
 // After a failed main slice the operands stay as they were on the stack: a
 // new block goes, and an operand whose own block took part of the result
-// gets flags that describe what it holds now.
+// (only an interrupt stops such a call) gets flags that describe what it
+// holds now.
 inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t from,
                     uint32_t end) {
     if (plan.fresh) {
