@@ -61,6 +61,7 @@ struct coprocessor_record {
     double total_flops = 0.0;
     double operations = 0.0;  // scalar operations of nested calls made on the worker
     int64_t prng = 0;         // the worker's own generator state
+    uint32_t deepest = 0;      // dyadic: the depth of the deepest subarray its slice wrote
     unsigned char failed = 0;  // its slice stopped on an error
     int error = 0;             // the first error its slice met, for the join to report
     unsigned char done = 1;    // joined since its last job (interpreter thread only)

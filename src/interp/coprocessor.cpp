@@ -110,7 +110,8 @@ void postjob() {
     pending = true;
 }
 
-static void mergekinds(const coprocessor_record& job, uint64_t merged) {
+// The workers' kinds, and the depth their subarrays give a dyadic result.
+static void mergekinds(const coprocessor_record& job, uint64_t merged, uint32_t deepest) {
     uint16_t type = Types[job.function];
     if (!job.operand || (type != SCALAR1 && type != SCALAR2)) return;
     space* result = job.operand;
@@ -118,12 +119,15 @@ static void mergekinds(const coprocessor_record& job, uint64_t merged) {
     // took its slot
     if (job.result_data && result->data_pointer != job.result_data) return;
     result->flags = complexedrule(result->flags | static_cast<uint32_t>(merged), result->elements);
+    if (job.dyadic && (merged & STRUCTURED))
+        result->depth = static_cast<int16_t>(std::max<int64_t>(result->depth, int64_t{deepest} + 1));
 }
 
 // A failed job leaves the stack as a failed serial call does: the values
 // pushed since go, which a serial run never reaches, so that its result is
-// the top that an interrupt discards. One that wrote a new block also puts
-// the operands back in their slots, and the new block goes.
+// the top that an interrupt discards. One that wrote a new block (every job
+// that can fail but for an interrupt) also puts the operands back in their
+// slots, and the new block goes.
 static bool restoreoperands(coprocessor_record& job) {
     space* slot = job.operand;
     bool dyadic = job.entry[1].flags != 0;
@@ -165,6 +169,7 @@ static bool collect(bool complete) {
     pending = false;
     coprocessor_record& job = to_coprocessors;
     uint64_t merged = 0;
+    uint32_t deepest = 0;
     bool failed = false;
     int error = 0;
     for (uint32_t k = job.slots; k-- > 1;) {
@@ -173,6 +178,7 @@ static bool collect(bool complete) {
         semwait(&mainprocess[k]);
         worker.done = 1;
         merged |= worker.kinds;
+        deepest = std::max(deepest, worker.deepest);
         failed = failed || worker.failed;
         if (worker.error) error = worker.error;
         double flops = worker.current_flops.load(std::memory_order_relaxed);
@@ -182,7 +188,7 @@ static bool collect(bool complete) {
         std::fflush(stdout);
     }
     if (complete && error) exception(error, nullptr, job.instruction);
-    if (complete && !(failed && restoreoperands(job))) mergekinds(job, merged);
+    if (complete && !(failed && restoreoperands(job))) mergekinds(job, merged, deepest);
     releaseparked(job);
     job.instruction = nullptr;
     return failed;

@@ -422,6 +422,9 @@ static bool integral(const space& value) {
 
 flow monadic_scalar(activation& act, space* cell) {
     uint16_t op = cell->opcode;
+    // an empty operand stays, as under every monadic function: the dyadic
+    // one behind a word with a hidden constant would give the constant
+    if (op >= POW2 && op <= LOG10 && (sp->flags & ISEMPTY)) return NEXT;
     switch (op) {
     case POW2:
         return constantbase(act, cell, 2.0);

@@ -83,6 +83,7 @@ void vector_coprocessor(uint32_t slot) {
         self.current_flops.store(0.0, std::memory_order_relaxed);
         self.operations = 0;
         self.kinds = 0;
+        self.deepest = 0;
         self.failed = 0;
         bool end = false;
         try {

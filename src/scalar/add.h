@@ -14,7 +14,7 @@ struct AddRule {
     static constexpr bool scalar_first = true;
     static constexpr dyadic_worker_half worker = vec_add;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
+    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
 
     // The narrower operand's parts are added to the first parts of the wider
     // one; two integers stay an integer while the sum is in range. Values

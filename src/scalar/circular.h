@@ -61,10 +61,8 @@ struct CircularRule {
         return scalar.kind == INTEGER && !badcode(scalar.value.integer) ? COMPUTE : 85;
     }
 
-    // A judged code leaves only the octonion payload that can fail.
-    static constexpr bool validated(uint32_t kl, uint32_t, bool rightscalar) {
-        return rightscalar && kl != OCTONION;
-    }
+    // A judged code leaves nothing to fail.
+    static constexpr bool validated(uint32_t, uint32_t, bool rightscalar) { return rightscalar; }
     static constexpr bool infallible(uint32_t, uint32_t) { return false; }
 
     // A single code gives the result none of its ISPROBABLE.

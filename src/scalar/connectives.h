@@ -38,7 +38,7 @@ template <Connective C> struct ConnectiveRule {
         return familyverdict<table>(kl, kr, shape);
     }
     static constexpr uint32_t held(uint32_t kind, pair_shape shape) { return familyheld<table>(kind, shape); }
-    static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
+    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
 
     // Of the leading degree a and the trailing degree b.
     static double combine(double a, double b) {

@@ -14,7 +14,7 @@ struct DivideRule {
     static constexpr bool scalar_first = false;
     static constexpr dyadic_worker_half worker = vec_divide;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
+    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
 
     // The weights of the hypercomplex quotients but quaternion by
     // quaternion, dividend's kind first.

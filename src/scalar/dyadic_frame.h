@@ -11,8 +11,10 @@
 //       static constexpr bool scalar_first;         // a nested pair of scalar extension
 //                                                   // has the scalar's element as its left
 //       static constexpr dyadic_worker_half worker; // its worker half (vec_...)
-//       static constexpr bool infallible(uint32_t kl, uint32_t kr);  // pairs that never fail:
-//                                                   // no refusal, no octonion result, no trap
+//       static constexpr bool infallible(uint32_t kl, uint32_t kr);  // pairs its kernel never
+//                                                   // fails on: no refusal, no trap (the
+//                                                   // payload of an octonion result is
+//                                                   // the frame's)
 //       template <uint32_t KL, uint32_t KR>         // writes kind and value of the result,
 //       static uint32_t pair(const element& l, const element& r,   // and what of form and
 //                            element& result, pair_context& pc);   // attributes it sets;
@@ -39,11 +41,13 @@
 //   };
 //
 // Verdicts. verdict() gives COMPUTE, NESTED or the number of the message
-// that refuses the pair. The frame asks it once, before anything is
-// written, in the homogeneous loops, and at each element in the others;
-// held() judges the scalar of the general extension loop and the operand
-// that is not mixed in the loops where the other one is, also before
-// anything is written (COMPUTE lets it pass). Where both kinds of a pair
+// that refuses the pair. The frame asks it before anything is written or
+// handed off: once in the homogeneous loops; in the others for each pair of
+// the kinds that the operands' flags name, and when one of those is refused
+// at each element, so that the first refused pair is found and no refused
+// pair reaches a loop. held() judges the scalar of the general extension
+// loop and the operand that is not mixed in the loops where the other one
+// is, also first (COMPUTE lets it pass). Where both kinds of a pair
 // are wrong, the message is that of the side examined first: the array
 // element in scalar extension, R in the same-rank loops. Whether a pair
 // computes may not depend on the shape, only the message that refuses it;
@@ -57,16 +61,24 @@
 // then take the fast road of the homogeneous extension loop, though pair()
 // may still refuse other pairs of that kind by their values.
 //
+// Failures: a call whose pairs can fail once judged (a rule's own refusal
+// of a value, a nested pair, an octonion result with no payload of the
+// receiving block's to take over) writes a new block, so that after any
+// failure both operands are as they were, on the serial road and split
+// alike.
+//
 // The pair context gives the rule the loop, the orientation (which side is
 // the scalar) and the comparison tolerance, read once on the main side and
 // carried to the workers and to nested calls.
 //
 // Form and attributes: the result cell starts as the element of the same
-// index of the array side (scalar extension) or of L (same rank), less
+// index of the array side (scalar extension) or of R (same rank), less
 // NAMED and SILENT, with everything else zero; pair() overwrites what it
 // sets. An integer result keeps the boolean form only as 0 or 1, and the
 // binary form only when it is not negative. In place and in a new block
 // thus give the same value.
+//
+// Depth: a result that holds subarrays is one deeper than the deepest.
 //
 // Flops: pair() adds its weights to pc.flops, never to a shared record;
 // the frame counts them on the record of the thread that did the work.
@@ -115,6 +127,7 @@ struct pair_context {
     pair_shape shape;
     double tolerance;    // the comparison tolerance of the operation
     double flops;
+    uint32_t deepest;    // the depth of the deepest subarray written
     double octonion[8];  // the parts of an octonion result, placed by put()
 };
 
@@ -351,6 +364,7 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
         throw;
     }
     *holder = *left;
+    pc.deepest = std::max(pc.deepest, static_cast<uint32_t>(std::max<int16_t>(left->depth, 0)));
     element value{};
     value.kind = SUBARRAY;
     value.value.subarray = holder;
@@ -366,6 +380,16 @@ template <class R> constexpr bool prevalidated(uint32_t kl, uint32_t kr, bool ri
         return false;
 }
 
+// Whether the kernel can fail on a pair of the homogeneous extension loop
+// once the checks have passed.
+template <class R> constexpr bool kernelfails(uint32_t kl, uint32_t kr, bool rightscalar) {
+    return !(R::infallible(kl, kr) || prevalidated<R>(kl, kr, rightscalar));
+}
+
+// Only a pair with an octonion can make an octonion result, whose payload
+// may have to be made.
+constexpr bool octonionpair(uint32_t kl, uint32_t kr) { return kl == OCTONION || kr == OCTONION; }
+
 // A homogeneous loop over pairs that cannot fail keeps its position, kinds
 // and flops in locals, which the compiler holds in registers; one over
 // pairs that can fail tracks them where the slice's handler finds them.
@@ -377,7 +401,7 @@ template <class R, uint32_t KA, uint32_t KS, bool RIGHTSCALAR>
     const element* array = job.source_data;
     element* result = job.result_data;
     bool oldscalar = result == job.scalar_data;  // two scalars, in the right one's block
-    if (!(R::infallible(KL, KR) || prevalidated<R>(KL, KR, RIGHTSCALAR)) || oldscalar) {
+    if (kernelfails<R>(KL, KR, RIGHTSCALAR) || octonionpair(KL, KR) || oldscalar) {
         bool oldright = oldscalar == RIGHTSCALAR;
         for (; i < end; i++) {
             if constexpr (RIGHTSCALAR)
@@ -406,16 +430,16 @@ template <class R, uint32_t KL, uint32_t KR>
     const element* right = job.source_data;
     element* result = job.result_data;
     bool oldright = result == right;
-    if constexpr (!R::infallible(KL, KR)) {
+    if constexpr (!R::infallible(KL, KR) || octonionpair(KL, KR)) {
         for (; i < end; i++)
-            guardedstep<R, KL, KR>(left[i], right[i], result[i], oldright, false, pc, produced);
+            guardedstep<R, KL, KR>(left[i], right[i], result[i], oldright, true, pc, produced);
     } else {
         pair_context local = pc;
         uint32_t kinds = 0;
         auto loop = [&]<bool OLDRIGHT>() {
             for (uint32_t k = i; k < end; k++) {
                 const element l = left[k], r = right[k];
-                kinds |= pairstep<R, KL, KR>(l, r, l, result[k], OLDRIGHT ? r : l, local);
+                kinds |= pairstep<R, KL, KR>(l, r, r, result[k], OLDRIGHT ? r : l, local);
             }
         };
         if (oldright)
@@ -436,12 +460,15 @@ void plainpair(const element& l, const element& r, element& out, bool oldright, 
 }
 
 // The verdict on a pair of a general loop, at its element.
-template <class R> uint32_t judged(const element& l, const element& r, pair_context& pc) {
-    uint32_t verdict;
-    if constexpr (requires { R::judge(l, r, pc.shape); })
-        verdict = R::judge(l, r, pc.shape);
+template <class R> uint32_t pairverdict(const element& l, const element& r, pair_shape shape) {
+    if constexpr (requires { R::judge(l, r, shape); })
+        return R::judge(l, r, shape);
     else
-        verdict = verdictof<R>(l.kind, r.kind, pc.shape);
+        return verdictof<R>(l.kind, r.kind, shape);
+}
+
+template <class R> uint32_t judged(const element& l, const element& r, pair_context& pc) {
+    uint32_t verdict = pairverdict<R>(l, r, pc.shape);
     if (verdict > NESTED) refuse(static_cast<int>(verdict), pc.top, pc.instruction);
     return verdict;
 }
@@ -477,7 +504,7 @@ void samerankgeneral(const coprocessor_record& job, uint32_t& i, uint32_t end, s
         if (judged<R>(l, r, pc) == NESTED)
             nestedpair<R>(job, l, r, job.result_data[i], nesttop, pc, produced);
         else
-            plainpair<R>(l, r, job.result_data[i], oldright, false, pc, produced);
+            plainpair<R>(l, r, job.result_data[i], oldright, true, pc, produced);
     }
 }
 
@@ -536,10 +563,10 @@ void dyadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spac
             pollslice();
         }
     } catch (...) {
-        progress = {i, produced, pc.flops};
+        progress = {i, produced, pc.flops, pc.deepest};
         throw;
     }
-    progress = {end, produced, pc.flops};
+    progress = {end, produced, pc.flops, pc.deepest};
 }
 
 // ------------------------------------------------------ the storage plan
@@ -556,6 +583,7 @@ struct dyadic_plan {
     bool fresh;
     uint32_t loop;
     uint32_t scalar_kind, source_kind;
+    uint32_t kinds[2];  // the element kinds that L and R may hold, one bit per kind
     element* scalar_data;
     element* source_data;
     uint32_t scratch_flags;
@@ -563,14 +591,42 @@ struct dyadic_plan {
     space leftover[2];  // of the left and the right operand
 };
 
+inline pair_shape shapeof(const dyadic_plan& plan) {
+    if (!plan.extension) return {plan.loop, PAIR_SAMERANK};
+    return {plan.loop, plan.scalar_side ? uint32_t{PAIR_RIGHTSCALAR} : uint32_t{PAIR_LEFTSCALAR}};
+}
+
+// Whether test(kl, kr) holds for a pair of the kinds the operands may hold.
+template <class F> bool anypair(const dyadic_plan& plan, F test) {
+    for (uint32_t left = plan.kinds[0]; left; left &= left - 1)
+        for (uint32_t right = plan.kinds[1]; right; right &= right - 1)
+            if (test(static_cast<uint32_t>(__builtin_ctz(left)), static_cast<uint32_t>(__builtin_ctz(right))))
+                return true;
+    return false;
+}
+
+// The verdict on the first refused pair of a general loop, in the loop's
+// order; COMPUTE when there is none.
+template <class R> uint32_t firstrefused(const dyadic_plan& plan) {
+    pair_shape shape = shapeof(plan);
+    bool rightscalar = plan.extension && plan.scalar_side;
+    for (uint32_t i = 0; i < plan.n; i++) {
+        const element& item = plan.source_data[i];
+        const element& other = plan.scalar_data[plan.extension ? 0 : i];
+        uint32_t verdict = rightscalar ? pairverdict<R>(item, other, shape) : pairverdict<R>(other, item, shape);
+        if (verdict > NESTED) return verdict;
+    }
+    return COMPUTE;
+}
+
 // The verdicts that come before anything is written: on the one pair of a
 // homogeneous loop, on the scalar of the general extension loop, on the
-// operand that is not mixed beside one that is.
+// operand that is not mixed beside one that is, and on every pair of a
+// general loop whose kinds may meet a refusal.
 template <class R>
 void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
     uint32_t first = plan.scalar_kind, second = plan.source_kind;
-    pair_shape shape{plan.loop, PAIR_SAMERANK};
-    if (plan.extension) shape.orientation = plan.scalar_side ? PAIR_RIGHTSCALAR : PAIR_LEFTSCALAR;
+    pair_shape shape = shapeof(plan);
     bool rightscalar = shape.orientation == PAIR_RIGHTSCALAR;
     uint32_t verdict = COMPUTE;
     if constexpr (requires { R::scalarverdict(plan.scalar_data[0], shape); }) {
@@ -582,7 +638,8 @@ void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
     case SAMERANK_HOMOGENEOUS:
         verdict = rightscalar ? verdictof<R>(second, first, shape) : verdictof<R>(first, second, shape);
         if (verdict == NESTED) verdict = 991;
-        break;
+        if (verdict != COMPUTE) refuse(static_cast<int>(verdict), top, instruction);
+        return;
     case EXTENSION_GENERAL:
     case SAMERANK_RIGHT_MIXED:
         verdict = heldverdict<R>(first, second, shape);
@@ -592,6 +649,44 @@ void checkkinds(const dyadic_plan& plan, space** top, space* instruction) {
         break;
     }
     if (verdict != COMPUTE) refuse(static_cast<int>(verdict), top, instruction);
+    bool judging = requires(const element& e) { R::judge(e, e, shape); };
+    if (judging || anypair(plan, [&](uint32_t kl, uint32_t kr) { return verdictof<R>(kl, kr, shape) > NESTED; }))
+        verdict = firstrefused<R>(plan);
+    if (verdict != COMPUTE) refuse(static_cast<int>(verdict), top, instruction);
+}
+
+// Whether a pair the checks let pass can still fail in its kernel or in a
+// nested call: then the result goes into a new block, which a failure lets
+// go with the operands untouched.
+template <class R> bool mayfail(const dyadic_plan& plan) {
+    if (plan.combined & STRUCTURED) return true;  // a nested pair, at any depth
+    bool rightscalar = plan.extension && plan.scalar_side;
+    uint32_t kl = rightscalar ? plan.source_kind : plan.scalar_kind;
+    uint32_t kr = rightscalar ? plan.scalar_kind : plan.source_kind;
+    switch (plan.loop) {
+    case EXTENSION_HOMOGENEOUS:
+        return kernelfails<R>(kl, kr, rightscalar);
+    case SAMERANK_HOMOGENEOUS:
+        return !R::infallible(kl, kr);
+    default:
+        pair_shape shape = shapeof(plan);
+        return anypair(plan, [&](uint32_t l, uint32_t r) {
+            return verdictof<R>(l, r, shape) == COMPUTE && !R::infallible(l, r);
+        });
+    }
+}
+
+// Whether an in-place call makes no octonion payload: wherever a pair holds
+// an octonion, the cell it overwrites holds one that nobody else holds.
+inline bool payloadsinplace(const dyadic_plan& plan, const element* block) {
+    if (!((plan.kinds[0] | plan.kinds[1]) & (1u << OCTONION))) return true;
+    for (uint32_t i = 0; i < plan.n; i++) {
+        const element& item = plan.source_data[i];
+        const element& other = plan.scalar_data[plan.extension ? 0 : i];
+        if (!octonionpair(item.kind, other.kind)) continue;
+        if (block[i].kind != OCTONION || blockcount(block[i].value.octonion) != 1) return false;
+    }
+    return true;
 }
 
 // The data the loops read: `first` is the scalar (extension) or the left
@@ -618,8 +713,9 @@ inline void planleftovers(dyadic_plan& plan, space* left, space* right, space* s
     }
 }
 
-// Scalar extension: R is the scalar side when it is scalar-like.
-inline void planextension(dyadic_plan& plan, space* left, space* right, int copy) {
+// Scalar extension: R is the scalar side when it is scalar-like. Gives the
+// operand whose shape block the result takes.
+inline space* planextension(dyadic_plan& plan, space* left, space* right) {
     bool rightscalar = right->flags & SCALARLIKE;
     space* scalar = rightscalar ? right : left;
     space* array = rightscalar ? left : right;
@@ -627,30 +723,32 @@ inline void planextension(dyadic_plan& plan, space* left, space* right, int copy
     plan.scalar_side = rightscalar;
     plandata(plan, *scalar, *array);
     plan.loop = mixed(*left) || mixed(*right) ? EXTENSION_GENERAL : EXTENSION_HOMOGENEOUS;
-
-    space* owner = nullptr;  // whose block takes the result
-    if (copy == 1)
-        owner = nullptr;
-    else if (rightscalar && (left->flags & SCALARLIKE) && blockcount(right->data_pointer) == 1)
-        owner = right;
-    else if (blockcount(array->data_pointer) == 1)
-        owner = array;
+    plan.kinds[rightscalar] = plan.scalar_kind < 32 ? 1u << plan.scalar_kind : 0;  // no such kind: held() refuses it
+    plan.kinds[!rightscalar] = flaggedkinds(array->flags);
 
     plan.result = *array;
-    space* shapeowner = array;
     if (rightscalar && (right->flags & ISONEELEMENT) && (left->flags & ISSCALAR)) {
         // a scalar and a one-element array give a one-element vector
         plan.result.shape_pointer = right->shape_pointer;
         plan.result.flags = (plan.result.flags & ~ISSCALAR) | ISONEELEMENT | ISVECTOR;
         plan.result.depth = 1;
         plan.result.rank = 1;
-        shapeowner = right;
+        return right;
     }
-    planleftovers(plan, left, right, shapeowner, owner);
+    return array;
+}
+
+// Whose block takes the result of scalar extension, if any.
+inline space* extensionowner(const dyadic_plan& plan, space* left, space* right, int copy) {
+    space* array = plan.scalar_side ? left : right;
+    if (copy == 1) return nullptr;
+    if (plan.scalar_side && (left->flags & SCALARLIKE) && blockcount(right->data_pointer) == 1)
+        return right;
+    return blockcount(array->data_pointer) == 1 ? array : nullptr;
 }
 
 // Same rank: the shapes must agree; the result descriptor is R's.
-inline void plansamerank(dyadic_plan& plan, space* left, space* right, int copy, space** top,
+inline void plansamerank(dyadic_plan& plan, space* left, space* right, space** top,
                          space* instruction) {
     for (int32_t axis = left->rank - 1; axis >= 0; axis--)
         if (left->shape_pointer[axis].value.integer != right->shape_pointer[axis].value.integer)
@@ -662,22 +760,21 @@ inline void plansamerank(dyadic_plan& plan, space* left, space* right, int copy,
                 : rightmixed            ? SAMERANK_RIGHT_MIXED
                 : leftmixed             ? SAMERANK_LEFT_MIXED
                                         : SAMERANK_HOMOGENEOUS;
+    plan.kinds[0] = flaggedkinds(left->flags);
+    plan.kinds[1] = flaggedkinds(right->flags);
+    plan.result = *right;
+}
 
+// Whose block takes the result of the same-rank case, if any.
+inline space* samerankowner(space* left, space* right, int copy) {
     int64_t leftcount = blockcount(left->data_pointer);
     int64_t rightcount = blockcount(right->data_pointer);
-    space* owner = nullptr;
-    if (copy == 0 && leftcount == 1 && rightcount == 1)
-        owner = (right->flags & OWNSBLOCKS) ? right : left;
-    else if (copy == 0 && rightcount == 1)
-        owner = right;
-    else if (copy == 0 && leftcount == 1)
-        owner = left;
-    else if (left->data_pointer == right->data_pointer && leftcount == 2)
-        owner = left;  // both references are the call's: R's is the one let go
-    plan.scalar_side = owner == right;
-
-    plan.result = *right;
-    planleftovers(plan, left, right, right, owner);
+    if (copy == 0 && leftcount == 1 && rightcount == 1) return (right->flags & OWNSBLOCKS) ? right : left;
+    if (copy == 0 && rightcount == 1) return right;
+    if (copy == 0 && leftcount == 1) return left;
+    if (left->data_pointer == right->data_pointer && leftcount == 2)
+        return left;  // both references are the call's: R's is the one let go
+    return nullptr;
 }
 
 template <class R>
@@ -686,14 +783,22 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
     plan.combined = left->flags | right->flags | (left->rank == right->rank ? uint32_t{SAMERANK} : 0);
     if (!(plan.combined & (SCALARLIKE | SAMERANK)) || (plan.combined & R::refusal))
         refuse(17, top, instruction);
+    if (left->rank < 0 || right->rank < 0) refuse(162, top, instruction);  // a cell holds no elements
+    space* shapeowner = right;
     if (plan.combined & SCALARLIKE)
-        planextension(plan, left, right, copy);
+        shapeowner = planextension(plan, left, right);
     else
-        plansamerank(plan, left, right, copy, top, instruction);
+        plansamerank(plan, left, right, top, instruction);
     checkkinds<R>(plan, top, instruction);
     if ((plan.combined & STRUCTURED) && (right + 2 > nestinglimit() || nesting >= MAXNESTING))
         refuse(806, top, instruction);
-    plan.fresh = plan.block == nullptr;
+    space* owner = nullptr;
+    if (!mayfail<R>(plan))
+        owner = plan.extension ? extensionowner(plan, left, right, copy) : samerankowner(left, right, copy);
+    if (owner && !payloadsinplace(plan, owner->data_pointer)) owner = nullptr;
+    if (!plan.extension) plan.scalar_side = owner == right;
+    planleftovers(plan, left, right, shapeowner, owner);
+    plan.fresh = owner == nullptr;
     plan.copy = plan.fresh ? 1 : copy;
     if (plan.fresh) plan.block = newelementsraw(plan.n);  // every cell is written, also on failure
     for (space& rest : plan.leftover)
@@ -733,7 +838,8 @@ inline void filljob(coprocessor_record& job, const dyadic_plan& plan, space* lef
 
 // After a failed main slice the operands stay as they were on the stack: a
 // new block goes, and an operand whose own block took part of the result
-// gets flags that describe what it holds now.
+// (only an interrupt stops such a call) gets flags that describe what it
+// holds now.
 inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t from,
                     uint32_t end) {
     if (plan.fresh) {
@@ -744,19 +850,25 @@ inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t
         if (operand->data_pointer == plan.block) recountkinds(operand);
 }
 
-// Nested calls and direct callers may meet an empty operand; the result is
-// the empty operand, the right one when both are.
+// Nested calls and direct callers may meet an empty operand: as at the top
+// level, an empty R leaves L as the result and an empty L gives R. A plain
+// element that is kept leaves the scratch block of its pair for a block of
+// its own, taken before anything changes.
 inline bool emptyoperand(space** top) {
     space* right = *top;
     space* left = right - 1;
-    if (right->flags & ISEMPTY) {
-        dereferencepoint(left);
-        *left = *right;
-    } else if (left->flags & ISEMPTY) {
-        dereferencepoint(right);
-    } else {
-        return false;
+    bool rightempty = right->flags & ISEMPTY;
+    if (!rightempty && !(left->flags & ISEMPTY)) return false;
+    space* kept = rightempty ? left : right;
+    if (blockcount(kept->data_pointer) < 0) {  // a slot's permanent scratch cell
+        element* block = newelements(1);
+        block[0] = kept->data_pointer[0];
+        referencedataelems(block, 1);
+        kept->data_pointer = block;
+        recountkinds(kept);
     }
+    dereferencepoint(rightempty ? right : left);
+    if (!rightempty) *left = *right;
     *right = space{};
     *top = left;
     return true;
@@ -805,6 +917,7 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
     space result = plan.result;
     result.flags = (result.flags & 0xFFBF80BF) | produced | probableof<R>(plan);
     result.data_pointer = plan.block;
+    if (produced & STRUCTURED) result.depth = static_cast<int16_t>(progress.deepest + 1);
     *left = result;
     *right = space{};
     for (int side = 0; side < 2; side++) {

@@ -1,7 +1,8 @@
 // What the dyadic and the monadic frame share: the reading of the copy flag,
-// refusals, the loop choice, the octonion payload of a result, the cells of
-// a failed slice, the holds a failed call gives up, the result's kind flags,
-// the counters, and the run of a slice on a worker.
+// refusals, the kinds an operand's flags name, the loop choice, the octonion
+// payload of a result, the cells of a failed slice, the holds a failed call
+// gives up, the result's kind flags, the counters, and the run of a slice on
+// a worker.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct slice_progress {
     uint32_t position;  // the first element not written
     uint32_t produced;  // kind bits (and STRUCTURED) of the elements written
     double flops;
+    uint32_t deepest;  // the depth of the deepest subarray written
 };
 
 // Parts of a number: integers and reals have one, complex numbers two,
@@ -74,6 +76,14 @@ inline copy_mark readcopy(int copy) {
 // thread, before anything else. Values that share #CT's block keep theirs.
 double repairedtolerance(space* quads);
 
+// The element kinds that a value's flags name, one bit per kind.
+constexpr uint32_t flaggedkinds(uint32_t flags) {
+    uint32_t set = ((flags & KINDBITS) >> 8) << ASCII;
+    if (flags & STRUCTURED) set |= 1u << SUBARRAY;
+    if (flags & HASFILE) set |= 1u << FILEKIND;
+    return set;
+}
+
 // A file element among other kinds takes the per-element loops, where it is
 // refused.
 inline bool mixed(const space& s) {
@@ -94,15 +104,13 @@ inline bool ownsblocks(const element& e) {
     return payload;
 }
 
-// After a failed slice its unwritten elements become integers 0, so that
-// the result is a value that prints and releases.
-inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool inplace) {
+// After a failed slice the unwritten elements of a new block become
+// integers 0, so that the block releases.
+inline uint32_t placeholders(element* result, uint32_t from, uint32_t end) {
     for (uint32_t i = from; i < end; i++) {
-        element old = result[i];
         result[i] = element{};
         result[i].kind = INTEGER;
         result[i].form = FORM_NUMBER;
-        if (inplace && ownsblocks(old)) dereferencedataelems(&old, 1);
     }
     return from < end ? uint32_t{HASINTEGER} : 0;
 }
@@ -111,7 +119,7 @@ inline uint32_t placeholders(element* result, uint32_t from, uint32_t end, bool 
 // `from` to `end` were never written. An unwritten tail is not walked:
 // writing it would fault in pages only to free them.
 inline void releasepartial(element* block, uint32_t n, uint32_t from, uint32_t end) {
-    if (end < n) placeholders(block, from, end, false);
+    if (end < n) placeholders(block, from, end);
     space partial{};
     partial.rank = 1;
     partial.flags = OWNSBLOCKS;
@@ -154,8 +162,10 @@ inline void countoperations(uint32_t n) {
 }
 
 // A worker's part of the posted job: the very slice function the main side
-// runs, over the worker's own slice. A failure has been reported; the
-// worker fills the rest of its slice and the join unwinds the sentence.
+// runs, over the worker's own slice. A failure has been reported and the
+// join unwinds the sentence. Only a job in a new block fails but for an
+// interrupt; the worker fills the rest of its slice there, while in an
+// operand's own block the cells not reached keep the operand's elements.
 // The slice is called as a slice_function is.
 template <class SLICE> void workerslice(unsigned slot, SLICE slice) {
     const coprocessor_record& job = to_coprocessors;
@@ -163,14 +173,19 @@ template <class SLICE> void workerslice(unsigned slot, SLICE slice) {
     uint32_t n = static_cast<uint32_t>(job.count);
     uint32_t lo = slicestart(n, job.slots, slot, job.threshold);
     uint32_t end = slicestart(n, job.slots, slot + 1, job.threshold);
-    slice_progress progress{lo, 0, 0.0};
+    slice_progress progress{lo, 0, 0.0, 0};
     try {
         slice(job, lo, end, nestingbase(), nullptr, progress);
     } catch (const unwinding&) {
         self.failed = 1;
-        progress.produced |= placeholders(job.result_data, progress.position, end, job.inplace);
+        uint32_t from = progress.position;
+        if (job.inplace)
+            progress.produced |= contentflags(job.result_data + from, end - from) & ~COMPLEXED;
+        else
+            progress.produced |= placeholders(job.result_data, from, end);
     }
     self.kinds = progress.produced;
+    self.deepest = progress.deepest;
     self.current_flops.fetch_add(progress.flops, std::memory_order_relaxed);
 }
 

@@ -11,7 +11,7 @@ struct LogicalRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
-    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+    static constexpr bool infallible(uint32_t) { return true; }
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {

@@ -12,12 +12,18 @@
 //                                                      // that draws from a generator
 //       static constexpr bool accepts(uint32_t kind);  // kinds 2 to 8 with a rule;
 //                                                      // the others are refused with 994
-//       static constexpr bool infallible(uint32_t kind);  // kinds it never fails on: no
-//                                                      // refusal, no octonion result, no trap
+//       static constexpr bool infallible(uint32_t kind);  // kinds its kernel never fails
+//                                                      // on: no refusal, no trap (the
+//                                                      // payload of an octonion result
+//                                                      // is the frame's)
 //       static constexpr bool tolerant;                // optional: it reads #CT (default
 //                                                      // false): mc.tolerance holds it
 //       static constexpr bool impossible(uint32_t kind);  // optional: kinds refused with
 //                                                      // 991 in a value of that kind alone
+//       static constexpr uint32_t judged;              // optional, with judge(): the kind
+//       static uint32_t judge(const element& source);  // bits whose elements it refuses by
+//                                                      // form or value, and the verdict (0
+//                                                      // or a message) on such an element
 //       template <uint32_t K>                          // writes kind, form, attributes,
 //       static uint32_t apply(const element& source,   // name and value into the result's
 //                             element& result,         // cell and returns its kind bit,
@@ -26,12 +32,20 @@
 //                                                      // parts go to mc.octonion
 //   };
 //
-// A rule over every number that fails only on octonions may take its first
-// four traits from NumericRule<OPCODE, WORKER>.
+// A rule over every number that never fails may take its first four traits
+// from NumericRule<OPCODE, WORKER>.
 //
 // A tolerant function's top-level call repairs #CT and reads it once; the
 // job and every nested call carry that tolerance, so no worker and no nested
 // call reads the system variables.
+//
+// Refusals come before anything is written or handed off: when the
+// operand's flags name a kind without a rule or a judged kind, its elements
+// are looked at in order and the first refused one is reported. A call
+// whose elements can still fail (a kernel's own refusal, a nested value,
+// an octonion result with no payload of the operand's to take over) writes
+// a new block, so that after any failure the operand is as it was, on the
+// serial road and split alike.
 //
 // Its unit instantiates monadic_main and monadic_slice; its worker half calls
 // monadic_worker, which runs the very same monadic_slice over the worker's
@@ -49,13 +63,12 @@
 #include "scalar/frame_common.h"
 #include "tavrin/math.h"
 
-// The traits of a rule over every number whose kernels fail only on
-// octonions (a payload to allocate).
+// The traits of a rule over every number whose kernels never fail.
 template <uint16_t OPCODE, monadic_worker_half WORKER> struct NumericRule {
     static constexpr uint16_t opcode = OPCODE;
     static constexpr monadic_worker_half worker = WORKER;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+    static constexpr bool infallible(uint32_t) { return true; }
 };
 
 // What the kernels of one slice share with the frame.
@@ -166,72 +179,53 @@ void guardedapply(const element& source, element& out, monadic_context& mc, uint
 
 // ---------------------------------------------------------- nested values
 // A subarray's value is worked on as a value of its own in the place above
-// nesttop. A holder that the operand's block alone holds, in place, hands
-// its value over and takes the result back; any other holder stays with the
-// source, its value is copied with references taken, and the result goes
-// into a new holder.
+// nesttop: a copy of it with references taken, whose result goes into a new
+// holder of the new block.
 template <class R>
 void nestedvalue(const coprocessor_record& job, element& out, const element& source,
                  space* nesttop, monadic_context& mc, uint32_t& produced) {
     space* place = nesttop + 1;
     if (place > nestinglimit() || nesting >= MAXNESTING) refuse(806, mc.top, mc.instruction);
-    element item = source;  // out and source are one cell in place
-    space* holder = item.value.subarray;
-    bool handed = mc.inplace && blockcount(holder) == 1;
-    *place = *holder;
-    if (!handed) referencepoint(place);
+    *place = *source.value.subarray;
+    referencepoint(place);
     nesting++;
     try {
-        monadic_run<R>(place, mc.instruction, job.quads, (handed ? 0 : 1) - 2, mc.prng,
-                       mc.tolerance);
+        monadic_run<R>(place, mc.instruction, job.quads, 1 - 2, mc.prng, mc.tolerance);
     } catch (...) {  // the nested call left its value valid
         nesting--;
-        if (handed)
-            *holder = *place;
-        else
-            dereferencepoint(place);
+        dereferencepoint(place);
         *place = space{};
         throw;
     }
     nesting--;
-    if (handed) {
-        *holder = *place;
-    } else {
-        space* fresh;
-        try {
-            fresh = newholder();
-        } catch (...) {
-            dereferencepoint(place);
-            *place = space{};
-            throw;
-        }
-        *fresh = *place;
-        element value = item;
-        value.value.subarray = fresh;
-        if (mc.inplace) {  // the block lets go of the shared holder, not of the name
-            element shared{};
-            shared.kind = SUBARRAY;
-            shared.value.subarray = holder;
-            dereferencedataelems(&shared, 1);
-        } else if (holdsname(value)) {
-            take(value.name);
-        }
-        out = value;
+    space* fresh;
+    try {
+        fresh = newholder();
+    } catch (...) {
+        dereferencepoint(place);
+        *place = space{};
+        throw;
     }
+    *fresh = *place;
+    element value = source;
+    value.value.subarray = fresh;
+    if (holdsname(value)) take(value.name);
+    out = value;
     *place = space{};
     produced |= STRUCTURED;
 }
 
 // ------------------------------------------------------------ the loops
 // The loop over one kind keeps its position, kinds and flops in locals,
-// which the compiler holds in registers, when the rule cannot fail on that
-// kind; otherwise it tracks them where the slice's handler finds them.
+// which the compiler holds in registers, when nothing can fail on that
+// kind; otherwise (the kernel's own failure, an octonion payload to make)
+// it tracks them where the slice's handler finds them.
 template <class R, uint32_t K>
 [[gnu::noinline]] void kindloop(const coprocessor_record& job, uint32_t& i, uint32_t end,
                                 monadic_context& mc, uint32_t& produced) {
     const element* source = job.source_data;
     element* result = job.result_data;
-    if constexpr (!R::infallible(K)) {
+    if constexpr (!R::infallible(K) || K == OCTONION) {
         for (; i < end; i++) guardedapply<R, K>(source[i], result[i], mc, produced);
     } else {
         monadic_context local = mc;
@@ -251,11 +245,15 @@ template <class R, uint32_t K>
 // The kinds that no rule of the member handles: 994, but 991 for a kind
 // that cannot make up a value of one kind (a subarray, or a kind the member
 // calls impossible) met in the homogeneous loop.
-template <class R>
-[[noreturn]] void refusekind(uint32_t kind, monadic_context& mc, bool homogeneous) {
+template <class R> constexpr int kindrefusal(uint32_t kind, bool homogeneous) {
     bool impossible = kind == SUBARRAY;
     if constexpr (requires { R::impossible(kind); }) impossible = impossible || R::impossible(kind);
-    refuse(homogeneous && impossible ? 991 : 994, mc.top, mc.instruction);
+    return homogeneous && impossible ? 991 : 994;
+}
+
+template <class R>
+[[noreturn]] void refusekind(uint32_t kind, monadic_context& mc, bool homogeneous) {
+    refuse(kindrefusal<R>(kind, homogeneous), mc.top, mc.instruction);
 }
 
 // Calls body.operator()<K>() for a kind the rule accepts.
@@ -321,16 +319,64 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
             pollslice();
         }
     } catch (...) {
-        progress = {i, produced, mc.flops};
+        progress = {i, produced, mc.flops, 0};
         throw;
     }
-    progress = {end, produced, mc.flops};
+    progress = {end, produced, mc.flops, 0};
 }
 
 // ------------------------------------------------------------ main side
+// The kind bits of the elements that the rule refuses by kind, those it
+// judges one by one, and those on which its kernel can still fail.
+template <class R> constexpr uint32_t refusedkinds() {
+    uint32_t bits = HASFILE;
+    for (uint32_t kind = ASCII; kind <= OCTONION; kind++)
+        if (!hasrule<R>(kind)) bits |= kindbit(kind);
+    return bits;
+}
+
+template <class R> constexpr uint32_t judgedkinds() {
+    if constexpr (requires { R::judged; })
+        return R::judged;
+    else
+        return 0;
+}
+
+template <class R> constexpr uint32_t falliblekinds() {
+    uint32_t bits = STRUCTURED;  // a nested value, at any depth
+    for (uint32_t kind = ASCII; kind <= OCTONION; kind++)
+        if (hasrule<R>(kind) && !R::infallible(kind)) bits |= kindbit(kind);
+    return bits;
+}
+
+// The message of the first element the loops would refuse, in their order;
+// 0 when there is none. Nested values answer for themselves.
+template <class R> int firstrefusal(const space& operand, bool homogeneous) {
+    for (uint32_t i = 0; i < operand.elements; i++) {
+        const element& e = operand.data_pointer[i];
+        if (e.kind == SUBARRAY) continue;
+        if (!hasrule<R>(e.kind)) return kindrefusal<R>(e.kind, homogeneous);
+        if constexpr (requires { R::judge(e); })
+            if (kindbit(e.kind) & R::judged)
+                if (uint32_t verdict = R::judge(e)) return static_cast<int>(verdict);
+    }
+    return 0;
+}
+
+// Whether every octonion of the operand has a payload that nobody else
+// holds: its results then take those over, and in place no payload is made.
+inline bool payloadsunshared(const space& operand) {
+    if (!(operand.flags & HASOCTONION)) return true;
+    for (uint32_t i = 0; i < operand.elements; i++) {
+        const element& e = operand.data_pointer[i];
+        if (e.kind == OCTONION && blockcount(e.value.octonion) != 1) return false;
+    }
+    return true;
+}
+
 // After a failed slice the operand stays as it was on the stack: a new
-// block goes; in its own block the cells done hold their results, and its
-// flags describe what it holds now.
+// block goes; in its own block (only an interrupt stops such a call) the
+// cells done hold their results, and its flags describe what it holds now.
 inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t from, uint32_t end) {
     if (inplace)
         recountkinds(top);
@@ -364,7 +410,11 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
     if (n == 0 || !top->data_pointer) return;  // an empty operand stays as it is
 
     space entry = *top;
-    bool inplace = copyflag == 0 && blockcount(entry.data_pointer) == 1;
+    bool homogeneous = !mixed(entry);
+    if (entry.flags & (refusedkinds<R>() | judgedkinds<R>()))
+        if (int code = firstrefusal<R>(entry, homogeneous)) refuse(code, &reported, instruction);
+    bool inplace = copyflag == 0 && !(entry.flags & falliblekinds<R>()) &&
+                   blockcount(entry.data_pointer) == 1 && payloadsunshared(entry);
     element* block = inplace ? entry.data_pointer : newelementsraw(n);
 
     coprocessor_record serial;
@@ -379,7 +429,7 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
     job.operand = top;
     job.copy = inplace ? 0 : 1;
     job.combined = entry.flags;
-    job.loop = mixed(entry) ? MONADIC_GENERAL : MONADIC_HOMOGENEOUS;
+    job.loop = homogeneous ? MONADIC_HOMOGENEOUS : MONADIC_GENERAL;
     job.inplace = inplace;
     job.count = n;
     job.source_data = entry.data_pointer;

@@ -38,9 +38,7 @@ struct MultiplyRule {
         if (kind == UNICODE) return 994;
         return kind >= SUBARRAY && kind <= OCTONION ? COMPUTE : 162;
     }
-    static constexpr bool infallible(uint32_t kl, uint32_t kr) {
-        return kl != ASCII && kr != ASCII && kl != OCTONION && kr != OCTONION;
-    }
+    static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != ASCII && kr != ASCII; }
 
     // The weights of the hypercomplex products but quaternion times
     // quaternion.

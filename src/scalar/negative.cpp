@@ -10,7 +10,10 @@ struct NegativeRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+    static constexpr bool infallible(uint32_t) { return true; }
+    // only characters that are bit patterns
+    static constexpr uint32_t judged = HASASCII;
+    static uint32_t judge(const element& s) { return s.form == FORM_BINARY ? 0 : 164; }
 
     // Values are stored cartesian whatever their form, so a polar value is
     // negated by its stored parts and keeps its form; its weight still
@@ -18,7 +21,6 @@ struct NegativeRule {
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         if constexpr (K == ASCII) {
-            if (s.form != FORM_BINARY) refuse(164, mc.top, mc.instruction);
             r = s;
             r.value.ascii = static_cast<unsigned char>(-s.value.ascii);
         } else if constexpr (K == INTEGER || K == REAL) {

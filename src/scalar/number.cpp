@@ -11,7 +11,10 @@ struct NumberRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+    static constexpr bool infallible(uint32_t) { return true; }
+    // only characters that are bit patterns
+    static constexpr uint32_t judged = HASASCII;
+    static uint32_t judge(const element& s) { return s.form == FORM_BINARY ? 0 : 811; }
 
     // Values are stored cartesian whatever their form, so relabelling keeps
     // every number; the attributes all go.
@@ -20,7 +23,6 @@ struct NumberRule {
         r.form = FORM_NUMBER;
         r.attributes = 0;
         if constexpr (K == ASCII) {
-            if (s.form != FORM_BINARY) refuse(811, mc.top, mc.instruction);
             r.kind = INTEGER;
             r.value.integer = s.value.ascii;
             return HASINTEGER;

@@ -26,7 +26,7 @@ struct ProbablyRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
-    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+    static constexpr bool infallible(uint32_t) { return true; }
 
     // The operand's form and attributes are not read.
     template <uint32_t K>

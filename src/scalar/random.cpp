@@ -13,7 +13,7 @@ struct RandomRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
-    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+    static constexpr bool infallible(uint32_t) { return true; }
 
     // Every component draws, 0 too. Where the draw times c would overflow,
     // the draw is scaled first, so that the result stays inside the range.

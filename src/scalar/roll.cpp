@@ -11,7 +11,7 @@ struct RollRule {
     static constexpr bool accepts(uint32_t kind) {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
-    static constexpr bool infallible(uint32_t kind) { return kind != OCTONION; }
+    static constexpr bool infallible(uint32_t) { return true; }
 
     // 0 gives NaN without a draw; a draw that no 64-bit integer holds is
     // truncated as a real, so NaN and the infinities stay.

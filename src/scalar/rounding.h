@@ -32,7 +32,7 @@ template <bool UP> struct RoundingRule {
     static constexpr monadic_worker_half worker = UP ? vec_ceiling : vec_flooring;
     static constexpr bool tolerant = true;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kind) { return kind >= INTEGER && kind <= QUATERNION; }
+    static constexpr bool infallible(uint32_t) { return true; }
 
     static double rounded(double x) { return UP ? std::ceil(x) : std::floor(x); }
     // The distance a component moved, 0 up to 1.

@@ -23,7 +23,7 @@ template <Strong C> struct StrongRule {
     static constexpr bool scalar_first = true;
     static constexpr dyadic_worker_half worker = strongworkers[static_cast<int>(C)];
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
+    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
 
     // In the written order: NaN and the sign of a zero depend on it.
     static double combine(double a, double b) {

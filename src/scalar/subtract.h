@@ -11,7 +11,7 @@ struct SubtractRule {
     static constexpr bool scalar_first = false;
     static constexpr dyadic_worker_half worker = vec_subtract;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
-    static constexpr bool infallible(uint32_t kl, uint32_t kr) { return kl != OCTONION && kr != OCTONION; }
+    static constexpr bool infallible(uint32_t, uint32_t) { return true; }
 
     // The weights of the pairs whose result is complex or octonion; the
     // others count nothing.

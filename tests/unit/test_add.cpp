@@ -2,9 +2,11 @@
 // one-element operands, nested values, storage reuse, the messages, and the
 // same sums split over several slots.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -311,11 +313,30 @@ TEST_F(Add, NestedValuesAddElementByElement) {
     EXPECT_EQ(at(0).value.subarray->data_pointer[1].value.integer, 21);
     EXPECT_EQ(at(1).value.subarray->data_pointer[1].value.integer, 23);
     clear();
-    // an empty subarray stays empty
-    space withempty = vec({integer(1), sub(emptyvector())});
-    sum(withempty, scalar(integer(5)));
-    EXPECT_EQ(at(0).value.integer, 6);
-    EXPECT_TRUE(at(1).value.subarray->flags & ISEMPTY);
+    // an empty subarray gives the other element, as an empty operand does at
+    // the top level; a plain element kept so has a block of its own
+    for (bool emptyleft : {true, false}) {
+        space withempty = vec({integer(1), sub(emptyvector())});
+        if (emptyleft)
+            sum(withempty, scalar(named(integer(5), "five")));
+        else
+            sum(scalar(named(integer(5), "five")), withempty);
+        EXPECT_EQ(at(0).value.integer, 6);
+        ASSERT_EQ(at(1).kind, SUBARRAY);
+        const space& kept = *at(1).value.subarray;
+        EXPECT_EQ(kept.flags, ISSCALAR | HASINTEGER);
+        EXPECT_EQ(kept.data_pointer[0].value.integer, 5);
+        EXPECT_EQ(blockcount(kept.data_pointer), 1);
+        EXPECT_NE(kept.data_pointer, scalaricus[0]);
+        clear();
+    }
+    // the same rank: an empty item on either side gives the other item
+    sum(vec({sub(emptyvector()), integer(1)}), vec({sub(ints({1, 0})), integer(1)}));
+    EXPECT_EQ(at(0).value.subarray->data_pointer[0].value.integer, 1);
+    EXPECT_EQ(at(0).value.subarray->elements, 2u);
+    clear();
+    sum(vec({sub(ints({1, 0})), integer(1)}), vec({sub(emptyvector()), integer(1)}));
+    EXPECT_EQ(at(0).value.subarray->elements, 2u);
 }
 
 // A nested call counts its flops in the count of the call that made it.
@@ -336,11 +357,10 @@ TEST_F(Add, FlopsCountEveryPairOnce) {
 
 // ------------------------------------------------------------ refusals
 TEST_F(Add, KindsWithoutASumAreRefused) {
-    // a file among integers: refused where the loop meets it
+    // a file among integers: refused before anything is written
     space files = vec({integer(1), fileelement(), integer(3)});
     refused(162, files, scalar(integer(1)));
-    // the operand that took part of the sum still describes what it holds
-    EXPECT_EQ(sp[-1].data_pointer[0].value.integer, 2);
+    EXPECT_EQ(sp[-1].data_pointer[0].value.integer, 1);
     EXPECT_EQ(sp[-1].flags & (HASINTEGER | HASFILE), HASINTEGER | HASFILE);
     clear();
     // the same in a new block: the block goes, the operands stay
@@ -499,31 +519,48 @@ TEST_P(SplitAdd, SplitSumsEqualSerialSums) {
     }
 }
 
-// A refused element in a worker's slice: the worker reports, its slice ends
-// in placeholders, and the join abandons the sentence.
+// A subarray that its nested call refuses, which no check of the flags of
+// the value that holds it can see.
+element refusedinside() { return sub(vec({integer(1), fileelement()})); }
+
+// A refusal that only a worker's slice meets: the worker reports, and the
+// join gives both operands back as the serial run leaves them, whether the
+// operand's block was its own or shared.
 TEST_P(SplitAdd, AWorkerFailureUnwindsAtTheJoin) {
     uint32_t n = 64;
-    std::vector<element> items;
-    for (uint32_t i = 0; i < n; i++) items.push_back(i == n - 2 ? fileelement() : integer(i));
-    push(vec(items));
-    push(scalar(integer(1)));
-    testing::internal::CaptureStderr();
-    run();
-    EXPECT_THROW(wait_for_coprocessors(), unwinding);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\n162 - Incompatible data types for the dyadic operator.\n\nInstruction:\n . OPERATOR:\t\t+");
-    EXPECT_EQ(at(0).value.integer, 1);
-    EXPECT_EQ(at(n - 2).kind, INTEGER);
-    EXPECT_EQ(at(n - 2).value.integer, 0);
-    EXPECT_EQ(at(n - 1).value.integer, 0);
-    EXPECT_TRUE(sp->flags & HASINTEGER);
+    for (bool shared : {false, true}) {
+        std::vector<element> items;
+        for (uint32_t i = 0; i < n; i++) items.push_back(i == n - 2 ? refusedinside() : integer(i));
+        space v = vec(items);
+        space kept = shared ? share(v) : space{};
+        element* block = v.data_pointer;
+        uint32_t flags = v.flags;
+        push(v);
+        push(scalar(integer(1)));
+        testing::internal::CaptureStderr();
+        run();
+        EXPECT_THROW(wait_for_coprocessors(), unwinding);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "\n162 - Incompatible data types for the dyadic operator.\n\nInstruction:\n . OPERATOR:\t\t+");
+        ASSERT_EQ(sp - stack, 2);
+        EXPECT_EQ(sp->data_pointer[0].value.integer, 1);
+        sp--;
+        EXPECT_EQ(sp->data_pointer, block);
+        EXPECT_EQ(sp->flags, flags);
+        EXPECT_EQ(at(0).value.integer, 0);
+        EXPECT_EQ(at(n - 2).kind, SUBARRAY);
+        EXPECT_EQ(at(n - 1).value.integer, n - 1);
+        sp++;
+        clear();
+        dereferencepoint(&kept);
+    }
 }
 
 // While an error is being handled, a join that finds a failed slice only
 // settles the job.
 TEST_P(SplitAdd, AJoinInsideAnUnwindDoesNotUnwindAgain) {
     std::vector<element> items(64, integer(1));
-    items[63] = fileelement();
+    items[63] = refusedinside();
     push(vec(items));
     push(scalar(integer(1)));
     testing::internal::CaptureStderr();
@@ -535,7 +572,7 @@ TEST_P(SplitAdd, AJoinInsideAnUnwindDoesNotUnwindAgain) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(coprocessors_pending());
-    EXPECT_EQ(at(63).value.integer, 0);
+    EXPECT_EQ(sp[-1].data_pointer[63].kind, SUBARRAY);
 }
 
 // The join completes the flags of the result where it lies, and of nothing
@@ -555,24 +592,90 @@ TEST_P(SplitAdd, TheJoinCompletesOnlyTheResultItsJobMade) {
 }
 
 // A refusal in the main slice after the posts: the workers are collected and
-// the operands stay on the stack.
+// the operands stay on the stack as they were.
 TEST_P(SplitAdd, AMainSliceFailureLeavesTheOperands) {
-    std::vector<element> items;
-    for (uint32_t i = 0; i < 64; i++) items.push_back(i == 0 ? fileelement() : integer(i));
     for (bool inplace : {true, false}) {
+        std::vector<element> items;
+        for (uint32_t i = 0; i < 64; i++) items.push_back(i == 0 ? refusedinside() : integer(i));
         space v = vec(items);
         space holder{};
         if (!inplace) holder = share(v);
         refused(162, v, scalar(integer(1)));
         EXPECT_FALSE(coprocessors_pending());
-        if (inplace) {
-            EXPECT_EQ(sp[-1].data_pointer[63].value.integer, 64);
-        }
+        EXPECT_EQ(sp[-1].data_pointer[63].value.integer, 63);
         clear();
         if (!inplace) dereferencepoint(&holder);
     }
 }
 
+// A kind that the flags name and the sum refuses never reaches a worker:
+// the call is refused before the posts, also where only a worker's slice
+// holds it.
+TEST_P(SplitAdd, KindRefusalsComeBeforeTheHandOff) {
+    std::vector<element> items(64, integer(1));
+    items[62] = fileelement();
+    refused(162, vec(items), scalar(integer(1)));
+    EXPECT_FALSE(coprocessors_pending());
+    EXPECT_EQ(sp[-1].data_pointer[0].value.integer, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Slots, SplitAdd, testing::Values(2u, 5u, 9u, 16u));
+
+// ------------------------------------------------------ out of storage
+size_t addressspace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+// The sum of a vector with one long subarray and 1, under a limit on the
+// address space that leaves no room for the nested sum's block: serially,
+// then with three slots, where that pair lies in a worker's slice. Both
+// report 27 and leave both operands as they were. Run in a child process,
+// which the limit goes with; its exit code tells what went wrong (it ends
+// without a word to the workers, which end with it).
+void outofstorageonaworker() {
+    constexpr uint32_t slots = 3, n = 64, longer = 1u << 21;
+    makeslots(slots);
+    if (startcoprocessors() != slots) std::_Exit(2);
+    MIN_PARALLEL = slots;
+    space cell = operatorcell(ADD, 0, "+");
+    for (uint32_t active : {1u, slots}) {
+        processors = active;
+        space inner = newvector(longer);
+        for (uint32_t i = 0; i < longer; i++) inner.data_pointer[i] = integer(i);
+        finishvalue(inner);
+        std::vector<element> items;
+        for (uint32_t i = 0; i < n; i++) items.push_back(i == n - 2 ? sub(inner) : integer(i));
+        *++sp = vec(items);
+        space before = *sp;
+        *++sp = scalar(integer(1));
+        rlimit unlimited{}, limit{};
+        getrlimit(RLIMIT_AS, &unlimited);
+        limit = unlimited;
+        limit.rlim_cur = addressspace() + longer * sizeof(element) / 2;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        try {
+            add(&sp, &cell, quads, 0);
+            wait_for_coprocessors();
+            std::_Exit(4);
+        } catch (const unwinding&) {
+        }
+        setrlimit(RLIMIT_AS, &unlimited);
+        if (sp != stack + 2 || sp->data_pointer[0].value.integer != 1) std::_Exit(5);
+        const space& left = sp[-1];
+        if (left.data_pointer != before.data_pointer || left.flags != before.flags) std::_Exit(6);
+        if (left.data_pointer[n - 2].value.subarray != before.data_pointer[n - 2].value.subarray) std::_Exit(7);
+        if (left.data_pointer[n - 1].value.integer != n - 1) std::_Exit(8);
+        for (; sp > stack; sp--) dereferencepoint(sp);
+    }
+    std::_Exit(0);
+}
+
+TEST(OutOfStorage, AWorkerGivesTheOperandsBackAsTheSerialRun) {
+    EXPECT_EXIT(outofstorageonaworker(), testing::ExitedWithCode(0),
+                "27 - out of main storage\\.\n\n27 - out of main storage\\.\n$");
+}
 
 }  // namespace

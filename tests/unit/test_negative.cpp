@@ -180,18 +180,33 @@ TEST_F(Monadic, ResultReusesABlockOnlyItHoldsAlone) {
     }
 }
 
+// In place every octonion result takes over its operand's payload, so none
+// is made; one payload held elsewhere too sends the call to a new block.
 TEST_F(Monadic, OctonionPayloadsAreWrittenOnlyWhenUnshared) {
+    space own = vec({octonion(1), octonion(10)});
+    double* payloads[2] = {own.data_pointer[0].value.octonion, own.data_pointer[1].value.octonion};
+    element* block = own.data_pointer;
+    apply(own);
+    EXPECT_EQ(sp->data_pointer, block);
+    EXPECT_EQ(at(0).value.octonion, payloads[0]);
+    EXPECT_EQ(at(1).value.octonion, payloads[1]);
+    EXPECT_EQ(payloads[1][0], -10);
+    clear();
+
     element o = octonion(1);
     take(o.value.octonion);  // a second cell holds the same payload
     element twin = o;
     space v = vec({o, octonion(10)});
     double* sharedpayload = o.value.octonion;
     double* ownpayload = v.data_pointer[1].value.octonion;
+    block = v.data_pointer;
     apply(v);
+    EXPECT_NE(sp->data_pointer, block);
     EXPECT_NE(at(0).value.octonion, sharedpayload);
-    EXPECT_EQ(at(1).value.octonion, ownpayload);
+    EXPECT_NE(at(1).value.octonion, ownpayload);
     EXPECT_EQ(sharedpayload[0], 1);
     EXPECT_EQ(at(0).value.octonion[0], -1);
+    EXPECT_EQ(at(1).value.octonion[0], -10);
     EXPECT_EQ(blockcount(sharedpayload), 1);
     dereferencedataelems(&twin, 1);
 }
@@ -203,23 +218,21 @@ TEST_F(Monadic, EmptyOperandStaysAsItIs) {
 }
 
 // ------------------------------------------------------ nested values
+// Nested values go into new holders of a new block, whoever else holds them.
 TEST_F(Monadic, NestedValuesInPlaceAndShared) {
     space inner = vec({integer(2), sub(vec({real(3), octonion(1)}))});
     space boundinner = share(inner);  // the subarray is also a variable's value
     space v = vec({integer(1), sub(inner), sub(vec({integer(5)}))});
-    space* ownholder = v.data_pointer[2].value.subarray;
-    element* ownblock = ownholder->data_pointer;
+    element* block = v.data_pointer;
     apply(v);
+    EXPECT_NE(sp->data_pointer, block);
     EXPECT_EQ(sp->flags & (STRUCTURED | HASINTEGER), STRUCTURED | HASINTEGER);
     EXPECT_EQ(at(0).value.integer, -1);
     const space& first = *at(1).value.subarray;
     EXPECT_EQ(first.data_pointer[0].value.integer, -2);
     EXPECT_EQ(first.data_pointer[1].value.subarray->data_pointer[1].value.octonion[7], -8);
     EXPECT_NE(first.data_pointer, boundinner.data_pointer);
-    // a holder the block alone held takes its value back, written in place
-    EXPECT_EQ(at(2).value.subarray, ownholder);
-    EXPECT_EQ(ownholder->data_pointer, ownblock);
-    EXPECT_EQ(ownblock[0].value.integer, -5);
+    EXPECT_EQ(at(2).value.subarray->data_pointer[0].value.integer, -5);
     EXPECT_EQ(boundinner.data_pointer[0].value.integer, 2);
     EXPECT_EQ(boundinner.data_pointer[1].value.subarray->data_pointer[0].value.real, 3);
     clear();
@@ -248,10 +261,10 @@ TEST_F(Monadic, SharedHoldersAreNotWrittenThrough) {
 
 // ------------------------------------------------------------ refusals
 TEST_F(Monadic, RefusalsLeaveTheOperand) {
-    // a plain character stops the loop; the cells before it are done
+    // a plain character is refused before any cell is written
     space chars = vec({number(ASCII, {1}, FORM_BINARY), number(ASCII, {'a'}), number(ASCII, {2}, FORM_BINARY)});
     refused(164, chars);
-    EXPECT_EQ(at(0).value.ascii, 255);
+    EXPECT_EQ(at(0).value.ascii, 1);
     EXPECT_EQ(at(2).value.ascii, 2);
     clear();
 
@@ -283,11 +296,12 @@ TEST_F(Monadic, RefusalsLeaveTheOperand) {
     refused(994, vec({number(ASCII, {1}, FORM_BINARY)}));
 }
 
-// A refusal inside a subarray unwinds with the outer value whole.
+// A refusal inside a subarray unwinds with the value as it was.
 TEST_F(Monadic, NestedRefusalKeepsTheValueValid) {
     space v = vec({integer(1), sub(vec({integer(2), number(ASCII, {'x'})}))});
     refused(164, v);
-    EXPECT_EQ(at(1).value.subarray->data_pointer[0].value.integer, -2);
+    EXPECT_EQ(at(0).value.integer, 1);
+    EXPECT_EQ(at(1).value.subarray->data_pointer[0].value.integer, 2);
 }
 
 TEST_F(Monadic, CountsEveryElementOnce) {
@@ -386,41 +400,58 @@ TEST_P(SplitMonadic, TheJoinCompletesTheFlags) {
     EXPECT_EQ(at(63).value.real, -63);
 }
 
-// A refused element in a worker's slice: the worker reports, its slice ends
-// in placeholders, and the join abandons the sentence with the operand back
-// on the stack, as a serial run leaves it.
+// A subarray whose nested call is refused, which the flags of the value
+// that holds it cannot show.
+element refusedinside() { return sub(vec({integer(1), number(UNICODE, {65})})); }
+
+// A refusal that only a worker's slice meets: the worker reports, and the
+// join abandons the sentence with the operand back on the stack as a serial
+// run leaves it, whether its block was its own or shared.
 TEST_P(SplitMonadic, AWorkerFailureUnwindsAtTheJoin) {
-    std::vector<element> items;
-    for (uint32_t i = 0; i < 64; i++) items.push_back(i == 62 ? number(UNICODE, {65}) : integer(i));
-    space v = vec(items);
-    space kept = share(v);  // a new block
-    testing::internal::CaptureStderr();
-    apply(v);
-    EXPECT_THROW(wait_for_coprocessors(), unwinding);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\n994 - implementation restriction.\n\nInstruction:\n . OPERATOR:\t\tNEGATIVE");
-    EXPECT_EQ(sp->data_pointer, kept.data_pointer);
-    EXPECT_EQ(at(1).value.integer, 1);
-    EXPECT_EQ(at(62).kind, UNICODE);
-    EXPECT_EQ(at(63).value.integer, 63);
-    dereferencepoint(&kept);
+    for (bool shared : {false, true}) {
+        std::vector<element> items;
+        for (uint32_t i = 0; i < 64; i++) items.push_back(i == 62 ? refusedinside() : integer(i));
+        space v = vec(items);
+        space kept = shared ? share(v) : space{};
+        element* block = v.data_pointer;
+        testing::internal::CaptureStderr();
+        apply(v);
+        EXPECT_THROW(wait_for_coprocessors(), unwinding);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "\n994 - implementation restriction.\n\nInstruction:\n . OPERATOR:\t\tNEGATIVE");
+        EXPECT_EQ(sp->data_pointer, block);
+        EXPECT_EQ(at(1).value.integer, 1);
+        EXPECT_EQ(at(62).kind, SUBARRAY);
+        EXPECT_EQ(at(63).value.integer, 63);
+        clear();
+        dereferencepoint(&kept);
+    }
 }
 
 // A refusal in the main slice after the posts: the workers are collected and
-// the operand stays on the stack.
+// the operand stays on the stack as it was.
 TEST_P(SplitMonadic, AMainSliceFailureLeavesTheOperand) {
     for (bool inplace : {true, false}) {
         std::vector<element> items;
-        for (uint32_t i = 0; i < 64; i++) items.push_back(i == 0 ? number(UNICODE, {65}) : integer(i));
+        for (uint32_t i = 0; i < 64; i++) items.push_back(i == 0 ? refusedinside() : integer(i));
         space v = vec(items);
         space kept = inplace ? space{} : share(v);
         refused(994, v);
         EXPECT_FALSE(coprocessors_pending());
-        EXPECT_EQ(at(63).value.integer, inplace && processors > 1 ? -63 : 63);
-        EXPECT_EQ(at(0).kind, UNICODE);
+        EXPECT_EQ(at(63).value.integer, 63);
+        EXPECT_EQ(at(0).kind, SUBARRAY);
         clear();
         dereferencepoint(&kept);
     }
+}
+
+// A kind without a rule never reaches a worker, wherever it lies.
+TEST_P(SplitMonadic, KindRefusalsComeBeforeTheHandOff) {
+    std::vector<element> items(64, integer(2));
+    items[62] = number(UNICODE, {65});
+    refused(994, vec(items));
+    EXPECT_FALSE(coprocessors_pending());
+    EXPECT_EQ(at(0).value.integer, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SplitMonadic, testing::Values(2u, 5u, 9u));

@@ -61,7 +61,7 @@ class PowerFamily : public Instruction {
                                  VARIANTS[v] + (copy ? ", new block" : ", in place"));
                     element l = left(c.kl), r = right(c.kr);
                     element out = pair(f, c.kl, c.kr, v, copy);
-                    const element& seed = v == LEFTSCALAR ? r : l;
+                    const element& seed = v == RIGHTSCALAR ? l : r;  // the array side, R in the same rank
                     const element& source = fromscalar && v == RIGHTSCALAR ? r : l;
                     if (c.written[v]) {
                         EXPECT_EQ(out.form, FORM_NUMBER);
