@@ -54,6 +54,8 @@ struct coprocessor_record {
     space parked[2]{};  // values the call gave up, released by the join (flags 0: none)
     space entry[2]{};   // a scalar function writing a new block: its operands as they were
                         // (the monadic one in entry[0]); a failed slice gives them back
+    unsigned char hidden = 0;  // 1 or 2: entry[hidden - 1] is a constant that the instruction
+                               // itself put beside its operand; a failed slice drops it
     space* quads = nullptr;
     double tolerance = 0.0;  // #CT as the poster read it, for every slot
     // ---- a worker record (from_coprocessor[slot])

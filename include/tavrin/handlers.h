@@ -56,6 +56,9 @@ flow errorexit(int code, space* cell);
 void push(const space& value);
 // Releases the top value and pops it.
 void popvalue();
+// The current cell is the instruction of a circular or power word and the
+// function code that the word wrote before it is on top.
+bool hiddencodeontop(const activation& act);
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 void discountnested(activation& act);

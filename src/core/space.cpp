@@ -385,7 +385,12 @@ space newvector(uint32_t n) {
     s.shape_pointer = shapeblock1(n);
     s.elements = n;
     s.depth = 1;
-    s.data_pointer = newelements(n);
+    try {
+        s.data_pointer = newelements(n);
+    } catch (...) {
+        drop(s.shape_pointer);
+        throw;
+    }
     s.bounds.high = static_cast<int32_t>(n - 1);
     s.flags = shapeflags(1, n);
     return s;

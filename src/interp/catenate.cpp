@@ -159,7 +159,7 @@ flow compress(space* cell, bool lastaxis) {
     uint32_t m = right.elements;
     if (left.rank == 0) {
         uint32_t k = kept(mask, m);
-        if (k == 0) return emptyinstead();
+        if (k == 0 || !left.data_pointer) return emptyinstead();  // an empty scalar repeats nothing
         compressscalar(left, k);
         return keepleft();
     }

@@ -149,6 +149,12 @@ static bool restoreoperands(coprocessor_record& job) {
         sp = slot + 1;
     }
     job.parked[0] = job.parked[1] = space{};  // they are the operands' own again
+    if (job.hidden) {
+        dereferencepoint(&slot[job.hidden - 1]);
+        if (job.hidden == 1) slot[0] = slot[1];
+        slot[1] = space{};
+        sp = slot;
+    }
     return true;
 }
 

@@ -377,6 +377,34 @@ flow noop_instruction(activation&, space* cell) {
     return NEXT;
 }
 
+// A constant that an instruction puts beside its operand (the function code
+// of a circular or power word, the base of POW2 ... LOG10) goes with a failed
+// call, which leaves both operands in their slots; a job that the call
+// handed off drops it when it fails.
+static void hidefromjob(space* cell, space* left, unsigned char side) {
+    if (coprocessors_pending() && to_coprocessors.instruction == cell &&
+        to_coprocessors.operand == left)
+        to_coprocessors.hidden = side;
+}
+
+// The activation's error exit drops a word's function code; the base that
+// POW2 ... LOG10 made goes here.
+static void callwithbase(dyadic_function f, activation& act, space* cell, space* base) {
+    const element* block = base->data_pointer;
+    space* left = sp - 1;
+    try {
+        f(&sp, cell, act.quads, 0);
+    } catch (...) {
+        if (base <= sp && base->data_pointer == block) {
+            dereferencepoint(base);
+            for (; base < sp; base++) base[0] = base[1];
+            *sp-- = space{};
+        }
+        throw;
+    }
+    hidefromjob(cell, left, base == left ? 1 : 2);
+}
+
 // x POW2 is 2 to the power x: the constant goes below the operand.
 static flow constantbase(activation& act, space* cell, double base) {
     dyadic_function power = Dyadic[POWER];
@@ -386,7 +414,7 @@ static flow constantbase(activation& act, space* cell, double base) {
     sp[1] = sp[0];
     sp[0] = constant;
     sp++;
-    power(&sp, cell, act.quads, 0);
+    callwithbase(power, act, cell, sp - 1);
     return NEXT;
 }
 
@@ -396,7 +424,7 @@ static flow constantlogarithm(activation& act, space* cell, double base) {
     if (!logarithm) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
     push(makereal(base));
-    logarithm(&sp, cell, act.quads, 0);
+    callwithbase(logarithm, act, cell, sp);
     return NEXT;
 }
 
@@ -459,6 +487,8 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Dyadic[cell->opcode];
     if (!f) return refused_instruction(act, cell);
+    bool hidden = hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
+    if (hidden) hidefromjob(cell, sp, 2);
     return NEXT;
 }

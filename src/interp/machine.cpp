@@ -10,6 +10,7 @@
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
 #include "tavrin/printer.h"
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
@@ -309,9 +310,27 @@ static void discardbadtop() {
     A_Problem = 0;
 }
 
+// A circular or power word writes its function code as a cell of its own
+// just before its instruction.
+static bool functioncode(const space& cell) {
+    return cell.rank == 0 && cell.elements == 1 && cell.data_pointer &&
+           cell.data_pointer[0].form == FORM_FUNCTIONCODE &&
+           (cell.data_pointer[0].attributes & SILENT);
+}
+
+bool hiddencodeontop(const activation& act) {
+    if (act.pc < 2 || sp < act.base) return false;
+    const space& current = act.code[act.pc - 1];
+    const space& code = act.code[act.pc - 2];
+    bool word = current.rank == RANK_OPERATOR &&
+                (current.opcode == CIRCULAR || current.opcode == POWER);
+    return word && functioncode(code) && sp->data_pointer == code.data_pointer;
+}
+
 // A failed slice has been reported by its worker; the exit goes on.
 static space* leaveonerror(activation& act) {
     join_coprocessors();
+    if (hiddencodeontop(act)) popvalue();  // it goes with its failed instruction
     if (PrintOut) {
         PrintOut = 0;
         return sp;

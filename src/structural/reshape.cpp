@@ -50,47 +50,41 @@ bool integral(const element& e, int64_t& value) {
     return true;
 }
 
-// The shape's elements as plain integers, in a block of its own when
-// another value shares it; 0, or the code of a refusal.
-int shapeintegers(space* shape) {
-    uint32_t m = countof(*shape);
-    element* d = shape->data_pointer;
-    bool integers = (shape->flags & (KINDBITS | HASFILE)) == HASINTEGER;
-    if (integers && plainelements(d, m)) return 0;  // named integers lose their names
-    if (blockcount(d) != 1) {
-        element* own = newelements(m);
-        std::memcpy(own, d, m * sizeof(element));
-        referencedataelems(own, m);
-        space shared{};
-        shared.rank = 1;
-        shared.flags = shape->flags;
-        shared.elements = m;
-        shared.data_pointer = d;
-        dereferencepoint(&shared);
-        shape->data_pointer = d = own;
-    }
-    int refusal = 0;
-    for (uint32_t i = 0; i < m && !refusal; i++) {
-        element& e = d[i];
-        int64_t value = 0;
-        if (e.kind == ASCII) {
-            refusal = 1102;
-        } else if (e.kind == INTEGER ? (value = e.value.integer, true) : integral(e, value)) {
-            dereferencedataelems(&e, 1);  // an octonion's payload, a name
-            e = element{};
-            e.kind = INTEGER;
-            e.form = FORM_NUMBER;
-            e.value.integer = value;
-        }
-    }
-    shape->flags = (shape->flags & ~(KINDBITS | HASFILE | COMPLEXED)) | contentflags(d, m);
-    return refusal;
+// The length a shape element gives, when it stands for a whole number.
+bool lengthof(const element& e, int64_t& value) {
+    if (e.kind != INTEGER) return integral(e, value);
+    value = e.value.integer;
+    return true;
 }
 
-// The product of the lengths, when the shape holds only lengths.
-int shapeproduct(const space& shape, uint64_t& product) {
+// The shape's elements as plain integers: its own block when it holds them
+// already, else a converted copy, so that a refused shape stays as it was.
+// 0, or the code of a refusal.
+int shapeintegers(const space& shape, element*& lengths) {
     uint32_t m = countof(shape);
     const element* d = shape.data_pointer;
+    lengths = shape.data_pointer;
+    bool integers = (shape.flags & (KINDBITS | HASFILE)) == HASINTEGER;
+    if (integers && plainelements(d, m)) return 0;  // named integers lose their names
+    int refusal = 0;
+    int64_t value = 0;
+    for (uint32_t i = 0; i < m; i++) {
+        if (d[i].kind == ASCII) return 1102;
+        if (!lengthof(d[i], value)) refusal = 113;
+    }
+    if (refusal) return refusal;
+    lengths = newelements(m);
+    for (uint32_t i = 0; i < m; i++) {
+        lengthof(d[i], value);
+        lengths[i].kind = INTEGER;
+        lengths[i].form = FORM_NUMBER;
+        lengths[i].value.integer = value;
+    }
+    return 0;
+}
+
+// The product of the m lengths, when they are all 0 or more.
+int shapeproduct(const element* d, uint32_t m, uint64_t& product) {
     bool zero = false;
     for (uint32_t i = 0; i < m; i++) {
         if (d[i].kind != INTEGER || d[i].value.integer < 0) return 113;
@@ -274,6 +268,25 @@ void sizedresult(space* data, uint32_t p) {
     data->bounds = {0, static_cast<int32_t>(p - 1)};
 }
 
+// What the data refuse to become p elements: 0, or the code of the refusal.
+int datarefusal(const space& data, uint64_t product) {
+    auto p = static_cast<uint32_t>(product);
+    if (data.rank < 0) return 994;  // a cell has no elements to shape
+    uint32_t n = data.data_pointer ? countof(data) : 0;
+    if (p != 0 && n == 0) return 11;
+    if (p == 0 || p == n) return 0;
+    bool own = blockcount(data.data_pointer) == 1;
+    uint32_t copies = p > n ? (own ? (p - n < n ? p - n : n) : n) : (own ? 0 : p);
+    return refusecopies(data, copies, p > n);
+}
+
+// The shape's data block gives way to its lengths.
+void adoptlengths(space* shape, element* lengths) {
+    if (lengths == shape->data_pointer) return;
+    releaseblock(*shape, shape->data_pointer);
+    shape->data_pointer = lengths;
+}
+
 }  // namespace
 
 int reshape(space* data, space* shape, space* instruction) {
@@ -281,20 +294,19 @@ int reshape(space* data, space* shape, space* instruction) {
     if ((shape->flags & ISEMPTY) || countof(*shape) == 0 || !shape->data_pointer)
         return emptyshape(data, shape, instruction);
     if (shape->flags & STRUCTURED) return report(1101, data, instruction);
-    if (int refusal = shapeintegers(shape)) return report(refusal, data, instruction);
+    element* lengths = nullptr;
+    if (int refusal = shapeintegers(*shape, lengths)) return report(refusal, data, instruction);
     uint64_t product = 0;
-    if (int refusal = shapeproduct(*shape, product)) return report(refusal, data, instruction);
-    auto p = static_cast<uint32_t>(product);
-
-    if (data->rank < 0) return report(994, data, instruction);  // a cell has no elements to shape
-    uint32_t n = data->data_pointer ? countof(*data) : 0;
-    if (p != 0 && n == 0) return report(11, data, instruction);
-    if (p != 0 && p != n) {
-        bool own = blockcount(data->data_pointer) == 1;
-        uint32_t copies = p > n ? (own ? (p - n < n ? p - n : n) : n) : (own ? 0 : p);
-        if (int refusal = refusecopies(*data, copies, p > n)) return report(refusal, data, instruction);
+    int refusal = shapeproduct(lengths, countof(*shape), product);
+    if (!refusal) refusal = datarefusal(*data, product);
+    if (refusal) {
+        if (lengths != shape->data_pointer) freeblock(lengths);
+        return report(refusal, data, instruction);
     }
+    adoptlengths(shape, lengths);
 
+    auto p = static_cast<uint32_t>(product);
+    uint32_t n = data->data_pointer ? countof(*data) : 0;
     if (p == 0) {
         takeshape(data, shape);
         emptyresult(data);

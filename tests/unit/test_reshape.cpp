@@ -85,6 +85,8 @@ TEST_F(Reshape, ShapesRepeatOrCutTheData) {
          {4, 4, 4}, ISVECTOR | HASINTEGER},
         {"octonion length", [] { return ints({4}); },
          [] { return vec({number(OCTONION, {2, 0, 0, 0, 0, 0, 0, 0})}); }, {2}, {4, 4}, ISVECTOR | HASINTEGER},
+        {"named lengths", [] { return ints({1, 2}); }, [] { return vec({named(integer(2), "n"), integer(2)}); },
+         {2, 2}, {1, 2, 1, 2}, ISARRAY | HASINTEGER},
         {"to nothing", [] { return ints({1, 2}); }, [] { return ints({2, 0}); }, {2, 0}, {}, ISARRAY | ISEMPTY},
         {"nothing to nothing", [] { return ints({}); }, [] { return ints({0}); }, {0}, {}, ISVECTOR | ISEMPTY},
     };
@@ -131,20 +133,25 @@ TEST_F(Reshape, RefusalsChangeNothing) {
         {991, [] { return scalar(fileelement()); }, [] { return ints({2}); }},
         {991, [] { return vec({integer(1), fileelement()}); }, [] { return ints({4}); }},
         {994, [] { return vec({sub(ints({1})), fileelement()}); }, [] { return ints({4}); }},
+        // whole lengths beside a refused one keep their kind and form
+        {113, [] { return ints({1}); }, [] { return vec({real(2.0), real(-1.0)}); }},
+        {1102, [] { return ints({1, 2}); }, [] { return vec({integer(0, FORM_BOOLEAN), character('.')}); }},
+        {113, [] { return ints({1, 2}); }, [] { return vec({real(0.5), integer(1, FORM_BOOLEAN)}); }},
+        {11, [] { return ints({}); }, [] { return vec({named(integer(2), "n"), real(3.0)}); }},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.code);
-        space d = c.data();
-        space before = d;
-        ASSERT_EQ(run(d, c.shape()), 1);
+        space d = c.data(), s = c.shape();
+        space before = d, shapebefore = s;
+        uint32_t m = s.rank == 0 ? 1 : s.elements;
+        std::vector<element> lengths(s.data_pointer, s.data_pointer + m);
+        ASSERT_EQ(run(d, s), 1);
         EXPECT_EQ(report.find("\n" + std::to_string(c.code) + " - "), 0u) << report;
         EXPECT_NE(report.find("Instruction:\n . OPERATOR:\t\tRESHAPE"), std::string::npos);
         EXPECT_EQ(std::memcmp(&before, &data, sizeof(space)), 0);
+        EXPECT_EQ(std::memcmp(&shapebefore, &shape, sizeof(space)), 0);
+        EXPECT_EQ(std::memcmp(lengths.data(), shape.data_pointer, m * sizeof(element)), 0);
     }
-    // the pass has by then written the whole lengths as integers
-    run(ints({1}), vec({real(2.0), real(-1.0)}));
-    EXPECT_EQ(shape.data_pointer[0].kind, INTEGER);
-    EXPECT_EQ(shape.flags & KINDBITS, HASINTEGER);
 }
 
 TEST_F(Reshape, AnEmptyShapeKeepsTheData) {
