@@ -296,9 +296,11 @@ static gate checkarguments(const activation& act, space* cell, uint16_t type) {
 }
 
 // An empty right operand leaves the left one as the result, an empty left
-// one the right; the function is not called.
-static gate emptyoperand() {
-    if (sp->flags & ISEMPTY) {
+// one the right; the function is not called. Behind a circular or power
+// word the right operand is the word's own function code, so an empty left
+// one stays, as under every monadic function.
+static gate emptyoperand(const activation& act) {
+    if ((sp->flags & ISEMPTY) || ((sp[-1].flags & ISEMPTY) && hiddencodeontop(act))) {
         popvalue();
         return gate::done;
     }
@@ -319,7 +321,7 @@ static gate predispatch(activation& act, space* cell) {
     join(act, type);
     if (type >= 32) return gate::proceed;
     gate g = checkarguments(act, cell, type);
-    if (g == gate::proceed && (type == 18 || type == 19)) g = emptyoperand();
+    if (g == gate::proceed && (type == 18 || type == 19)) g = emptyoperand(act);
     return g;
 }
 
