@@ -152,7 +152,10 @@ flow prefix_instruction(activation& act, space* cell) {
         popvalue();
         return NEXT;
     }
-    if (!holds) return NEXT;
+    if (!holds) {
+        if (hiddencodeontop(act)) popvalue();  // a skipped word's function code goes with it
+        return NEXT;
+    }
     space guarded = *cell;
     guarded.opcode = cell->second;
     guarded.second = static_cast<uint16_t>(cell->third & 0xFFFF);

@@ -311,7 +311,7 @@ static void discardbadtop() {
 }
 
 // A circular or power word writes its function code as a cell of its own
-// just before its instruction.
+// just before its instruction (or the prefix that guards it).
 static bool functioncode(const space& cell) {
     return cell.rank == 0 && cell.elements == 1 && cell.data_pointer &&
            cell.data_pointer[0].form == FORM_FUNCTIONCODE &&
@@ -322,8 +322,10 @@ bool hiddencodeontop(const activation& act) {
     if (act.pc < 2 || sp < act.base) return false;
     const space& current = act.code[act.pc - 1];
     const space& code = act.code[act.pc - 2];
-    bool word = current.rank == RANK_OPERATOR &&
-                (current.opcode == CIRCULAR || current.opcode == POWER);
+    if (current.rank != RANK_OPERATOR) return false;
+    bool prefixed = current.opcode == IF_YES || current.opcode == IF_NO;
+    uint16_t op = prefixed ? current.second : current.opcode;
+    bool word = op == CIRCULAR || op == POWER;
     return word && functioncode(code) && sp->data_pointer == code.data_pointer;
 }
 
