@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tavrin/scalar.h"
+#include "test_limits.h"
 #include "test_fixtures.h"
 
 namespace {
@@ -622,13 +622,6 @@ TEST_P(SplitAdd, KindRefusalsComeBeforeTheHandOff) {
 INSTANTIATE_TEST_SUITE_P(Slots, SplitAdd, testing::Values(2u, 5u, 9u, 16u));
 
 // ------------------------------------------------------ out of storage
-size_t addressspace() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
-    return 0;
-}
-
 // The sum of a vector with one long subarray and 1, under a limit on the
 // address space that leaves no room for the nested sum's block: serially,
 // then with three slots, where that pair lies in a worker's slice. Both

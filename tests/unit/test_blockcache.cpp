@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "tavrin/space.h"
+#include "test_limits.h"
 
 namespace {
 
@@ -117,13 +117,6 @@ TEST_F(BlockCache, BoundOnOneBlockRefusesLargerOnes) {
         EXPECT_EQ(beyond, nullptr) << bound;
         drop(within);
     }
-}
-
-size_t addressspace() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
-    return 0;
 }
 
 // Under a limit on the address space that the cached blocks fill, a new

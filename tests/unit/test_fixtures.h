@@ -13,23 +13,16 @@
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/main.h"
 #include "tavrin/refderef.h"
 #include "tavrin/symtab.h"
 #include "test_cells.h"
 #include "test_values.h"
 
-// The interpreter as a new session finds it: an empty stack, one slot, no
-// timing, no count, nothing pending.
-inline void resetinterpreter() {
-    sp = stack;
-    stacktop = stack + STACKSIZE - 1;
+// The interpreter as a new session finds it, on one slot.
+inline void freshinterpreter() {
+    resetinterpreter();
     processors = 1;
-    opstime = timing = performance = processor_performance = 0;
-    operators = operations = 0;
-    endprocess = 0;
-    A_Problem = 0;
-    PrintOut = 0;
-    stepping = 0;
 }
 
 // Runs the call with the standard streams captured, adding what it wrote.
@@ -60,7 +53,7 @@ class Balanced : public testing::Test {
 
     void SetUp() override {
         blocks = liveblocks();
-        resetinterpreter();
+        freshinterpreter();
     }
     void expectnoblocksleft() const { EXPECT_EQ(liveblocks(), blocks) << "blocks left over"; }
     // Captures the standard streams until finish, which keeps what they got.

@@ -37,7 +37,7 @@ class Settings : public Balanced {
     void TearDown() override {
         while (sp > stack) popvalue();
         releaseslots();
-        resetinterpreter();
+        freshinterpreter();
         inspecting = 0;
         expectnoblocksleft();
     }

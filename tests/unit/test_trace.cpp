@@ -20,7 +20,7 @@ class Tracing : public Balanced {
     }
     void TearDown() override {
         while (sp > stack) popvalue();
-        resetinterpreter();
+        freshinterpreter();
         Trace = Step = 0;
         expectnoblocksleft();
     }
