@@ -36,6 +36,9 @@ void referencepoint(space* s);
 // One reference less on the same blocks; the blocks that this lets go
 // release what they own. A freed block's field is cleared.
 void dereferencepoint(space* s);
+// A new holder that takes the value over; when none can be had, the value
+// is let go (and cleared) before the failure goes on.
+space* holderfor(space& value);
 // The code table of a FUNCTION: its header link, its body cells and the
 // terminator's shape block.
 void referencefun(space* code);

@@ -276,6 +276,19 @@ void dereferencepoint(space* s) {
     releasespace<false>(*s);
 }
 
+space* holderfor(space& value) {
+    space* holder;
+    try {
+        holder = newholder();
+    } catch (...) {
+        dereferencepoint(&value);
+        value = space{};
+        throw;
+    }
+    *holder = value;
+    return holder;
+}
+
 void referencefun(space* code) {
     for (space* cell = code + 1; cell->flags; cell++)
         if (!knownrank(cell->rank)) impossible();

@@ -356,14 +356,7 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
         throw;
     }
     nesting--;
-    space* holder;
-    try {
-        holder = newholder();
-    } catch (...) {
-        dereferencepoint(left);
-        throw;
-    }
-    *holder = *left;
+    space* holder = holderfor(*left);
     pc.deepest = std::max(pc.deepest, static_cast<uint32_t>(std::max<int16_t>(left->depth, 0)));
     element value{};
     value.kind = SUBARRAY;

@@ -198,15 +198,7 @@ void nestedvalue(const coprocessor_record& job, element& out, const element& sou
         throw;
     }
     nesting--;
-    space* fresh;
-    try {
-        fresh = newholder();
-    } catch (...) {
-        dereferencepoint(place);
-        *place = space{};
-        throw;
-    }
-    *fresh = *place;
+    space* fresh = holderfor(*place);
     element value = source;
     value.value.subarray = fresh;
     if (holdsname(value)) take(value.name);

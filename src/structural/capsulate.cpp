@@ -342,14 +342,7 @@ void decapsulate1(space& v) {
             continue;
         }
         space s = componentvector(e);
-        space* holder = nullptr;
-        try {
-            holder = newholder();
-        } catch (...) {
-            dereferencepoint(&s);
-            throw;
-        }
-        *holder = s;
+        space* holder = holderfor(s);
         dereferencedataelems(&e, 1);
         e = element{};
         e.kind = SUBARRAY;

@@ -22,14 +22,7 @@ element holding(space* holder) {
 element nothing(gathering& g) {
     space empty = emptyvector();
     empty.depth = 0;
-    space* holder;
-    try {
-        holder = newholder();
-    } catch (const unwinding&) {
-        dereferencepoint(&empty);
-        throw;
-    }
-    *holder = empty;
+    space* holder = holderfor(empty);
     g.flags |= STRUCTURED | ISSTRUCTURE | (empty.flags & ~SHAPEBITS);
     g.depth = std::max<int16_t>(g.depth, 1);
     return holding(holder);
