@@ -44,7 +44,6 @@ void runsession(const std::string& text, const char* output, const char* errors)
     // the interpreter's globals is not the session's.
     for (symbol& entry : fixedsyms) entry = symbol{const_cast<char*>(emptyname), nullptr, nullptr, 0};
     for (space& q : quads) q = space{};
-    sp = stack;
     int64_t before = liveblocks();
     runsession(text, "/dev/null", "/dev/null");
     std::_Exit(liveblocks() == before ? 0 : 1);
