@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
@@ -139,6 +140,7 @@ static void endcall(const frame& f, scope* entered, scope* callers) {
 }
 
 flow callvalue(activation& caller, const space& function, space* cell, callmode mode) {
+    wait_for_coprocessors();  // the arguments move under the locals
     if (!nestingroom(caller, cell)) return ERROREXIT;
     if (refuselayout(caller, function, cell) != NEXT) return ERROREXIT;
     symbol* table = mode == ENTERTABLE && caller.names ? definitiontable(function) : nullptr;

@@ -217,37 +217,6 @@ enum class gate { proceed, done, refused };
 
 static bool isoperatorcell(const space* s) { return s->rank == RANK_OPERATOR; }
 
-// An operand that may have been handed off: more than one slot is active and
-// the largest count of the top `values` values, read as signed 32-bit, is at
-// least the slot count and above MIN_PARALLEL.
-static bool large(int values) {
-    if (processors <= 1) return false;
-    int64_t largest = 0;
-    for (int i = 0; i < values; i++) {
-        int64_t count = static_cast<int32_t>(sp[-i].elements);
-        if (count > largest) largest = count;
-    }
-    return largest >= static_cast<int64_t>(processors) && largest > MIN_PARALLEL;
-}
-
-// Scalar functions chain their own hand-offs; every other instruction may
-// release, move or read what a pending job still writes.
-static void join(const activation& act, uint16_t type) {
-    switch (type) {
-    case SCALAR1:
-    case SCALAR2:
-        return;
-    case 11:
-        if (present(act) >= 1 && large(1)) wait_for_coprocessors();
-        return;
-    case 19:
-        if (present(act) >= 2 && large(2)) wait_for_coprocessors();
-        return;
-    default:
-        wait_for_coprocessors();
-    }
-}
-
 static gate refuse(int code, space* cell) {
     errorexit(code, cell);
     return gate::refused;
@@ -305,8 +274,6 @@ static gate emptyoperand(const activation& act) {
         return gate::done;
     }
     if (sp[-1].flags & ISEMPTY) {
-        // a pending result gets its workers' kinds only in the slot it was made in
-        wait_for_coprocessors();
         dereferencepoint(sp - 1);
         sp[-1] = *sp;
         *sp = space{};
@@ -316,9 +283,12 @@ static gate emptyoperand(const activation& act) {
     return gate::proceed;
 }
 
+// Every instruction joins the previous split call before it checks, moves
+// or reads anything, so that a failed slice is reported, and its operands
+// are given back, where a serial run would have stopped.
 static gate predispatch(activation& act, space* cell) {
     uint16_t type = Types[cell->opcode];
-    join(act, type);
+    wait_for_coprocessors();
     if (type >= 32) return gate::proceed;
     gate g = checkarguments(act, cell, type);
     if (g == gate::proceed && (type == 18 || type == 19)) g = emptyoperand(act);
@@ -474,12 +444,8 @@ flow monadic_scalar(activation& act, space* cell) {
         draw(sp, cell, act.quads, 0, &prngs_seed);
         return NEXT;
     }
-    if (op == FLOOR || op == CEILING || op == TRUNCATE) {
-        // integers are their own floor; a pending job has not merged its
-        // kinds into the flags yet
-        wait_for_coprocessors();
-        if (integral(*sp)) return NEXT;
-    }
+    if ((op == FLOOR || op == CEILING || op == TRUNCATE) && integral(*sp))
+        return NEXT;  // integers are their own floor
     monadic_function f = Monadic[op];
     if (!f) return refused_instruction(act, cell);
     f(sp, cell, act.quads, 0);

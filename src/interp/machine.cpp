@@ -18,7 +18,10 @@
 #include "interp/calls.h"
 
 // ------------------------------------------------------ shared machinery
+// A split call still running may have failed first: its report, and the
+// unwind that gives its operands back, come before this one.
 flow errorexit(int code, space* cell) {
+    wait_for_coprocessors();
     exception(code, sp > stack ? &sp : nullptr, cell);
     return ERROREXIT;
 }
@@ -257,7 +260,10 @@ static flow run(activation& act) {
         pollsignals();
         if (cell->flags == 0) return LEAVE;
         flopos = 0;
-        if (act.trace || act.step || Trace || Step) tracehooks(act, cell);
+        if (act.trace || act.step || Trace || Step) {
+            wait_for_coprocessors();  // a failed slice ends the sentence before the hook shows it
+            tracehooks(act, cell);
+        }
         operators += 1;
         flow f = step(act, cell);
         if (f != NEXT) return f;
