@@ -54,6 +54,8 @@ struct coprocessor_record {
     space parked[2]{};  // values the call gave up, released by the join (flags 0: none)
     space entry[2]{};   // a scalar function writing a new block: its operands as they were
                         // (the monadic one in entry[0]); a failed slice gives them back
+    space given{};  // ROOT: its right operand as given, before the reciprocal took its slot;
+                    // a failed slice puts it back, the join lets it go
     unsigned char hidden = 0;  // 1 or 2: entry[hidden - 1] is a constant that the instruction
                                // itself put beside its operand; a failed slice drops it
     space* quads = nullptr;

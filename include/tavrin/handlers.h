@@ -33,6 +33,11 @@ struct activation {
     double operations_start;   // `operations` when it began
     scope* startnames = nullptr;  // the scope it was started with
     space* function = nullptr;    // header of the running function's code table
+    // ROOT, between its RECIPROCAL and its POWER: the right operand as given,
+    // the slot it is in and the block its reciprocal went into
+    space root{};
+    space* rootslot = nullptr;
+    const element* rootmade = nullptr;
 };
 
 // What the per-cell loop does after a cell.
@@ -59,6 +64,8 @@ void popvalue();
 // The current cell is the instruction of a circular or power word and the
 // function code that the word wrote before it is on top.
 bool hiddencodeontop(const activation& act);
+// Lets go of the right operand that a ROOT keeps until its power has run.
+void letgoroot(activation& act);
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 void discountnested(activation& act);

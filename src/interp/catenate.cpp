@@ -203,16 +203,25 @@ flow replicate_instruction(activation&, space* cell) {
     if (n == 1) return keepleft();
     int64_t length = n * elementcount(left);
     if (length > INTEGER_LIMIT) return errorexit(146, cell);
+    // The count stays on the stack until the reshape has succeeded, so that
+    // a refusal leaves both operands as they were.
     space shape = newvector(1);
     shape.data_pointer[0].kind = INTEGER;
     shape.data_pointer[0].form = FORM_NUMBER;
     shape.data_pointer[0].value.integer = length;
     finishvalue(shape);
-    dereferencepoint(sp);
-    *sp = shape;
-    if (reshape(sp - 1, sp, cell) != 0) return ERROREXIT;
-    *sp = space{};  // reshape took what the shape held
-    sp--;
+    int refused;
+    try {
+        refused = reshape(sp - 1, &shape, cell);
+    } catch (...) {
+        dereferencepoint(&shape);
+        throw;
+    }
+    if (refused) {
+        dereferencepoint(&shape);
+        return ERROREXIT;
+    }
+    popvalue();  // reshape took what the shape held
     operations += sp->elements;
     return NEXT;
 }

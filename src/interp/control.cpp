@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interp/calls.h"
+#include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
@@ -163,6 +164,9 @@ flow prefix_instruction(activation& act, space* cell) {
     if (act.trace || act.step || Trace || Step) tracehooks(act, &guarded);
     operators += 1;
     flow f = instruction(act, &guarded);
+    // a job that the guarded instruction handed off names its cell, which
+    // ends here
+    if (coprocessors_pending() && to_coprocessors.instruction == &guarded) wait_for_coprocessors();
     // the prefix's own timing leaves the guarded instruction out
     act.instruction_start = tval;
     act.operations_start = operations;

@@ -155,11 +155,17 @@ static bool restoreoperands(coprocessor_record& job) {
         slot[1] = space{};
         sp = slot;
     }
+    if (dyadic && job.given.flags) {
+        dereferencepoint(&slot[1]);
+        slot[1] = job.given;
+        job.given = space{};
+    }
     return true;
 }
 
 static void releaseparked(coprocessor_record& job) {
-    for (space& value : job.parked) {
+    for (space* kept : {&job.parked[0], &job.parked[1], &job.given}) {
+        space& value = *kept;
         if (value.flags == 0) continue;
         dereferencepoint(&value);
         value = space{};

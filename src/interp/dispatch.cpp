@@ -12,6 +12,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
+#include "tavrin/support.h"
 
 // ------------------------------------------------ scalar-function tables
 // The main side of each scalar function by opcode; an empty entry is a
@@ -283,16 +284,115 @@ static gate emptyoperand(const activation& act) {
     return gate::proceed;
 }
 
-// Every instruction joins the previous split call before it checks, moves
-// or reads anything, so that a failed slice is reported, and its operands
-// are given back, where a serial run would have stopped.
 static gate predispatch(activation& act, space* cell) {
     uint16_t type = Types[cell->opcode];
-    wait_for_coprocessors();
     if (type >= 32) return gate::proceed;
     gate g = checkarguments(act, cell, type);
     if (g == gate::proceed && (type == 18 || type == 19)) g = emptyoperand(act);
     return g;
+}
+
+// ------------------------------------------------------------------ ROOT
+// ROOT is written as RECIPROCAL and then POWER with an empty word. The
+// reciprocal keeps the right operand as it was given, so that a failed
+// power leaves both operands as they were; the power is reported as ROOT.
+static bool emptyword(const space& cell) { return cell.text && stringlength(cell.text) == 0; }
+
+static bool rootcells(const space& reciprocal, const space& power) {
+    return reciprocal.rank == RANK_OPERATOR && reciprocal.opcode == RECIPROCAL &&
+           power.rank == RANK_OPERATOR && power.opcode == POWER && emptyword(power);
+}
+
+static bool running(const activation& act, const space* cell) {
+    return act.pc >= 1 && cell == &act.code[act.pc - 1];
+}
+
+static bool rootreciprocal(const activation& act, const space* cell) {
+    return running(act, cell) && rootcells(*cell, act.code[act.pc]);
+}
+
+static bool rootpower(const activation& act, const space* cell) {
+    return act.pc >= 2 && running(act, cell) && rootcells(act.code[act.pc - 2], *cell);
+}
+
+// The power's cell with ROOT's word. Only the power of the running ROOT
+// names it: every instruction joins before it gets here, so no pending job
+// still reads it.
+static space rootcell;
+
+static space* nameroot(const activation& act, const space& power) {
+    rootcell = power;
+    rootcell.text = act.code[act.pc - 2].text;
+    return &rootcell;
+}
+
+void letgoroot(activation& act) {
+    if (!act.root.flags) return;
+    space given = act.root;
+    act.root = space{};
+    act.rootslot = nullptr;
+    act.rootmade = nullptr;
+    dereferencepoint(&given);
+}
+
+static flow reciprocalofroot(activation& act, space* cell, monadic_function reciprocal) {
+    letgoroot(act);  // a ROOT whose power never ran
+    space given = *sp;
+    referencepoint(&given);  // so the reciprocal goes into a block of its own
+    try {
+        reciprocal(sp, cell, act.quads, 0);
+    } catch (...) {
+        dereferencepoint(&given);
+        throw;
+    }
+    act.root = given;
+    act.rootslot = sp;
+    act.rootmade = sp->data_pointer;
+    return NEXT;
+}
+
+// The operand as given when the top is still the reciprocal its RECIPROCAL
+// made; none when something between the two changed the stack.
+static space takeroot(activation& act) {
+    if (!act.root.flags) return space{};
+    bool intact = act.rootslot == sp && act.rootmade && sp->data_pointer == act.rootmade;
+    if (!intact) {
+        letgoroot(act);
+        return space{};
+    }
+    space given = act.root;
+    act.root = space{};
+    act.rootslot = nullptr;
+    act.rootmade = nullptr;
+    return given;
+}
+
+static void putback(space& given) {
+    if (!given.flags) return;
+    dereferencepoint(sp);
+    *sp = given;
+}
+
+// A power refused before it ran has the reciprocal on top.
+static void rootrefused(activation& act) {
+    space given = takeroot(act);
+    putback(given);
+}
+
+static flow powerofroot(activation& act, space* cell, dyadic_function power) {
+    space given = takeroot(act);
+    try {
+        power(&sp, cell, act.quads, 0);
+    } catch (...) {
+        putback(given);  // the failed call left both operands in their slots
+        throw;
+    }
+    if (!given.flags) return NEXT;
+    if (coprocessors_pending() && to_coprocessors.instruction == cell && to_coprocessors.operand == sp)
+        to_coprocessors.given = given;  // a failed slice puts it back
+    else
+        dereferencepoint(&given);
+    return NEXT;
 }
 
 // ----------------------------------------------------------- instruction
@@ -317,17 +417,24 @@ flow instruction(activation& act, space* cell) {
     act.instruction_start = tval;
     act.operations_start = operations;
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
+    // Every instruction joins the previous split call before it checks,
+    // moves or reads anything, so that a failed slice is reported, and its
+    // operands are given back, where a serial run would have stopped.
+    wait_for_coprocessors();
     if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
+    space* named = rootpower(act, cell) ? nameroot(act, *cell) : cell;
     flow result = NEXT;
-    switch (predispatch(act, cell)) {
+    switch (predispatch(act, named)) {
     case gate::refused:
+        if (named != cell) rootrefused(act);
         return ERROREXIT;
     case gate::done:
         break;
     case gate::proceed:
-        result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, cell)
-                                         : refused_instruction(act, cell);
+        result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, named)
+                                         : refused_instruction(act, named);
     }
+    if (named != cell) letgoroot(act);  // the empty-operand shortcut gave the result
     if (result == NEXT && opstime) {
         double now = walltime();
         if (timed(cell)) accumulate(act, cell->opcode, now);
@@ -448,6 +555,7 @@ flow monadic_scalar(activation& act, space* cell) {
         return NEXT;  // integers are their own floor
     monadic_function f = Monadic[op];
     if (!f) return refused_instruction(act, cell);
+    if (op == RECIPROCAL && rootreciprocal(act, cell)) return reciprocalofroot(act, cell, f);
     f(sp, cell, act.quads, 0);
     return NEXT;
 }
@@ -455,6 +563,7 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Dyadic[cell->opcode];
     if (!f) return refused_instruction(act, cell);
+    if (cell == &rootcell) return powerofroot(act, cell, f);
     bool hidden = hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);

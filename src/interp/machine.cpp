@@ -390,12 +390,13 @@ static space* nested(activation& act) {
     return f == LEAVE ? sp : leaveonerror(act);
 }
 
-// The scopes that a CONTEXT entered last until the activation ends, however
-// it ends.
+// The scopes that a CONTEXT entered, and what a ROOT keeps, last until the
+// activation ends, however it ends.
 struct contextguard {
     activation& act;
     ~contextguard() {
         try {
+            letgoroot(act);
             leavecontexts(act);
         } catch (const unwinding&) {
             // reported by the release that refused
