@@ -261,7 +261,11 @@ static void printsubarray(printing& p, int depth, const element& e) {
         return;
     }
     if (p.precise && depth < 0) {
+        // the blanks that the display form puts around a body of numbers
+        bool blanks = !(sub.flags & HASASCII);
+        if (blanks) fputc(' ', f);
         printbody(f, sub);
+        if (blanks) fputc(' ', f);
         p.charrun = false;
         return;
     }

@@ -255,8 +255,8 @@ void indexaxis(const char* text) {
 }
 
 // The literal takes the axes read as its shape. An axis that is no whole
-// number stays a real, for reshape to refuse as RESHAPE refuses it; a
-// refused list leaves the literal as it was closed.
+// number (a negative exponent) stays a real, for reshape to refuse as
+// RESHAPE refuses it; a refused list leaves the literal as it was closed.
 void endindexlist() {
     if (!indexed) {
         enter(IN_VECTOR);

@@ -420,28 +420,36 @@ TEST_F(Fill, AnIndexListReshapesTheLiteral) {
     EXPECT_EQ(area[0].elements, 3u) << "the axis too big is left out";
 }
 
-// An axis is read whole: one that is no whole number is refused as RESHAPE
-// refuses it, and the literal stays as it was closed; an integral real is
-// that integer.
-TEST_F(Fill, AnIndexListReadsRealAxesWhole) {
+// An axis is digits: a point is no part of it and separates two axes, and
+// is echoed. An exponent that makes no whole number is refused as RESHAPE
+// refuses it, and the literal stays as it was closed.
+TEST_F(Fill, AnIndexListReadsDigitsOnly) {
     const struct {
         const char* text;
+        int32_t rank;
+        uint32_t elements;
+        const char* echo;
         bool refused;
     } cases[] = {
-        {"(1 2 3 4)[2.5] .", true},  {"(1 2 3 4)[4E-1] .", true},  {"(1 2 3 4)[.5 8] .", true},
-        {"'abcd'[2.0 2] .", false},  {"(1 2 3 4)[2 2E0] .", false}, {"(1 2 3 4)[\xAF" "2.5] .", true},
+        {"(1 2 3 4)[2.5] .", 2, 10, ".", false},
+        {"(1 2 3 4)[.5 8] .", 2, 40, ".", false},
+        {"'abcd'[2.0 2] .", 3, 0, ".", false},
+        {"(1 2 3 4)[2 2E0] .", 2, 4, "", false},
+        {"(1 2 3 4)[4E-1] .", 1, 4, "", true},
+        {"(1 2 3 4)[\xAF" "2.5] .", 1, 4, ".", true},
     };
     for (const auto& c : cases) {
         err.clear();
+        out.clear();
         ASSERT_EQ(translate(c.text), 2) << c.text;
-        EXPECT_EQ(area[0].rank, c.refused ? 1 : 2) << c.text;
-        EXPECT_EQ(area[0].elements, 4u) << c.text;
+        EXPECT_EQ(area[0].rank, c.rank) << c.text;
+        EXPECT_EQ(area[0].elements, c.elements) << c.text;
+        EXPECT_EQ(out, c.echo) << c.text;
         EXPECT_EQ(err.find("113 - right argument to reshape") != std::string::npos, c.refused)
             << c.text;
     }
     ASSERT_EQ(translate("((1 2 3 4)[2.5] 5) ."), 2);
-    EXPECT_EQ(area[0].data_pointer[0].value.subarray->rank, 1) << "inside a vector too";
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(area[0].data_pointer[0].value.subarray->rank, 2) << "inside a vector too";
 }
 
 // A refused index list leaves the literal as its closing made it.

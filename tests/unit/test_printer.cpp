@@ -332,11 +332,12 @@ const printcase CASES[] = {
     {"enclosed empty", [](builder& b) { return b.enclosed(b.empty()); }, " `( .\n  )`",
      " `( )`", " `( .\n  )`"},
 
-    // enclosed scalars: the inside keeps the precise digits of a precise print
+    // enclosed scalars: the inside keeps the precise digits of a precise print,
+    // with the blanks of the display form around a body of numbers
     {"enclosed vector", [](builder& b) { return b.enclosed(b.integers(1, 2)); }, " `(  1 2  )`",
-     " `( 1 2 )`", " `(  1 2  )`"},
+     " `(  1 2  )`", " `(  1 2  )`"},
     {"enclosed reals", [](builder& b) { return b.enclosed(b.vector({b.real(third), b.integer(2)})); },
-     " `(  0.3333333333 2  )`", " `( 0.33333333333333331 2 )`", " `(  0.3333333333 2  )`"},
+     " `(  0.3333333333 2  )`", " `(  0.33333333333333331 2  )`", " `(  0.3333333333 2  )`"},
     // a string or a mixed value inside is written as elements of the literal
     {"enclosed string", [](builder& b) { return b.enclosed(b.string("ab")); }, " `( 'ab' )`",
      " `( 'a' 'b' )`", " `( 'ab' )`"},
@@ -344,10 +345,10 @@ const printcase CASES[] = {
      [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.character('a')})); },
      " `( ( 1 'a' ) )`", " `( 1 'a' )`", " `( ( 1 'a' ) )`"},
     {"enclosed matrix", [](builder& b) { return b.enclosed(b.reshaped(b.integers(1, 4), {2, 2})); },
-     " `(  1 2\n 3 4  )`", " `( 1 2 3 4 )` [ 2 2 ]", " `(  1 2\n 3 4  )`"},
+     " `(  1 2\n 3 4  )`", " `(  1 2 3 4  )` [ 2 2 ]", " `(  1 2\n 3 4  )`"},
     {"enclosed nested vector",
      [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.sub(b.integers(2, 3))})); },
-     " `(  1  ( 2 3 )   )`", " `( 1 ( 2 3 ) )`", " `(  1  ( 2 3 )   )`"},
+     " `(  1  ( 2 3 )   )`", " `(  1 ( 2 3 )  )`", " `(  1  ( 2 3 )   )`"},
 
     // empty and data-less values
     {"empty vector", [](builder& b) { return b.empty(); }, ".\n", "#NIL\n", "   #NIL\n"},
