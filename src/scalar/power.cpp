@@ -13,18 +13,41 @@ namespace {
 constexpr double PI = 3.141592653589793;
 constexpr double ONETHIRD = 0.3333333333333333;
 
-// M (cosine + i sine), the two flushed first; a zero part stays zero
-// whatever M.
+// M (cosine + i sine) for a finite M, the two flushed first.
 inline complexvalue polarvalue(double magnitude, double cosine, double sine) {
-    auto part = [magnitude](double unit) {
-        unit = flushed(unit);
-        return unit == 0 && std::isinf(magnitude) ? 0.0 : unit * magnitude;
-    };
-    return {part(cosine), part(sine)};
+    return {flushed(cosine) * magnitude, flushed(sine) * magnitude};
 }
 
-inline complexvalue polarvalue(double magnitude, double phi) {
-    return polarvalue(magnitude, std::cos(phi), std::sin(phi));
+// e^t (cos phi + i sin phi). Where e^t overflows, each part is its own
+// unit times e^t, which may fit (a flushed unit giving 0), so that the
+// part beside an infinite one is kept; a sine is kept there where phi is
+// as small.
+inline complexvalue exppolar(double t, double phi) {
+    double magnitude = std::exp(t), cosine = std::cos(phi), sine = std::sin(phi);
+    if (magnitude == HUGE_VAL) return {timesexp(flushed(cosine), t), timesexp(flushedsine(sine, phi), t)};
+    return polarvalue(magnitude, cosine, sine);
+}
+
+// log |z|, the squares unscaled; where they leave the doubles (the norm
+// infinite, or 0 for parts that are not), from the larger part, so that a
+// power that fits is not lost.
+inline double logmagnitude(complexvalue z) {
+    double logarithm = std::log(std::sqrt(z.im * z.im + z.re * z.re));
+    double big = std::fmax(std::fabs(z.re), std::fabs(z.im));
+    if (!std::isinf(logarithm) || std::isinf(big) || big == 0) return logarithm;
+    double ratio = std::fmin(std::fabs(z.re), std::fabs(z.im)) / big;
+    return std::log(big) + 0.5 * std::log1p(ratio * ratio);
+}
+
+// z^e for a real e. Where the power overflows, an angle below the normal
+// doubles (a base next to the positive real axis) has kept few digits: the
+// imaginary part e theta |z|^e is then taken as e b e^(e log|z| - log a),
+// theta being b / a to the last bit there.
+inline complexvalue realexponent(complexvalue z, double theta, double logz, double e) {
+    complexvalue v = exppolar(logz * e, theta * e);
+    if (std::isinf(v.re) && std::fabs(theta) < 0x1p-1022 && std::fabs(theta * e) < 0x1p-26)
+        v.im = timesexp(e * z.im, logz * e - std::log(z.re));
+    return v;
 }
 
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
@@ -69,9 +92,18 @@ inline uint32_t realresult(double value, element& out, pair_context& pc) {
 uint32_t realpower(double x, double e, element& out, pair_context& pc) {
     if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
     if (x < 0 && !(e == std::floor(e))) {
-        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses
+        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses;
+        // where it overflows, each part is its own unit times two halves of
+        // it, which may fit
         complexvalue unit = halfturns(e);
-        writecomplex(out, polarvalue(std::pow(std::fabs(x), e), unit.re, unit.im));
+        double magnitude = std::pow(std::fabs(x), e);
+        if (magnitude == HUGE_VAL) {
+            double half = std::pow(std::fabs(x), e * 0.5);
+            auto part = [half](double u) { return u == 0 ? 0.0 : u * half * half; };
+            writecomplex(out, {part(unit.re), part(unit.im)});
+        } else {
+            writecomplex(out, polarvalue(magnitude, unit.re, unit.im));
+        }
         pc.flops += 9;
         return HASCOMPLEX;
     }
@@ -110,21 +142,19 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
         double logarithm = std::log(realof<KL>(l));
         complexvalue w = complexof<KR>(r);
         pc.flops += 8;
-        return demoted(polarvalue(std::exp(w.re * logarithm), logarithm * w.im), out);
+        return demoted(exppolar(w.re * logarithm, logarithm * w.im), out);
     } else {
         complexvalue z = complexof<KL>(l);
         double theta = zeroangle(z.im, z.re);
-        double logmagnitude = std::log(std::sqrt(z.im * z.im + z.re * z.re));
+        double logz = logmagnitude(z);
         if constexpr (KR != COMPLEX) {
             double e = realof<KR>(r);
             pc.flops += 14;
-            return demoted(polarvalue(std::exp(logmagnitude * e), theta * e), out);
+            return demoted(realexponent(z, theta, logz, e), out);
         } else {
             complexvalue w = complexof<KR>(r);
             pc.flops += 18;
-            return demoted(polarvalue(std::exp(logmagnitude * w.re - theta * w.im),
-                                      logmagnitude * w.im + theta * w.re),
-                           out);
+            return demoted(exppolar(logz * w.re - theta * w.im, logz * w.im + theta * w.re), out);
         }
     }
 }
