@@ -22,9 +22,9 @@ inline double flushedsine(double sine, double angle) {
     return __builtin_fabs(angle) < 1e-15 ? sine : flushed(sine);
 }
 
-// unit e^t for a unit value (a sine or cosine, |unit| <= 1), finite where
-// e^t overflows but the product fits; a zero unit gives itself whatever t.
-double timesexp(double unit, double t);
+// unit 2^twos e^t, finite where e^t overflows but the product fits, and
+// rounded once; a zero unit gives itself whatever t.
+double timesexp(double unit, double t, int twos = 0);
 
 // The logarithm of the norm of n parts, given `squares`, the sum of their
 // squares as the caller rounded it. Next to 1, where log sqrt(squares)

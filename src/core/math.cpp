@@ -44,30 +44,22 @@ void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed) {
 void GetSeed(int64_t* destination, const int64_t* source) { *destination = *source; }
 
 // ------------------------------------------- beyond the range of e^t, near 1
-namespace {
-// ln 2 in two pieces: the first has 21 trailing zero bits, so that k times
-// it is exact for every k that reaches the doubles.
-constexpr double LN2HI = 6.93147180369123816490e-01;
-constexpr double LN2LO = 1.90821492927058770002e-10;
-constexpr double LOG2E = 1.4426950408889634;
-}  // namespace
+// long double reaches far past the doubles' range (e^t for |t| to 11356),
+// so that a product that fits a double is rounded to it once.
+static_assert(std::numeric_limits<long double>::max_exponent > 4 * std::numeric_limits<double>::max_exponent);
 
-// e^t as 2^k e^r, r = t - k ln 2 exact but for the last piece, the power of
-// two applied last: a product that fits keeps its digits. Past |t| of 1500
-// no unit reaches the doubles' range.
-double timesexp(double unit, double t) {
+double timesexp(double unit, double t, int twos) {
     if (unit == 0) return unit;
-    if (!(std::fabs(t) < 1500)) return unit * std::exp(t);
-    double k = std::nearbyint(t * LOG2E);
-    double r = (t - k * LN2HI) - k * LN2LO;
-    return std::ldexp(unit * std::exp(r), static_cast<int>(k));
+    return static_cast<double>(std::ldexp(unit * std::exp(static_cast<long double>(t)), twos));
 }
 
 // Near 1 the sum less 1 is carried as hi + lo: every square split exactly
-// by a fused multiply-add, every addition's rounding kept in lo.
+// by a fused multiply-add, every addition's rounding kept in lo, which long
+// double sums with an error far below the result's last bit.
 double lognorm(double squares, const double* parts, int n) {
     if (!(squares >= 0.5 && squares <= 2)) return std::log(std::sqrt(squares));
-    double hi = -1, lo = 0;
+    double hi = -1;
+    long double lo = 0;
     for (int k = 0; k < n; k++) {
         double square = parts[k] * parts[k];
         lo += std::fma(parts[k], parts[k], -square);
@@ -76,7 +68,7 @@ double lognorm(double squares, const double* parts, int n) {
         lo += (hi - (sum - back)) + (square - back);
         hi = sum;
     }
-    return 0.5 * std::log1p(hi + lo);
+    return 0.5 * std::log1p(static_cast<double>(hi + lo));
 }
 
 // ------------------------------------------------------- polar and cartesian
@@ -382,7 +374,6 @@ namespace {
 // the steps below the double's last bit, and whose wider range holds the
 // partial products (up to 1101 times the result), which near the top of
 // the doubles overflow them.
-static_assert(std::numeric_limits<long double>::max_exponent > std::numeric_limits<double>::max_exponent + 11);
 
 double binomialquotient(double n, double k) {
     double steps = std::min(k, n - k);

@@ -60,12 +60,12 @@ complexvalue square(complexvalue z, double& flops) {
 // f gives 0 beside the infinite factor.
 double timescosh(double f, double y) {
     double ch = std::cosh(y);
-    return std::isinf(ch) ? timesexp(0.5 * f, std::fabs(y)) : f * ch;
+    return std::isinf(ch) ? timesexp(f, std::fabs(y), -1) : f * ch;
 }
 
 double timessinh(double f, double y) {
     double sh = std::sinh(y);
-    return std::isinf(sh) ? timesexp(std::copysign(0.5, y) * f, std::fabs(y)) : f * sh;
+    return std::isinf(sh) ? timesexp(y < 0 ? -f : f, std::fabs(y), -1) : f * sh;
 }
 
 // The real parts of 1 - z^2 and 1 + z^2, given the square w: as (1 - x)(1 + x)
@@ -430,18 +430,18 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
 }
 
 // The real function of a code; sin and cos flushed near 0. The square-root
-// forms of codes -4 and 0 take x^2 - 1 and 1 - x^2 as products, which do
-// not cancel next to +-1.
+// forms of codes -4 and 0 take x^2 - 1 and 1 - x^2 as products of |x| -+ 1,
+// which do not cancel next to +-1 and give +0 at both.
 double realcircular(int code, double x, double& flops) {
     switch (code) {
     case -7: return std::atanh(x);
     case -6: return std::acosh(x);
     case -5: return std::asinh(x);
-    case -4: return std::sqrt((x - 1) * (x + 1));
+    case -4: return std::sqrt((std::fabs(x) - 1) * (std::fabs(x) + 1));
     case -3: return std::atan(x);
     case -2: return std::acos(x);
     case -1: return std::asin(x);
-    case 0: return std::sqrt((1 - x) * (1 + x));
+    case 0: return std::sqrt((1 - std::fabs(x)) * (1 + std::fabs(x)));
     case 1: flops += 1; return flushed(std::sin(x));
     case 2: flops += 1; return flushed(std::cos(x));
     case 3: return std::tan(x);

@@ -18,36 +18,47 @@ inline complexvalue polarvalue(double magnitude, double cosine, double sine) {
     return {flushed(cosine) * magnitude, flushed(sine) * magnitude};
 }
 
-// e^t (cos phi + i sin phi). Where e^t overflows, each part is its own
-// unit times e^t, which may fit (a flushed unit giving 0), so that the
-// part beside an infinite one is kept; a sine is kept there where phi is
-// as small.
-inline complexvalue exppolar(double t, double phi) {
-    double magnitude = std::exp(t), cosine = std::cos(phi), sine = std::sin(phi);
-    if (magnitude == HUGE_VAL) return {timesexp(flushed(cosine), t), timesexp(flushedsine(sine, phi), t)};
-    return polarvalue(magnitude, cosine, sine);
+// A power e^t (cos phi + i sin phi) by its exponent t and angle phi, in
+// double or, where e^t overflows a double, in long double.
+template <class F> struct polarexponent {
+    F t, phi;
+};
+
+template <class F> polarexponent<F> realbase(F x, F u, F v) {
+    F logarithm = std::log(x);
+    return {u * logarithm, logarithm * v};
 }
 
-// log |z|, the squares unscaled; where they leave the doubles (the norm
-// infinite, or 0 for parts that are not), from the larger part, so that a
-// power that fits is not lost.
-inline double logmagnitude(complexvalue z) {
-    double logarithm = std::log(std::sqrt(z.im * z.im + z.re * z.re));
-    double big = std::fmax(std::fabs(z.re), std::fabs(z.im));
-    if (!std::isinf(logarithm) || std::isinf(big) || big == 0) return logarithm;
-    double ratio = std::fmin(std::fabs(z.re), std::fabs(z.im)) / big;
-    return std::log(big) + 0.5 * std::log1p(ratio * ratio);
+template <class F> F logmagnitude(F a, F b) { return std::log(std::sqrt(b * b + a * a)); }
+
+template <class F> polarexponent<F> complexbase(F a, F b, F e) {
+    return {logmagnitude(a, b) * e, zeroangle(b, a) * e};
 }
 
-// z^e for a real e. Where the power overflows, an angle below the normal
-// doubles (a base next to the positive real axis) has kept few digits: the
-// imaginary part e theta |z|^e is then taken as e b e^(e log|z| - log a),
-// theta being b / a to the last bit there.
-inline complexvalue realexponent(complexvalue z, double theta, double logz, double e) {
-    complexvalue v = exppolar(logz * e, theta * e);
-    if (std::isinf(v.re) && std::fabs(theta) < 0x1p-1022 && std::fabs(theta * e) < 0x1p-26)
-        v.im = timesexp(e * z.im, logz * e - std::log(z.re));
-    return v;
+template <class F> polarexponent<F> complexbase(F a, F b, F u, F v) {
+    F logarithm = logmagnitude(a, b), theta = zeroangle(b, a);
+    return {logarithm * u - theta * v, logarithm * v + theta * u};
+}
+
+// A unit value times a magnitude past the doubles, rounded once; 0 stays 0.
+inline double widepart(long double unit, long double magnitude) {
+    return unit == 0 ? 0.0 : static_cast<double>(unit * magnitude);
+}
+
+// e^t (cos phi + i sin phi), from the exponent in double. Where e^t
+// overflows, the exponent is taken again in long double (wide()), whose
+// range holds e^t and whose angle keeps its digits next to the positive
+// real axis: each part is its own unit times e^t and may fit. The unit
+// values are flushed as in the finite form, but a sine is kept where phi
+// is as small: it is then phi itself, no noise.
+template <class WIDE> complexvalue exppolar(polarexponent<double> p, WIDE wide) {
+    double magnitude = std::exp(p.t);
+    if (magnitude != HUGE_VAL) return polarvalue(magnitude, std::cos(p.phi), std::sin(p.phi));
+    polarexponent<long double> w = wide();
+    long double e = std::exp(w.t), cosine = std::cos(w.phi), sine = std::sin(w.phi);
+    if (std::fabs(cosine) < 1e-15L) cosine = 0;
+    if (std::fabs(sine) < 1e-15L && !(std::fabs(w.phi) < 1e-15L)) sine = 0;
+    return {widepart(cosine, e), widepart(sine, e)};
 }
 
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
@@ -93,14 +104,13 @@ uint32_t realpower(double x, double e, element& out, pair_context& pc) {
     if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
     if (x < 0 && !(e == std::floor(e))) {
         // |x|^e from pow, which keeps the digits that exp(e log|x|) loses;
-        // where it overflows, each part is its own unit times two halves of
-        // it, which may fit
+        // where it overflows, each part is its own unit times |x|^e taken in
+        // long double, which may fit
         complexvalue unit = halfturns(e);
         double magnitude = std::pow(std::fabs(x), e);
         if (magnitude == HUGE_VAL) {
-            double half = std::pow(std::fabs(x), e * 0.5);
-            auto part = [half](double u) { return u == 0 ? 0.0 : u * half * half; };
-            writecomplex(out, {part(unit.re), part(unit.im)});
+            long double wide = std::pow(static_cast<long double>(std::fabs(x)), static_cast<long double>(e));
+            writecomplex(out, {widepart(unit.re, wide), widepart(unit.im, wide)});
         } else {
             writecomplex(out, polarvalue(magnitude, unit.re, unit.im));
         }
@@ -139,22 +149,24 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
     } else if constexpr (plain) {
         return realpower(realof<KL>(l), r.value.real, out, pc);
     } else if constexpr (KL != COMPLEX) {
-        double logarithm = std::log(realof<KL>(l));
+        using wide = long double;
+        double x = realof<KL>(l);
         complexvalue w = complexof<KR>(r);
         pc.flops += 8;
-        return demoted(exppolar(w.re * logarithm, logarithm * w.im), out);
+        return demoted(exppolar(realbase(x, w.re, w.im), [&] { return realbase<wide>(x, w.re, w.im); }), out);
     } else {
+        using wide = long double;
         complexvalue z = complexof<KL>(l);
-        double theta = zeroangle(z.im, z.re);
-        double logz = logmagnitude(z);
         if constexpr (KR != COMPLEX) {
             double e = realof<KR>(r);
             pc.flops += 14;
-            return demoted(realexponent(z, theta, logz, e), out);
+            return demoted(exppolar(complexbase(z.re, z.im, e), [&] { return complexbase<wide>(z.re, z.im, e); }), out);
         } else {
             complexvalue w = complexof<KR>(r);
             pc.flops += 18;
-            return demoted(exppolar(logz * w.re - theta * w.im, logz * w.im + theta * w.re), out);
+            return demoted(exppolar(complexbase(z.re, z.im, w.re, w.im),
+                                    [&] { return complexbase<wide>(z.re, z.im, w.re, w.im); }),
+                           out);
         }
     }
 }
