@@ -374,7 +374,6 @@ namespace {
 // the steps below the double's last bit, and whose wider range holds the
 // partial products (up to 1101 times the result), which near the top of
 // the doubles overflow them.
-
 double binomialquotient(double n, double k) {
     double steps = std::min(k, n - k);
     if (steps > 1100) return INF;  // at least C(2200, 1100), far beyond a double

@@ -2,7 +2,9 @@
 // exponents one half and one third take the square and the cube root; a
 // negative real base with a fractional real exponent gives the principal
 // complex value, while with a complex exponent its logarithm is NaN. No
-// pair is a domain error.
+// pair is a domain error. Where the magnitude of a complex result
+// overflows a double, its parts are taken in long double, so that a part
+// that fits beside an infinite one is kept.
 #include <cmath>
 #include <cstdint>
 
@@ -149,24 +151,23 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
     } else if constexpr (plain) {
         return realpower(realof<KL>(l), r.value.real, out, pc);
     } else if constexpr (KL != COMPLEX) {
-        using wide = long double;
         double x = realof<KL>(l);
         complexvalue w = complexof<KR>(r);
         pc.flops += 8;
-        return demoted(exppolar(realbase(x, w.re, w.im), [&] { return realbase<wide>(x, w.re, w.im); }), out);
+        auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
+        return demoted(exppolar(realbase(x, w.re, w.im), wide), out);
     } else {
-        using wide = long double;
         complexvalue z = complexof<KL>(l);
         if constexpr (KR != COMPLEX) {
             double e = realof<KR>(r);
             pc.flops += 14;
-            return demoted(exppolar(complexbase(z.re, z.im, e), [&] { return complexbase<wide>(z.re, z.im, e); }), out);
+            auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
+            return demoted(exppolar(complexbase(z.re, z.im, e), wide), out);
         } else {
             complexvalue w = complexof<KR>(r);
             pc.flops += 18;
-            return demoted(exppolar(complexbase(z.re, z.im, w.re, w.im),
-                                    [&] { return complexbase<wide>(z.re, z.im, w.re, w.im); }),
-                           out);
+            auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
+            return demoted(exppolar(complexbase(z.re, z.im, w.re, w.im), wide), out);
         }
     }
 }
