@@ -21,10 +21,12 @@ import mpmath
 mpmath.mp.dps = 50
 TINY = 2.2250738585072014e-308
 NUMBER = r'-?(?:inf|nan|[0-9.]+(?:e[-+]?[0-9]+)?)'
-ELEMENT = re.compile(r'#?(' + NUMBER + r')(?:i(' + NUMBER + r'))?')
+ELEMENT = re.compile(r'#?(' + NUMBER + r')(?:i(' + NUMBER + r'))?(?:j(' + NUMBER + r'))?(?:k(' + NUMBER + r'))?')
 
 
 def literal(v):
+    if isinstance(v, tuple):
+        return '%ri%rj%rk%r' % v
     if isinstance(v, complex):
         return '%ri%r' % (v.real, v.imag)
     return repr(float(v))
@@ -45,8 +47,13 @@ def run(command, sentences):
             continue
         values = []
         for m in ELEMENT.finditer(block.strip('()')):
-            re_, im = m.group(1), m.group(2)
-            values.append(float(re_) if im is None else complex(float(re_), float(im)))
+            parts = [float(p) if p is not None else 0.0 for p in m.groups()]
+            if m.group(3) is not None:
+                values.append(tuple(parts))
+            elif m.group(2) is not None:
+                values.append(complex(parts[0], parts[1]))
+            else:
+                values.append(parts[0])
         results.append(values)
     return results
 
@@ -61,8 +68,15 @@ def relative(got, exact):
 
 
 def partwise(got, exact):
+    if isinstance(exact, tuple):  # a quaternion, part by part
+        got = got if isinstance(got, tuple) else (complex(got).real, complex(got).imag, 0.0, 0.0)
+        return max(relative(g, e) for g, e in zip(got, exact))
     got = complex(got)
     return max(relative(got.real, mpmath.re(exact)), relative(got.imag, mpmath.im(exact)))
+
+
+def real_part(got, exact):
+    return relative(complex(got).real, mpmath.re(exact))
 
 
 def digits_for(*parts):
@@ -157,6 +171,35 @@ def power_reference(pair):
         return mpmath.mpc(m * mpmath.cospi(e), m * mpmath.sinpi(e))
 
 
+def plain_reference(f, *arguments):
+    """f of a complex argument (and more operands) at the digits its parts need."""
+    def reference(z):
+        z = complex(z)
+        with mpmath.workdps(digits_for(z.real, z.imag)):
+            return f(mpmath.mpc(z.real, z.imag), *arguments)
+    return reference
+
+
+def real_power_reference(pair):
+    x, w = pair
+    with mpmath.workdps(80):
+        return mpmath.power(mpmath.mpf(x), mpmath.mpc(w.real, w.imag))
+
+
+def complex_power_reference(pair):
+    z, e = pair
+    with mpmath.workdps(450):  # the imaginary part may be 1e-330 of the real one
+        return mpmath.power(mpmath.mpc(z.real, z.imag), mpmath.mpf(e))
+
+
+def quaternion_log_reference(q):
+    with mpmath.workdps(80):
+        q0, v = mpmath.mpf(q[0]), [mpmath.mpf(p) for p in q[1:]]
+        norm_v = mpmath.sqrt(sum(p * p for p in v))
+        f = mpmath.atan2(norm_v, q0) / norm_v
+        return (mpmath.log(mpmath.sqrt(q0 * q0 + norm_v * norm_v)),) + tuple(p * f for p in v)
+
+
 def dyadic(title, pairs, op, reference, error=partwise):
     return (title, pairs, vector([k for k, n in pairs]) + ' ' + vector([n for k, n in pairs]) + ' ' + op,
             reference, error)
@@ -198,6 +241,79 @@ def cases(n):
     fractional = [(-lg(-3, 9.3), sign() * lg(-3, 2.6)) for _ in range(n)]
     fractional = [(b, e) for b, e in fractional if e != math.floor(e)]
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
+    return out + overflow_cases(n) + cancellation_cases(n)
+
+
+def overflow_cases(n):
+    """Results with a part that fits beside one that overflows."""
+    def small():  # an angle or a factor from 1e-320 to 3, or 0
+        return 0.0 if random.random() < 0.05 else sign() * lg(-320, 0.5)
+    out = []
+    zs = [complex(random.uniform(709.8, 1500), small()) for _ in range(n)]
+    out.append(('EXPONENTIAL, real part past 709.78', zs, vector(zs) + ' EXPONENTIAL',
+                plain_reference(mpmath.exp), partwise))
+    for code, name, f in ((1, 'sin', mpmath.sin), (2, 'cos', mpmath.cos)):
+        zs = [complex(small(), sign() * random.uniform(710.5, 1500)) for _ in range(n)]
+        out.append(('%s (%d), imaginary part past 710' % (name, code), zs, vector(zs) + ' %d CIRCULAR' % code,
+                    plain_reference(f), partwise))
+    for code, name, f in ((5, 'sinh', mpmath.sinh), (6, 'cosh', mpmath.cosh)):
+        zs = [complex(sign() * random.uniform(710.5, 1500), small()) for _ in range(n)]
+        out.append(('%s (%d), real part past 710' % (name, code), zs, vector(zs) + ' %d CIRCULAR' % code,
+                    plain_reference(f), partwise))
+    bases = [lg(0.1, 3) for _ in range(n)]
+    pairs = [(b, complex(random.uniform(710, 1400) / math.log(b), sign() * lg(-300, -1))) for b in bases]
+    out.append(dyadic('POWER, real base, complex exponent, past the overflow', pairs, 'POWER',
+                      real_power_reference))
+    pairs = []
+    for _ in range(n):
+        e = random.choice((2.0, 3.0, 2.5))
+        m = lg(310 / e, 330 / e)  # |z|^e past 1e308
+        pairs.append((cmath.rect(m, sign() * lg(-330, -1)), e))
+    out.append(dyadic('POWER, complex base right of 0, real exponent, past the overflow', pairs, 'POWER',
+                      complex_power_reference))
+    pairs = []
+    for _ in range(n):
+        x = -lg(0.3, 3)
+        e = round(random.uniform(710, 740) / math.log(-x)) + 0.5
+        e += random.randint(-9, 9) * math.ulp(e)
+        pairs.append((x, e))
+    out.append(dyadic('POWER, negative base, next to a half-integer, past the overflow', pairs, 'POWER',
+                      power_reference))
+    return out
+
+
+def cancellation_cases(n):
+    """Results that cancel next to 1 in their plain forms."""
+    out = []
+    xs = [sign() * (1 - lg(-16, -1)) for _ in range(n)]
+    out.append(('sqrt(1 - x^2) (0), real, next to +-1', xs, vector(xs) + ' 0 CIRCULAR',
+                lambda x: mpmath.sqrt(1 - mpmath.mpf(x) ** 2), partwise))
+    xs = [sign() * (1 + lg(-16, 1)) for _ in range(n)]
+    out.append(('sqrt(x^2 - 1) (-4), real, next to +-1', xs, vector(xs) + ' -4 CIRCULAR',
+                lambda x: mpmath.sqrt(mpmath.mpf(x) ** 2 - 1), partwise))
+    zs = [complex(sign() * (1 - lg(-16, -2)), sign() * lg(-300, -20)) for _ in range(n)]
+    out.append(('sqrt(1 - z^2) (0), inside next to +-1 (real part)', zs, vector(zs) + ' 0 CIRCULAR',
+                plain_reference(lambda z: mpmath.sqrt(1 - z * z)), real_part))
+    zs = [complex(z.imag, z.real) for z in zs]
+    out.append(('sqrt(1 + z^2) (4), inside next to +-i (real part)', zs, vector(zs) + ' 4 CIRCULAR',
+                plain_reference(lambda z: mpmath.sqrt(1 + z * z)), real_part))
+    zs = unit_circle(n)
+    out.append(('NATURALLOG, unit circle', zs, vector(zs) + ' NATURALLOG', plain_reference(mpmath.log), partwise))
+    zs = [complex(1 + sign() * lg(-16, -6), sign() * lg(-300, -6)) for _ in range(n)]
+    out.append(('NATURALLOG, next to 1', zs, vector(zs) + ' NATURALLOG', plain_reference(mpmath.log), partwise))
+    zs = unit_circle(n)
+    out.append(('LOGARITHM to the base 10, unit circle', zs, vector(zs) + ' 10 LOGARITHM',
+                plain_reference(lambda z: mpmath.log(z) / mpmath.log(10)), partwise))
+    qs = [(-lg(-3, 3), sign() * lg(-150, -5), sign() * lg(-150, -5), 0.0) for _ in range(n)]
+    out.append(('NATURALLOG of quaternions, next to the negative axis', qs, vector(qs) + ' NATURALLOG',
+                quaternion_log_reference, partwise))
+    qs = []
+    for _ in range(n):
+        d = [random.gauss(0, 1) for _ in range(4)]
+        r = (1 + sign() * lg(-16, -2)) / math.sqrt(sum(p * p for p in d))
+        qs.append(tuple(p * r for p in d))
+    out.append(('NATURALLOG of quaternions, unit sphere', qs, vector(qs) + ' NATURALLOG',
+                quaternion_log_reference, partwise))
     return out
 
 
@@ -214,6 +330,17 @@ def exact_binomials(command):
     fitting = [(g, exact(k, n)) for (k, n), g in zip(pairs, got) if abs(exact(k, n)) <= 2 ** 53]
     wrong = sum(1 for g, e in fitting if g != e)
     print('%-56s %5d of %d not exact' % ('BINOMIAL of integers within 2^53, |n| < 70', wrong, len(fitting)))
+    pairs = [(k, n) for n in range(900, 1031) for k in range(n + 1)]
+    got = run(command, [vector([k for k, n in pairs]) + ' ' + vector([n for k, n in pairs]) + ' BINOMIAL'])[0]
+    worst, where, lost = 0.0, None, 0
+    for (k, n), g in zip(pairs, got):
+        e = relative(g, math.comb(n, k))
+        if e == math.inf:
+            lost += 1
+        elif e > worst:
+            worst, where = e, ((k, n), g)
+    print('%-56s %9.3g  (%r -> %r), %d infinite or NaN where a double holds it'
+          % ('BINOMIAL of integers, n from 900 to 1030', worst, where[0], where[1], lost))
 
 
 def main():

@@ -1,5 +1,6 @@
-// Numeric kernels: the random generator, polar and cartesian forms, signed
-// magnitude and contradiction measures, gamma and binomial.
+// Numeric kernels: the random generator, e^t and norms past their plain
+// forms, polar and cartesian forms, signed magnitude and contradiction
+// measures, gamma and binomial.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,22 @@ void GetSeed(int64_t* destination, const int64_t* source);
 // Sines and cosines this small are rounding noise of angles like pi/2: they
 // count as 0 (a NaN stays NaN).
 inline double flushed(double v) { return __builtin_fabs(v) < 1e-15 ? 0.0 : v; }
+
+// The sine of an angle flushed so, unless the angle itself is that small:
+// the sine of so small an angle is the angle to the last bit, no noise.
+inline double flushedsine(double sine, double angle) {
+    return __builtin_fabs(angle) < 1e-15 ? sine : flushed(sine);
+}
+
+// unit 2^twos e^t, finite where e^t overflows but the product fits, and
+// rounded once; a zero unit gives itself whatever t.
+double timesexp(double unit, double t, int twos = 0);
+
+// The logarithm of the norm of n parts, given `squares`, the sum of their
+// squares as the caller rounded it. Next to 1, where log sqrt(squares)
+// would keep little but that rounding, the sum less 1 is formed from the
+// exact squares; elsewhere the unscaled sum is taken as it is.
+double lognorm(double squares, const double* parts, int n);
 
 // Conversions between cartesian components and (magnitude, angles); safe in place.
 void polarcomplex(double* destination, const double* source);

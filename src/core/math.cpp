@@ -1,5 +1,6 @@
-// Numeric kernels: the random generator, polar and cartesian forms, signed
-// magnitude and contradiction measures, gamma and binomial.
+// Numeric kernels: the random generator, e^t and norms past their plain
+// forms, polar and cartesian forms, signed magnitude and contradiction
+// measures, gamma and binomial.
 #include "tavrin/math.h"
 
 #include <algorithm>
@@ -41,6 +42,34 @@ void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed) {
 }
 
 void GetSeed(int64_t* destination, const int64_t* source) { *destination = *source; }
+
+// ------------------------------------------- beyond the range of e^t, near 1
+// long double reaches far past the doubles' range (e^t for |t| to 11356),
+// so that a product that fits a double is rounded to it once.
+static_assert(std::numeric_limits<long double>::max_exponent > 4 * std::numeric_limits<double>::max_exponent);
+
+double timesexp(double unit, double t, int twos) {
+    if (unit == 0) return unit;
+    return static_cast<double>(std::ldexp(unit * std::exp(static_cast<long double>(t)), twos));
+}
+
+// Near 1 the sum less 1 is carried as hi + lo: every square split exactly
+// by a fused multiply-add, every addition's rounding kept in lo, which long
+// double sums with an error far below the result's last bit.
+double lognorm(double squares, const double* parts, int n) {
+    if (!(squares >= 0.5 && squares <= 2)) return std::log(std::sqrt(squares));
+    double hi = -1;
+    long double lo = 0;
+    for (int k = 0; k < n; k++) {
+        double square = parts[k] * parts[k];
+        lo += std::fma(parts[k], parts[k], -square);
+        double sum = hi + square;
+        double back = sum - hi;
+        lo += (hi - (sum - back)) + (square - back);
+        hi = sum;
+    }
+    return 0.5 * std::log1p(static_cast<double>(hi + lo));
+}
 
 // ------------------------------------------------------- polar and cartesian
 namespace {
@@ -340,22 +369,25 @@ namespace {
 // C(n, k) for integral n >= k >= 0, as the running quotient over the smaller
 // of k and n - k, so that every partial result is itself a binomial. The
 // partial binomials only grow: they are exact integers while they fit 64
-// bits, so that every result a double holds is exact and the rest rounded
-// once; doubles carry on past that.
+// bits, so that every result a double holds exactly is exact. Past that
+// they go on in long double, whose longer mantissa keeps the roundings of
+// the steps below the double's last bit, and whose wider range holds the
+// partial products (up to 1101 times the result), which near the top of
+// the doubles overflow them.
 double binomialquotient(double n, double k) {
     double steps = std::min(k, n - k);
     if (steps > 1100) return INF;  // at least C(2200, 1100), far beyond a double
     auto count = static_cast<uint64_t>(steps);
     uint64_t i = 0;
-    double r = 1;
+    long double r = 1;
     if (n < 0x1p53) {  // n - i stays exact
         auto top = static_cast<uint64_t>(n);
         unsigned __int128 b = 1;
         for (; i < count && b >> 64 == 0; i++) b = b * (top - i) / (i + 1);
-        r = static_cast<double>(b);
+        r = static_cast<long double>(b);
     }
-    for (; i < count; i++) r = r * (n - static_cast<double>(i)) / static_cast<double>(i + 1);
-    return r;
+    for (; i < count; i++) r = r * (static_cast<long double>(n) - i) / (i + 1);
+    return static_cast<double>(r);
 }
 
 double integralbinom(double k, double n) {

@@ -55,6 +55,33 @@ complexvalue square(complexvalue z, double& flops) {
     return {infinitenan(z.re * z.re - z.im * z.im), infinitenan((z.re + z.re) * z.im)};
 }
 
+// f cosh y and f sinh y for f a sine or cosine. Past |y| of about 710,
+// where cosh y overflows, they are f e^|y| / 2, which may fit, and a zero
+// f gives 0 beside the infinite factor.
+double timescosh(double f, double y) {
+    double ch = std::cosh(y);
+    return std::isinf(ch) ? timesexp(f, std::fabs(y), -1) : f * ch;
+}
+
+double timessinh(double f, double y) {
+    double sh = std::sinh(y);
+    return std::isinf(sh) ? timesexp(y < 0 ? -f : f, std::fabs(y), -1) : f * sh;
+}
+
+// The real parts of 1 - z^2 and 1 + z^2, given the square w: as (1 - x)(1 + x)
+// + y^2 and (1 - y)(1 + y) + x^2, which next to z = +-1 and +-i do not
+// cancel as 1 - w and w + 1 do. Where they are NaN (a NaN or infinite
+// part), the square's rule stands: 1 - w and w + 1.
+double oneminussquare(complexvalue z, complexvalue w) {
+    double u = (1 - z.re) * (1 + z.re) + z.im * z.im;
+    return std::isnan(u) ? 1 - w.re : u;
+}
+
+double oneplussquare(complexvalue z, complexvalue w) {
+    double u = (1 - z.im) * (1 + z.im) + z.re * z.re;
+    return std::isnan(u) ? w.re + 1 : u;
+}
+
 // What the root step counts for u + iv.
 double rootweight(double u, double v) {
     if (v == 0) return u > 0 ? 3 : 4;
@@ -367,32 +394,32 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
         break;
     case 0: {
         complexvalue sq = square(z, flops);
-        result = root(1 - sq.re, -sq.im, flops);
+        result = root(oneminussquare(z, sq), -sq.im, flops);
         break;
     }
     case 1:
         sincos(x, &s, &c);
-        result = {s * std::cosh(y), std::sinh(y) * c};
+        result = {timescosh(s, y), timessinh(c, y)};
         break;
     case 2:
         sincos(x, &s, &c);
-        result = {c * std::cosh(y), -(std::sinh(y) * s)};
+        result = {timescosh(c, y), -timessinh(s, y)};
         break;
     case 3:
         result = hyperbolictangent(y, x, true, flops);
         break;
     case 4: {
         complexvalue sq = square(z, flops);
-        result = root(sq.re + 1, sq.im, flops);
+        result = root(oneplussquare(z, sq), sq.im, flops);
         break;
     }
     case 5:
         sincos(y, &s, &c);
-        result = {c * std::sinh(x), std::cosh(x) * s};
+        result = {timessinh(c, x), timescosh(s, x)};
         break;
     case 6:
         sincos(y, &s, &c);
-        result = {c * std::cosh(x), std::sinh(x) * s};
+        result = {timescosh(c, x), timessinh(s, x)};
         break;
     default:
         result = hyperbolictangent(x, y, false, flops);
@@ -402,17 +429,19 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
     return result;
 }
 
-// The real function of a code; sin and cos flushed near 0.
+// The real function of a code; sin and cos flushed near 0. The square-root
+// forms of codes -4 and 0 take x^2 - 1 and 1 - x^2 as products of |x| -+ 1,
+// which do not cancel next to +-1 and give +0 at both.
 double realcircular(int code, double x, double& flops) {
     switch (code) {
     case -7: return std::atanh(x);
     case -6: return std::acosh(x);
     case -5: return std::asinh(x);
-    case -4: return std::sqrt(x * x + (-1.0));
+    case -4: return std::sqrt((std::fabs(x) - 1) * (std::fabs(x) + 1));
     case -3: return std::atan(x);
     case -2: return std::acos(x);
     case -1: return std::asin(x);
-    case 0: return std::sqrt(1.0 - x * x);
+    case 0: return std::sqrt((1 - std::fabs(x)) * (1 + std::fabs(x)));
     case 1: flops += 1; return flushed(std::sin(x));
     case 2: flops += 1; return flushed(std::cos(x));
     case 3: return std::tan(x);

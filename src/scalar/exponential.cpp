@@ -9,7 +9,9 @@
 
 struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
     // Values are stored cartesian whatever their form, so a polar value is
-    // raised by its stored parts and keeps its form.
+    // raised by its stored parts and keeps its form. Where e^x overflows,
+    // each part is its own unit value times e^x, which may fit, a flushed
+    // unit giving 0; a sine is kept there where its angle is as small.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         if constexpr (K == INTEGER || K == REAL) {
@@ -18,14 +20,19 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
             writereal(r, s.attributes & 0x3FFF, std::exp(x));
             return HASREAL;
         } else if constexpr (K == COMPLEX) {
-            double sy, cy;
+            double x = s.value.complex_[0], sy, cy;
             sincos(s.value.complex_[1], &sy, &cy);
-            double e = std::exp(s.value.complex_[0]);
+            double e = std::exp(x);
             r.kind = COMPLEX;
             r.form = keptform(s.form);
             r.attributes = s.attributes & 0x3FFF;
-            r.value.complex_[0] = flushed(cy) * e;
-            r.value.complex_[1] = e * flushed(sy);
+            if (e == HUGE_VAL) {
+                r.value.complex_[0] = timesexp(flushed(cy), x);
+                r.value.complex_[1] = timesexp(flushedsine(sy, s.value.complex_[1]), x);
+            } else {
+                r.value.complex_[0] = flushed(cy) * e;
+                r.value.complex_[1] = e * flushed(sy);
+            }
             mc.flops += 2;
             return HASCOMPLEX;
         } else {
@@ -51,9 +58,15 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         }
         double sk, ck;
         sincos(magnitude, &sk, &ck);
-        double f = (flushed(sk) * e) / magnitude;
-        q[0] = e * flushed(ck);
-        for (int k = 1; k < n; k++) q[k] *= f;
+        if (e == HUGE_VAL) {
+            double t = q[0], f = flushedsine(sk, magnitude) / magnitude;
+            q[0] = timesexp(flushed(ck), t);
+            for (int k = 1; k < n; k++) q[k] = timesexp(q[k] * f, t);
+        } else {
+            double f = (flushed(sk) * e) / magnitude;
+            q[0] = e * flushed(ck);
+            for (int k = 1; k < n; k++) q[k] *= f;
+        }
         r.kind = K;
         r.form = keptform(s.form);
         r.attributes = s.attributes & 0x3FFF;

@@ -10,9 +10,10 @@
 
 namespace {
 
-// Log z, its magnitude unscaled.
+// Log z, its magnitude unscaled; next to 1 without cancellation.
 inline complexvalue complexlog(complexvalue z) {
-    return {std::log(std::sqrt(z.re * z.re + z.im * z.im)), zeroangle(z.im, z.re)};
+    const double parts[2] = {z.re, z.im};
+    return {lognorm(z.re * z.re + z.im * z.im, parts, 2), zeroangle(z.im, z.re)};
 }
 
 // The quotients with a complex logarithm go by k, the reciprocal of the

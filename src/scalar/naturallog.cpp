@@ -11,7 +11,8 @@
 struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
     // Values are stored cartesian whatever their form, so a polar value is
     // taken by its stored parts and keeps its form. Integers and reals have
-    // no complex logarithm: 0 gives -infinity, a negative number NaN.
+    // no complex logarithm: 0 gives -infinity, a negative number NaN. The
+    // real part is the log of the norm, next to 1 without cancellation.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         if constexpr (K == INTEGER || K == REAL) {
@@ -20,8 +21,9 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
             writereal(r, s.attributes & 0x3FFF, std::log(x));
             return HASREAL;
         } else if constexpr (K == COMPLEX) {
-            double x = s.value.complex_[0], y = s.value.complex_[1];
-            writecomplex(r, s, std::log(std::sqrt(x * x + y * y)), y != 0 ? std::atan2(y, x) : x < 0 ? PI : 0);
+            const double* z = s.value.complex_;
+            double x = z[0], y = z[1];
+            writecomplex(r, s, lognorm(x * x + y * y, z, 2), y != 0 ? std::atan2(y, x) : x < 0 ? PI : 0);
             mc.flops += 6;
             return HASCOMPLEX;
         } else {
@@ -50,8 +52,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         readparts<K>(s, q);
         double v = 0;
         for (int k = 1; k < n; k++) v += q[k] * q[k];
-        double norm = std::sqrt(v + q[0] * q[0]);
-        double logarithm = std::log(norm);
+        double logarithm = lognorm(v + q[0] * q[0], q, n);
         double vector = std::sqrt(v);
         if (vector == 0) {
             mc.flops += weight;
@@ -62,11 +63,11 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
             writereal(r, s.attributes & 0x3EFF, logarithm);
             return HASREAL;
         }
+        // The factor is theta / |v|, which N sin theta equals: with sin theta
+        // rounded it keeps few digits next to the negative real axis. The
+        // weight still counts the sine.
         double theta = std::atan2(vector, q[0]);
-        double sine = flushed(std::sin(theta));
-        // Near the negative real axis the sine flushes to 0; there theta / |v|
-        // is the factor the sine stands for.
-        double f = sine == 0 ? theta / vector : theta / (sine * norm);
+        double f = theta / vector;
         q[0] = logarithm;
         for (int k = 1; k < n; k++) q[k] *= f;
         r.kind = K;

@@ -2,7 +2,9 @@
 // exponents one half and one third take the square and the cube root; a
 // negative real base with a fractional real exponent gives the principal
 // complex value, while with a complex exponent its logarithm is NaN. No
-// pair is a domain error.
+// pair is a domain error. Where the magnitude of a complex result
+// overflows a double, its parts are taken in long double, so that a part
+// that fits beside an infinite one is kept.
 #include <cmath>
 #include <cstdint>
 
@@ -13,18 +15,52 @@ namespace {
 constexpr double PI = 3.141592653589793;
 constexpr double ONETHIRD = 0.3333333333333333;
 
-// M (cosine + i sine), the two flushed first; a zero part stays zero
-// whatever M.
+// M (cosine + i sine) for a finite M, the two flushed first.
 inline complexvalue polarvalue(double magnitude, double cosine, double sine) {
-    auto part = [magnitude](double unit) {
-        unit = flushed(unit);
-        return unit == 0 && std::isinf(magnitude) ? 0.0 : unit * magnitude;
-    };
-    return {part(cosine), part(sine)};
+    return {flushed(cosine) * magnitude, flushed(sine) * magnitude};
 }
 
-inline complexvalue polarvalue(double magnitude, double phi) {
-    return polarvalue(magnitude, std::cos(phi), std::sin(phi));
+// A power e^t (cos phi + i sin phi) by its exponent t and angle phi, in
+// double or, where e^t overflows a double, in long double.
+template <class F> struct polarexponent {
+    F t, phi;
+};
+
+template <class F> polarexponent<F> realbase(F x, F u, F v) {
+    F logarithm = std::log(x);
+    return {u * logarithm, logarithm * v};
+}
+
+template <class F> F logmagnitude(F a, F b) { return std::log(std::sqrt(b * b + a * a)); }
+
+template <class F> polarexponent<F> complexbase(F a, F b, F e) {
+    return {logmagnitude(a, b) * e, zeroangle(b, a) * e};
+}
+
+template <class F> polarexponent<F> complexbase(F a, F b, F u, F v) {
+    F logarithm = logmagnitude(a, b), theta = zeroangle(b, a);
+    return {logarithm * u - theta * v, logarithm * v + theta * u};
+}
+
+// A unit value times a magnitude past the doubles, rounded once; 0 stays 0.
+inline double widepart(long double unit, long double magnitude) {
+    return unit == 0 ? 0.0 : static_cast<double>(unit * magnitude);
+}
+
+// e^t (cos phi + i sin phi), from the exponent in double. Where e^t
+// overflows, the exponent is taken again in long double (wide()), whose
+// range holds e^t and whose angle keeps its digits next to the positive
+// real axis: each part is its own unit times e^t and may fit. The unit
+// values are flushed as in the finite form, but a sine is kept where phi
+// is as small: it is then phi itself, no noise.
+template <class WIDE> complexvalue exppolar(polarexponent<double> p, WIDE wide) {
+    double magnitude = std::exp(p.t);
+    if (magnitude != HUGE_VAL) return polarvalue(magnitude, std::cos(p.phi), std::sin(p.phi));
+    polarexponent<long double> w = wide();
+    long double e = std::exp(w.t), cosine = std::cos(w.phi), sine = std::sin(w.phi);
+    if (std::fabs(cosine) < 1e-15L) cosine = 0;
+    if (std::fabs(sine) < 1e-15L && !(std::fabs(w.phi) < 1e-15L)) sine = 0;
+    return {widepart(cosine, e), widepart(sine, e)};
 }
 
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
@@ -69,9 +105,17 @@ inline uint32_t realresult(double value, element& out, pair_context& pc) {
 uint32_t realpower(double x, double e, element& out, pair_context& pc) {
     if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
     if (x < 0 && !(e == std::floor(e))) {
-        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses
+        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses;
+        // where it overflows, each part is its own unit times |x|^e taken in
+        // long double, which may fit
         complexvalue unit = halfturns(e);
-        writecomplex(out, polarvalue(std::pow(std::fabs(x), e), unit.re, unit.im));
+        double magnitude = std::pow(std::fabs(x), e);
+        if (magnitude == HUGE_VAL) {
+            long double wide = std::pow(static_cast<long double>(std::fabs(x)), static_cast<long double>(e));
+            writecomplex(out, {widepart(unit.re, wide), widepart(unit.im, wide)});
+        } else {
+            writecomplex(out, polarvalue(magnitude, unit.re, unit.im));
+        }
         pc.flops += 9;
         return HASCOMPLEX;
     }
@@ -107,24 +151,23 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
     } else if constexpr (plain) {
         return realpower(realof<KL>(l), r.value.real, out, pc);
     } else if constexpr (KL != COMPLEX) {
-        double logarithm = std::log(realof<KL>(l));
+        double x = realof<KL>(l);
         complexvalue w = complexof<KR>(r);
         pc.flops += 8;
-        return demoted(polarvalue(std::exp(w.re * logarithm), logarithm * w.im), out);
+        auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
+        return demoted(exppolar(realbase(x, w.re, w.im), wide), out);
     } else {
         complexvalue z = complexof<KL>(l);
-        double theta = zeroangle(z.im, z.re);
-        double logmagnitude = std::log(std::sqrt(z.im * z.im + z.re * z.re));
         if constexpr (KR != COMPLEX) {
             double e = realof<KR>(r);
             pc.flops += 14;
-            return demoted(polarvalue(std::exp(logmagnitude * e), theta * e), out);
+            auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
+            return demoted(exppolar(complexbase(z.re, z.im, e), wide), out);
         } else {
             complexvalue w = complexof<KR>(r);
             pc.flops += 18;
-            return demoted(polarvalue(std::exp(logmagnitude * w.re - theta * w.im),
-                                      logmagnitude * w.im + theta * w.re),
-                           out);
+            auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
+            return demoted(exppolar(complexbase(z.re, z.im, w.re, w.im), wide), out);
         }
     }
 }

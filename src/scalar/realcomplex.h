@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "scalar/verdicts.h"
 #include "tavrin/math.h"
@@ -43,9 +44,8 @@ template <uint32_t K> inline complexvalue complexof(const element& e) {
 
 // The angle of a + bi: a zero imaginary part of either sign gives pi on
 // the negative real axis and 0 elsewhere (a NaN real part included).
-inline double zeroangle(double b, double a) {
-    constexpr double PI = 3.141592653589793;
-    if (b == 0) return a < 0 ? PI : 0.0;
+template <class F> inline F zeroangle(F b, F a) {
+    if (b == 0) return a < 0 ? std::numbers::pi_v<F> : F{0};
     return std::atan2(b, a);
 }
 

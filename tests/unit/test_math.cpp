@@ -31,6 +31,66 @@ void expectparts(const double* actual, const std::vector<double>& expected, doub
     }
 }
 
+// ------------------------------------------------ past e^t, next to 1
+// unit e^t where e^t overflows: the part that fits, rounded once, with the
+// digits of a subnormal unit; a zero unit keeps its sign beside e^inf.
+TEST(TimesExp, PartsThatFitBesideAnOverflow) {
+    struct Case {
+        double unit, t;
+        int twos;
+        double expected;
+    } cases[] = {
+        {1e-20, 800, 0, INF},
+        {-2.5e-300, 1000, 0, -4.9251777850426171e+134},
+        {4.9e-320, 1300, 0, 1.8751466358040525e+245},
+        {1e-300, 720, -1, 2460350465131.9077},
+        {-0.5, 709, 1, -8.218407461554972e+307},
+        {0.75, -800, 0, 0.75 * std::exp(-800.0)},
+        {0.5, 1e6, 0, INF},
+        {-0.5, -1e6, 0, -0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(timesexp(c.unit, c.t, c.twos), c.expected) << c.unit << " " << c.t;
+    }
+    EXPECT_TRUE(std::signbit(timesexp(-0.0, INF)));
+    EXPECT_EQ(timesexp(0.0, INF), 0.0);
+    EXPECT_TRUE(std::isnan(timesexp(QNAN, 800)));
+    EXPECT_TRUE(std::isnan(timesexp(0.5, QNAN)));
+}
+
+// log sqrt(x^2 + ...) next to 1 keeps the digits that the rounded sum of
+// the squares loses, for two parts and for more; away from 1 it is the
+// plain form, the squares unscaled.
+TEST(LogNorm, NextToOneAndAwayFromIt) {
+    struct Case {
+        std::vector<double> parts;
+        double expected;
+    } cases[] = {
+        {{1.000000000001475, 4.437031777097834e-09}, 1.4750521541413905e-12},
+        {{0.6, 0.8}, 2.2204460492503132e-17},
+        {{1.0, 1e-8}, 4.9999999999999999e-17},
+        {{-1.0, 1e-20, 0, 0}, 5e-41},
+        {{-2.0, 1e-10, 0, 0}, std::log(2.0)},
+        {{3.0, 4.0}, std::log(5.0)},
+        {{1e200, 1.0}, INF},
+        {{0.0, 0.0}, -INF},
+    };
+    for (const Case& c : cases) {
+        double squares = 0;
+        for (double p : c.parts) squares += p * p;
+        double got = lognorm(squares, c.parts.data(), static_cast<int>(c.parts.size()));
+        if (std::isinf(c.expected)) {
+            EXPECT_EQ(got, c.expected) << c.parts[0] << " " << c.parts[1];
+        } else {
+            EXPECT_NEAR(got, c.expected, 2.5e-16 * std::fabs(c.expected)) << c.parts[0] << " " << c.parts[1];
+        }
+    }
+    double one[2] = {1.0, 0.0};
+    EXPECT_EQ(lognorm(1.0, one, 2), 0.0);
+    double unknown[2] = {QNAN, 1.0};
+    EXPECT_TRUE(std::isnan(lognorm(QNAN, unknown, 2)));
+}
+
 // ------------------------------------------------------------------ random
 TEST(RandomGenerator, StepsFromKnownStates) {
     struct Case {
@@ -391,6 +451,13 @@ TEST(Binomial, IntegralAndGeneralArguments) {
         {2, 134217728, 9007199187632128, 0},
         {2, 2147483647, 2305843005992468481.0, 0},
         {1, 2147483647, 2147483647, 0},
+        // past 64 bits up to the top of the doubles, the partial products
+        // overflowing a double: rounded once
+        {496, 1021, 3.7173447124716958e+305, 0},
+        {514, 1029, 1.429820686498904e+308, 0},
+        {496, -526, 3.7173447124716958e+305, 0},
+        {-1023, -526, -7.6441172960685572e+305, 0},
+        {512, 1030, INF, 0},
     };
     for (const Case& c : cases) {
         aplerr = 99;
