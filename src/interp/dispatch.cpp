@@ -312,7 +312,8 @@ static bool rootreciprocal(const activation& act, const space* cell) {
 }
 
 static bool rootpower(const activation& act, const space* cell) {
-    return act.pc >= 2 && running(act, cell) && rootcells(act.code[act.pc - 2], *cell);
+    return cell->opcode == POWER && act.pc >= 2 && running(act, cell) &&
+           rootcells(act.code[act.pc - 2], *cell);
 }
 
 // The power's cell with ROOT's word. Only the power of the running ROOT
@@ -434,7 +435,7 @@ flow instruction(activation& act, space* cell) {
         result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, named)
                                          : refused_instruction(act, named);
     }
-    if (named != cell) letgoroot(act);  // the empty-operand shortcut gave the result
+    if (named != cell) letgoroot(act);  // kept still when the empty-operand shortcut ran
     if (result == NEXT && opstime) {
         double now = walltime();
         if (timed(cell)) accumulate(act, cell->opcode, now);
