@@ -3,7 +3,10 @@
 // measures, gamma and binomial.
 #pragma once
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <numbers>
 
 #include "tavrin/space.h"
 
@@ -14,12 +17,19 @@ void GetSeed(int64_t* destination, const int64_t* source);
 
 // Sines and cosines this small are rounding noise of angles like pi/2: they
 // count as 0 (a NaN stays NaN).
-inline double flushed(double v) { return __builtin_fabs(v) < 1e-15 ? 0.0 : v; }
+template <std::floating_point F> inline F flushed(F v) { return std::fabs(v) < F(1e-15) ? F(0) : v; }
 
 // The sine of an angle flushed so, unless the angle itself is that small:
 // the sine of so small an angle is the angle to the last bit, no noise.
-inline double flushedsine(double sine, double angle) {
-    return __builtin_fabs(angle) < 1e-15 ? sine : flushed(sine);
+template <std::floating_point F> inline F flushedsine(F sine, F angle) {
+    return std::fabs(angle) < F(1e-15) ? sine : flushed(sine);
+}
+
+// The angle of a + bi: a zero imaginary part of either sign gives pi on
+// the negative real axis and 0 elsewhere (a NaN real part included).
+template <std::floating_point F> inline F zeroangle(F b, F a) {
+    if (b == 0) return a < 0 ? std::numbers::pi_v<F> : F{0};
+    return std::atan2(b, a);
 }
 
 // unit 2^twos e^t, finite where e^t overflows but the product fits, and

@@ -8,7 +8,6 @@
 #include <complex>
 #include <ctime>
 #include <limits>
-#include <numbers>
 
 #include "tavrin/coprocessor.h"
 
@@ -72,22 +71,10 @@ double lognorm(double squares, const double* parts, int n) {
 }
 
 // ------------------------------------------------------- polar and cartesian
-namespace {
-constexpr double PI = std::numbers::pi;
-
-// atan2 with the zero rule: a zero first argument gives pi when the reference
-// part is negative and 0 otherwise, NaN included.
-double angle(double y, double x) {
-    if (y == 0) return x < 0 ? PI : 0.0;
-    return std::atan2(y, x);
-}
-
-}  // namespace
-
 void polarcomplex(double* destination, const double* source) {
     double re = source[0], im = source[1];
     destination[0] = std::sqrt(re * re + im * im);
-    destination[1] = angle(im, re);
+    destination[1] = zeroangle(im, re);
     addflops0(6);
 }
 
@@ -114,8 +101,8 @@ void polarquat(double* destination, const double* source) {
         addflops0(9);
     }
     destination[0] = m;
-    destination[1] = angle(q1, q0);
-    destination[2] = angle(q2, std::sqrt(plane));
+    destination[1] = zeroangle(q1, q0);
+    destination[2] = zeroangle(q2, std::sqrt(plane));
     destination[3] = a3;
 }
 
@@ -166,10 +153,10 @@ void polarocto(double* destination, const double* source) {
     destination[0] = std::sqrt(tail[0]);
     for (int k = 1; k <= n - 2; k++) {
         double root = std::sqrt(tail[k]);
-        destination[k] = angle(root, c[k - 1]);
+        destination[k] = zeroangle(root, c[k - 1]);
         flops += root == 0 ? OCTOANGLEROOTZERO[n - k] : OCTOANGLE[n - k];
     }
-    destination[n - 1] = angle(c[n - 1], c[n - 2]);
+    destination[n - 1] = zeroangle(c[n - 1], c[n - 2]);
     for (int k = n; k < 8; k++) destination[k] = 0;
     addflops0(flops);
 }

@@ -23,7 +23,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         } else if constexpr (K == COMPLEX) {
             const double* z = s.value.complex_;
             double x = z[0], y = z[1];
-            writecomplex(r, s, lognorm(x * x + y * y, z, 2), y != 0 ? std::atan2(y, x) : x < 0 ? PI : 0);
+            writecomplex(r, s, lognorm(x * x + y * y, z, 2), zeroangle(y, x));
             mc.flops += 6;
             return HASCOMPLEX;
         } else {

@@ -57,10 +57,8 @@ template <class WIDE> complexvalue exppolar(polarexponent<double> p, WIDE wide) 
     double magnitude = std::exp(p.t);
     if (magnitude != HUGE_VAL) return polarvalue(magnitude, std::cos(p.phi), std::sin(p.phi));
     polarexponent<long double> w = wide();
-    long double e = std::exp(w.t), cosine = std::cos(w.phi), sine = std::sin(w.phi);
-    if (std::fabs(cosine) < 1e-15L) cosine = 0;
-    if (std::fabs(sine) < 1e-15L && !(std::fabs(w.phi) < 1e-15L)) sine = 0;
-    return {widepart(cosine, e), widepart(sine, e)};
+    long double e = std::exp(w.t);
+    return {widepart(flushed(std::cos(w.phi)), e), widepart(flushedsine(std::sin(w.phi), w.phi), e)};
 }
 
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the

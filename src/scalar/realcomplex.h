@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "scalar/verdicts.h"
 #include "tavrin/math.h"
@@ -40,13 +39,6 @@ struct complexvalue {
 template <uint32_t K> inline complexvalue complexof(const element& e) {
     if constexpr (K == COMPLEX) return {e.value.complex_[0], e.value.complex_[1]};
     else return {realof<K>(e), 0.0};
-}
-
-// The angle of a + bi: a zero imaginary part of either sign gives pi on
-// the negative real axis and 0 elsewhere (a NaN real part included).
-template <class F> inline F zeroangle(F b, F a) {
-    if (b == 0) return a < 0 ? std::numbers::pi_v<F> : F{0};
-    return std::atan2(b, a);
 }
 
 inline void writecomplex(element& out, complexvalue v) {
