@@ -16,6 +16,9 @@ void intervalslice(uint32_t slot);
 // Rebuilds data in its own slot with the lengths of shape; returns 0, or 1
 // after it reported an error (it unwinds only for 27).
 int reshape(space* data, space* shape, space* instruction);
+// The same with a shape value the caller made, which it takes: the reshape
+// takes its blocks, a refusal or an unwind lets them go.
+int reshapeby(space* data, space& shape, space* instruction);
 
 // ENLIST of a nested value: the vector of its leaves, depth first.
 void enlist(space** top, space* cell);

@@ -210,18 +210,8 @@ flow replicate_instruction(activation&, space* cell) {
     shape.data_pointer[0].form = FORM_NUMBER;
     shape.data_pointer[0].value.integer = length;
     finishvalue(shape);
-    int refused;
-    try {
-        refused = reshape(sp - 1, &shape, cell);
-    } catch (...) {
-        dereferencepoint(&shape);
-        throw;
-    }
-    if (refused) {
-        dereferencepoint(&shape);
-        return ERROREXIT;
-    }
-    popvalue();  // reshape took what the shape held
+    if (reshapeby(sp - 1, shape, cell) != 0) return ERROREXIT;
+    popvalue();
     operations += sp->elements;
     return NEXT;
 }

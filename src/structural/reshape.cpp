@@ -289,6 +289,18 @@ void adoptlengths(space* shape, element* lengths) {
 
 }  // namespace
 
+int reshapeby(space* data, space& shape, space* instruction) {
+    int refused;
+    try {
+        refused = reshape(data, &shape, instruction);
+    } catch (...) {  // out of storage: the shape is not taken
+        dereferencepoint(&shape);
+        throw;
+    }
+    if (refused) dereferencepoint(&shape);
+    return refused;
+}
+
 int reshape(space* data, space* shape, space* instruction) {
     if (shape->rank > 1 || shape->rank < 0) return report(10, data, instruction);
     if ((shape->flags & ISEMPTY) || countof(*shape) == 0 || !shape->data_pointer)

@@ -276,14 +276,7 @@ void endindexlist() {
     }
     finishvalue(shape);
     axes.clear();
-    int refused;
-    try {
-        refused = reshape(indexed, &shape, indexed);
-    } catch (...) {  // out of storage: the shape is not taken
-        dereferencepoint(&shape);
-        throw;
-    }
-    if (refused) dereferencepoint(&shape);
+    reshapeby(indexed, shape, indexed);
     completed();
 }
 
