@@ -166,7 +166,7 @@ flow prefix_instruction(activation& act, space* cell) {
     flow f = instruction(act, &guarded);
     // a job that the guarded instruction handed off names its cell, which
     // ends here
-    if (coprocessors_pending() && to_coprocessors.instruction == &guarded) wait_for_coprocessors();
+    wait_for_coprocessors();
     // the prefix's own timing leaves the guarded instruction out
     act.instruction_start = tval;
     act.operations_start = operations;

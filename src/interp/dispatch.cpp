@@ -327,12 +327,18 @@ static space* nameroot(const activation& act, const space& power) {
     return &rootcell;
 }
 
-void letgoroot(activation& act) {
-    if (!act.root.flags) return;
+// What the activation keeps for a ROOT, taken off it.
+static space takekept(activation& act) {
     space given = act.root;
     act.root = space{};
     act.rootslot = nullptr;
     act.rootmade = nullptr;
+    return given;
+}
+
+void letgoroot(activation& act) {
+    if (!act.root.flags) return;
+    space given = takekept(act);
     dereferencepoint(&given);
 }
 
@@ -355,17 +361,11 @@ static flow reciprocalofroot(activation& act, space* cell, monadic_function reci
 // The operand as given when the top is still the reciprocal its RECIPROCAL
 // made; none when something between the two changed the stack.
 static space takeroot(activation& act) {
-    if (!act.root.flags) return space{};
-    bool intact = act.rootslot == sp && act.rootmade && sp->data_pointer == act.rootmade;
-    if (!intact) {
-        letgoroot(act);
-        return space{};
-    }
-    space given = act.root;
-    act.root = space{};
-    act.rootslot = nullptr;
-    act.rootmade = nullptr;
-    return given;
+    bool intact = act.root.flags && act.rootslot == sp && act.rootmade &&
+                  sp->data_pointer == act.rootmade;
+    if (intact) return takekept(act);
+    letgoroot(act);
+    return space{};
 }
 
 static void putback(space& given) {
