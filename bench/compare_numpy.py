@@ -32,6 +32,10 @@ REALS_NUMPY = "x = np.arange(1, {n} + 1) + 0.5\ny = np.arange(1, {n} + 1) + 0.25
 UNIT = "{n} INTERVAL {n} / @x SET .\n"
 UNIT_NUMPY = "x = np.arange(1, {n} + 1) / {n}\n"
 
+COMPLEXES = "{n} INTERVAL 0.5i0.25 + @x SET .\n{n} INTERVAL 0.25i0.5 + @y SET .\n"
+COMPLEXES_NUMPY = ("x = np.arange(1, {n} + 1) + (0.5 + 0.25j)\n"
+                   "y = np.arange(1, {n} + 1) + (0.25 + 0.5j)\n")
+
 # name, the interpreter's set-up and work, numpy's set-up and work
 ROWS = (
     ("iota then +1 (integers)", "", "{n} INTERVAL 1 + DISCARD .", "", "np.arange({n}) + 1"),
@@ -41,10 +45,12 @@ ROWS = (
     ("x ^ 2.5", REALS, "x 2.5 POW DISCARD .", REALS_NUMPY, "x ** 2.5"),
     ("sin x", REALS, "x SIN DISCARD .", REALS_NUMPY, "np.sin(x)"),
     ("exp x", UNIT, "x EXPONENTIAL DISCARD .", UNIT_NUMPY, "np.exp(x)"),
-    ("complex × complex",
-     "{n} INTERVAL 0.5i0.25 + @x SET .\n{n} INTERVAL 0.25i0.5 + @y SET .\n", "x y * DISCARD .",
-     "x = np.arange(1, {n} + 1) + (0.5 + 0.25j)\ny = np.arange(1, {n} + 1) + (0.25 + 0.5j)\n",
-     "x * y"),
+    ("complex × complex", COMPLEXES, "x y * DISCARD .", COMPLEXES_NUMPY, "x * y"),
+    ("|complex|", COMPLEXES, "x MAGNITUDE DISCARD .", COMPLEXES_NUMPY, "np.abs(x)"),
+    ("complex ÷ complex", COMPLEXES, "x y / DISCARD .", COMPLEXES_NUMPY, "x / y"),
+    ("complex ^ 2", COMPLEXES, "x 2 POW DISCARD .", COMPLEXES_NUMPY, "x ** 2"),
+    ("ln complex", COMPLEXES, "x LN DISCARD .", COMPLEXES_NUMPY, "np.log(x)"),
+    ("real residue", REALS, "x y RESIDUE DISCARD .", REALS_NUMPY, "np.mod(x, y)"),
 )
 
 
