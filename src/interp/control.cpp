@@ -325,8 +325,9 @@ flow executetop(activation& act, space* cell) {
 flow execute_instruction(activation& act, space* cell) { return executetop(act, cell); }
 
 // ---------------------------------------------------------- EACH and MASK
-// The function is taken off into the instruction's own copy, which goes
-// however the runs end.
+// The function is taken off into the instruction's own copy. An unwind from
+// the runs gives the data (and the mask) back, and the copy goes back above
+// them, so that the stack is as it was before the instruction.
 static space takefunction() {
     space function = *sp;
     *sp = space{};
@@ -354,7 +355,7 @@ flow mask_instruction(activation& act, space* cell) {
     try {
         ::mask(copy, act, sp, cell);
     } catch (const unwinding&) {
-        dereferencepoint(&copy);
+        push(copy);
         throw;
     }
     dereferencepoint(&copy);
@@ -384,7 +385,7 @@ flow each_instruction(activation& act, space* cell) {
     try {
         monadiceach(copy, act, sp, cell);
     } catch (const unwinding&) {
-        dereferencepoint(&copy);
+        push(copy);
         throw;
     }
     dereferencepoint(&copy);
