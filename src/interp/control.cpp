@@ -142,13 +142,13 @@ flow if_instruction(activation&, space* cell) {
 }
 
 // ------------------------------------------------------ IF_YES and IF_NO
-// The guarded instruction runs from a rotated copy of the cell, so the
-// shared code is never written and nothing is left to undo.
 bool guardlets(const activation& act, const space& prefix) {
     if (act.condition < 0) return false;
     return prefix.opcode == IF_YES ? act.condition != 0 : act.condition != 1;
 }
 
+// The guarded instruction runs from a rotated copy of the cell, so the
+// shared code is never written and nothing is left to undo.
 flow prefix_instruction(activation& act, space* cell) {
     if (act.condition < 0) return errorexit(cell->opcode == IF_YES ? 147 : 148, asword(act, cell));
     bool holds = guardlets(act, *cell);
@@ -187,11 +187,6 @@ static bool loopcount(const space& count, int64_t& n) {
     return true;
 }
 
-// REPEAT runs F on the caller's region. The plain form pushes a new pass
-// number for F's last argument; F's region starts one slot below its
-// lowest argument (never below the first slot of the stack), so the value
-// there is the accumulator that a pass replaces, and the pass must leave
-// the top where it found it.
 // Why F cannot run a pass with that many values in the region, or 0.
 static int passrefusal(const space& function, bool repeat, long values) {
     if (function.locals > 0) return 988;
@@ -200,6 +195,11 @@ static int passrefusal(const space& function, bool repeat, long values) {
     return 0;
 }
 
+// REPEAT runs F on the caller's region. The plain form pushes a new pass
+// number for F's last argument; F's region starts one slot below its
+// lowest argument (never below the first slot of the stack), so the value
+// there is the accumulator that a pass replaces, and the pass must leave
+// the top where it found it.
 static flow looppass(activation& act, const space& function, int64_t pass, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
