@@ -64,8 +64,15 @@ void popvalue();
 // The current cell is the instruction of a circular or power word and the
 // function code that the word wrote before it is on top.
 bool hiddencodeontop(const activation& act);
-// Lets go of the right operand that a ROOT keeps until its power has run.
+// Lets go, as the activation ends, of the right operand that a ROOT keeps
+// until its power has run and of the name that reports a word of two cells.
 void letgoroot(activation& act);
+// The cell to report for a prefix: one that guards the second cell of ROOT
+// or YIELDTO is named by the whole word.
+space* asword(const activation& act, space* cell);
+// An IF_YES or IF_NO prefix lets its guarded instruction run: a CHECK of the
+// activation decided, and as the prefix asks.
+bool guardlets(const activation& act, const space& prefix);
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 void discountnested(activation& act);

@@ -83,8 +83,9 @@ flow catenate_instruction(activation&, space* cell) {
     if (int64_t{nl} + nr > INTEGER_LIMIT) return errorexit(146, cell);
     uint32_t n = nl + nr;
     uint32_t leftnested = left.flags & STRUCTURED;
-    uint32_t flags = (left.flags & ~(SHAPEBITS | ISSTRUCTURE | COMPLEXED)) |
-                     (right.flags & (KINDBITS | STRUCTURED | HASFILE));
+    // an empty R brings no elements, so none of its kinds
+    uint32_t rightkinds = nr ? right.flags & (KINDBITS | STRUCTURED | HASFILE) : 0u;
+    uint32_t flags = (left.flags & ~(SHAPEBITS | ISSTRUCTURE | COMPLEXED)) | rightkinds;
     left.shape_pointer = vectorshape(left, n);
     elementsource lefts = opensource(left);
     element* data = refit(lefts, n);

@@ -99,10 +99,11 @@ static int decide(activation& act, const space& condition) {
     return p > drawbesides(p);
 }
 
+// A value it cannot judge stays on the stack.
 flow check_instruction(activation& act, space* cell) {
     int decision = decide(act, *sp);
-    popvalue();
     if (decision < 0) return errorexit(804, cell);
+    popvalue();
     act.condition = decision;
     return NEXT;
 }
@@ -141,12 +142,16 @@ flow if_instruction(activation&, space* cell) {
 }
 
 // ------------------------------------------------------ IF_YES and IF_NO
+bool guardlets(const activation& act, const space& prefix) {
+    if (act.condition < 0) return false;
+    return prefix.opcode == IF_YES ? act.condition != 0 : act.condition != 1;
+}
+
 // The guarded instruction runs from a rotated copy of the cell, so the
 // shared code is never written and nothing is left to undo.
 flow prefix_instruction(activation& act, space* cell) {
-    bool yes = cell->opcode == IF_YES;
-    if (act.condition < 0) return errorexit(yes ? 147 : 148, cell);
-    bool holds = yes ? act.condition != 0 : act.condition != 1;
+    if (act.condition < 0) return errorexit(cell->opcode == IF_YES ? 147 : 148, asword(act, cell));
+    bool holds = guardlets(act, *cell);
     if (cell->second == GUARDEDTOP) {
         if (present(act) < 1) return errorexit(800, cell);
         if (holds) return executetop(act, cell);
@@ -182,6 +187,14 @@ static bool loopcount(const space& count, int64_t& n) {
     return true;
 }
 
+// Why F cannot run a pass with that many values in the region, or 0.
+static int passrefusal(const space& function, bool repeat, long values) {
+    if (function.locals > 0) return 988;
+    if (function.arguments >= 1 && values < function.arguments - 1) return 800;
+    if (!repeat && function.arguments < 0) return 979;
+    return 0;
+}
+
 // REPEAT runs F on the caller's region. The plain form pushes a new pass
 // number for F's last argument; F's region starts one slot below its
 // lowest argument (never below the first slot of the stack), so the value
@@ -190,9 +203,7 @@ static bool loopcount(const space& count, int64_t& n) {
 static flow looppass(activation& act, const space& function, int64_t pass, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
-    if (function.locals > 0) return errorexit(988, cell);
-    if (arguments >= 1 && present(act) < arguments - 1) return errorexit(800, cell);
-    if (!repeat && arguments < 0) return errorexit(979, cell);
+    if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
     if (!nestingroom(act, cell)) return ERROREXIT;
     space* body = function.code + 1;
     uint32_t level = act.level + 1;
@@ -225,6 +236,12 @@ flow loop_instruction(activation& act, space* cell) {
     if (!isfunction(*sp)) return errorexit(976, cell);
     int64_t n;
     if (!loopcount(sp[-1], n)) return errorexit(977, cell);
+    // a first pass that cannot run is refused with F and the count in place
+    if (n > 0) {
+        if (int code = passrefusal(*sp, cell->second == DISCARD, present(act) - 2))
+            return errorexit(code, cell);
+        if (!nestingroom(act, cell)) return ERROREXIT;
+    }
     space function = *sp;
     *sp = space{};
     sp--;
@@ -308,8 +325,9 @@ flow executetop(activation& act, space* cell) {
 flow execute_instruction(activation& act, space* cell) { return executetop(act, cell); }
 
 // ---------------------------------------------------------- EACH and MASK
-// The function is taken off into the instruction's own copy, which goes
-// however the runs end.
+// The function is taken off into the instruction's own copy. An unwind from
+// the runs gives the data (and the mask) back, and the copy goes back above
+// them, so that the stack is as it was before the instruction.
 static space takefunction() {
     space function = *sp;
     *sp = space{};
@@ -330,17 +348,14 @@ flow mask_instruction(activation& act, space* cell) {
     if (!isfunction(function)) return errorexit(986, cell);
     if (function.arguments != 1) return errorexit(987, cell);
     if (mask.rank < 0 || mask.rank != data.rank) return errorexit(985, cell);
-    if (!oddaxes(mask)) {
-        popvalue();
-        return errorexit(984, cell);
-    }
+    if (!oddaxes(mask)) return errorexit(984, cell);
     if (!nestingroom(act, cell)) return ERROREXIT;
     space copy = takefunction();
     space* dataslot = sp - 1;
     try {
         ::mask(copy, act, sp, cell);
     } catch (const unwinding&) {
-        dereferencepoint(&copy);
+        push(copy);
         throw;
     }
     dereferencepoint(&copy);
@@ -370,7 +385,7 @@ flow each_instruction(activation& act, space* cell) {
     try {
         monadiceach(copy, act, sp, cell);
     } catch (const unwinding&) {
-        dereferencepoint(&copy);
+        push(copy);
         throw;
     }
     dereferencepoint(&copy);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "interp/elements.h"
@@ -97,10 +96,11 @@ void dealinto(element* data, int64_t nn, int64_t kk, int64_t origin) {
 
 }  // namespace
 
+// N is below, K on top; the result takes N's slot. Nothing moves until
+// both are accepted, so that a refusal leaves them as they were.
 flow deal_instruction(activation& act, space* cell) {
-    std::swap(sp[0], sp[-1]);
-    const space& population = sp[0];
-    const space& deal = sp[-1];
+    const space& population = sp[-1];
+    const space& deal = sp[0];
     for (const space* s : {&population, &deal})
         if (s->rank < 0 || !(s->flags & SCALARLIKE) || !s->data_pointer) return errorexit(42, cell);
     int64_t nn = 0;

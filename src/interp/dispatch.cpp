@@ -292,39 +292,72 @@ static gate predispatch(activation& act, space* cell) {
     return g;
 }
 
-// ------------------------------------------------------------------ ROOT
-// ROOT is written as RECIPROCAL and then POWER with an empty word. The
-// reciprocal keeps the right operand as it was given, so that a failed
-// power leaves both operands as they were; the power is reported as ROOT.
-static bool emptyword(const space& cell) { return cell.text && stringlength(cell.text) == 0; }
+// ------------------------------------- ROOT, YIELDTO and their prefixes
+// ROOT and YIELDTO are written as two cells, the second with an empty word
+// (RECIPROCAL then POWER, YIELDTO then RETURN). A prefix after such a word
+// takes the second cell and appends its own word after a blank; the first
+// cell then runs only when the prefix will run the second.
+static bool isprefix(const space& cell) { return cell.opcode == IF_YES || cell.opcode == IF_NO; }
 
-static bool rootcells(const space& reciprocal, const space& power) {
-    return reciprocal.rank == RANK_OPERATOR && reciprocal.opcode == RECIPROCAL &&
-           power.rank == RANK_OPERATOR && power.opcode == POWER && emptyword(power);
+// The opcode that the second cell of such a word runs, or 0 for another cell.
+static uint16_t secondhalf(const space& cell) {
+    if (cell.rank != RANK_OPERATOR || !cell.text) return 0;
+    if (stringlength(cell.text) == 0) return cell.opcode;
+    return isprefix(cell) && cell.text[0] == ' ' ? cell.second : 0;
 }
 
 static bool running(const activation& act, const space* cell) {
     return act.pc >= 1 && cell == &act.code[act.pc - 1];
 }
 
+// The first cell of a guarded word whose prefix will not run the second:
+// the word does nothing at all, and the prefix then reports a missing CHECK
+// or lets the operands be.
+static bool guardedaway(const activation& act, const space* cell) {
+    if (!running(act, cell)) return false;
+    const space& next = act.code[act.pc];
+    return isprefix(next) && secondhalf(next) && !guardlets(act, next);
+}
+
+// The running second cell, or its prefix, named by the whole word. Only the
+// running word names it: every instruction joins before it gets here, so no
+// pending job still reads the name it replaces; the name goes with the
+// activation.
+static space wordcell;
+static char* wordname = nullptr;
+
+static space* nameword(const activation& act, const space& cell) {
+    char* name = stringcat(act.code[act.pc - 2].text, act.code[act.pc - 1].text);
+    drop(wordname);
+    wordname = name;
+    wordcell = cell;
+    wordcell.text = wordname;
+    return &wordcell;
+}
+
+space* asword(const activation& act, space* cell) {
+    bool second = running(act, cell) && act.pc >= 2 && isprefix(*cell) && secondhalf(*cell);
+    return second ? nameword(act, *cell) : cell;
+}
+
+// The reciprocal of ROOT keeps the right operand as it was given, so that a
+// failed power leaves both operands as they were; the power is reported as
+// ROOT.
+static bool rootcells(const space& reciprocal, const space& power) {
+    return reciprocal.rank == RANK_OPERATOR && reciprocal.opcode == RECIPROCAL &&
+           secondhalf(power) == POWER;
+}
+
 static bool rootreciprocal(const activation& act, const space* cell) {
-    return running(act, cell) && rootcells(*cell, act.code[act.pc]);
+    return cell->opcode == RECIPROCAL && running(act, cell) && rootcells(*cell, act.code[act.pc]);
 }
 
+// The running ROOT's power: its own cell, or the copy that its prefix runs.
 static bool rootpower(const activation& act, const space* cell) {
-    return cell->opcode == POWER && act.pc >= 2 && running(act, cell) &&
-           rootcells(act.code[act.pc - 2], *cell);
-}
-
-// The power's cell with ROOT's word. Only the power of the running ROOT
-// names it: every instruction joins before it gets here, so no pending job
-// still reads it.
-static space rootcell;
-
-static space* nameroot(const activation& act, const space& power) {
-    rootcell = power;
-    rootcell.text = act.code[act.pc - 2].text;
-    return &rootcell;
+    if (cell->opcode != POWER || act.pc < 2) return false;
+    const space& current = act.code[act.pc - 1];
+    bool guarded = cell != &current && isprefix(current);
+    return (cell == &current || guarded) && rootcells(act.code[act.pc - 2], current);
 }
 
 // What the activation keeps for a ROOT, taken off it.
@@ -336,14 +369,19 @@ static space takekept(activation& act) {
     return given;
 }
 
-void letgoroot(activation& act) {
+static void letgokept(activation& act) {
     if (!act.root.flags) return;
     space given = takekept(act);
     dereferencepoint(&given);
 }
 
+void letgoroot(activation& act) {
+    letgokept(act);
+    drop(wordname);
+}
+
 static flow reciprocalofroot(activation& act, space* cell, monadic_function reciprocal) {
-    letgoroot(act);  // a ROOT whose power never ran
+    letgokept(act);  // a ROOT whose power never ran
     space given = *sp;
     referencepoint(&given);  // so the reciprocal goes into a block of its own
     try {
@@ -364,7 +402,7 @@ static space takeroot(activation& act) {
     bool intact = act.root.flags && act.rootslot == sp && act.rootmade &&
                   sp->data_pointer == act.rootmade;
     if (intact) return takekept(act);
-    letgoroot(act);
+    letgokept(act);
     return space{};
 }
 
@@ -423,7 +461,8 @@ flow instruction(activation& act, space* cell) {
     // operands are given back, where a serial run would have stopped.
     wait_for_coprocessors();
     if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
-    space* named = rootpower(act, cell) ? nameroot(act, *cell) : cell;
+    if (guardedaway(act, cell)) return NEXT;
+    space* named = rootpower(act, cell) ? nameword(act, *cell) : cell;
     flow result = NEXT;
     switch (predispatch(act, named)) {
     case gate::refused:
@@ -435,7 +474,7 @@ flow instruction(activation& act, space* cell) {
         result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, named)
                                          : refused_instruction(act, named);
     }
-    if (named != cell) letgoroot(act);  // kept still when the empty-operand shortcut ran
+    if (named != cell) letgokept(act);  // kept still when the empty-operand shortcut ran
     if (result == NEXT && opstime) {
         double now = walltime();
         if (timed(cell)) accumulate(act, cell->opcode, now);
@@ -556,7 +595,7 @@ flow monadic_scalar(activation& act, space* cell) {
         return NEXT;  // integers are their own floor
     monadic_function f = Monadic[op];
     if (!f) return refused_instruction(act, cell);
-    if (op == RECIPROCAL && rootreciprocal(act, cell)) return reciprocalofroot(act, cell, f);
+    if (rootreciprocal(act, cell)) return reciprocalofroot(act, cell, f);
     f(sp, cell, act.quads, 0);
     return NEXT;
 }
@@ -564,7 +603,7 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Dyadic[cell->opcode];
     if (!f) return refused_instruction(act, cell);
-    if (cell == &rootcell) return powerofroot(act, cell, f);
+    if (cell == &wordcell) return powerofroot(act, cell, f);
     bool hidden = hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);

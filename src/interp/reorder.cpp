@@ -60,6 +60,14 @@ void transposeinto(element* to, const element* from, const int64_t* s, int32_t r
     }
 }
 
+// An empty value has no elements to move, but its axes still turn.
+void reverseaxes(space& v) {
+    element* shape = newshape(v.rank);
+    for (int32_t k = 0; k < v.rank; k++) shape[k].value.integer = axis(v, v.rank - 1 - k);
+    drop(v.shape_pointer);
+    v.shape_pointer = shape;
+}
+
 }  // namespace
 
 // MIRROR and REVERSE: element k takes the place of element count - 1 - k.
@@ -85,7 +93,10 @@ flow reverse_instruction(activation&, space* cell) {
 
 flow transpose_instruction(activation&, space* cell) {
     space& v = *sp;
-    if (v.rank >= 0 && !v.data_pointer) return NEXT;
+    if (v.rank >= 0 && !v.data_pointer) {
+        if (v.rank >= 2) reverseaxes(v);
+        return NEXT;
+    }
     if (v.flags & ISADDRESS) return errorexit(159, cell);
     if (v.rank < 2) return NEXT;
     if (v.rank > TRANSPOSERANKS) return errorexit(970, cell);

@@ -152,9 +152,16 @@ flow first_instruction(activation&, space* cell) {
 // ------------------------------------------------------------------- REST
 namespace {
 
-// An empty value with every axis 0; characters stay characters.
-void restempty(space& v, int32_t rank) {
+// An empty value of that rank; characters stay characters. The operand's
+// axes are kept when asked, the last one less the cell it drops (it has none
+// to drop at 0); else every axis is 0.
+void restempty(space& v, int32_t rank, bool keepaxes) {
     element* shape = newshape(rank);
+    if (keepaxes && rank > 0) {
+        for (int32_t k = 0; k < rank; k++) shape[k].value.integer = axis(v, k);
+        int64_t& last = shape[rank - 1].value.integer;
+        if (last > 0) last -= 1;
+    }
     elementsource from = opensource(v);
     closesource(from);
     drop(v.shape_pointer);
@@ -196,7 +203,7 @@ flow rest_instruction(activation&, space* cell) {
     uint32_t count = elementcount(v);
     int64_t last = v.rank > 0 ? axis(v, v.rank - 1) : 1;
     if (count <= 1 || last <= 1 || !v.data_pointer) {
-        restempty(v, reducing ? 1 : v.rank);
+        restempty(v, reducing ? 1 : v.rank, !reducing);
         return NEXT;
     }
     uint32_t cellsize = static_cast<uint32_t>(count / last);
