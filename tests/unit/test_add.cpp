@@ -482,6 +482,19 @@ std::vector<split_case> splitcases() {
              v.push_back(numbers(40, [](uint32_t i) { return i == 38 ? sub(deep(MAXNESTING - 1)) : integer(i); }));
              v.push_back(scalar(integer(1)));
          }},
+        // the result's depth and STRUCTURED come from one slice alone
+        {"one nested empty, in the last slice",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(41, [](uint32_t i) { return i == 40 ? sub(emptyvector()) : integer(i); }));
+             v.push_back(scalar(integer(1)));
+         }},
+        {"nested empties in the first slice, a deeper one in the last",
+         [=](std::vector<space>& v) {
+             v.push_back(scalar(real(0.5)));
+             v.push_back(numbers(44, [](uint32_t i) {
+                 return i < 2 ? sub(emptyvector()) : i == 43 ? sub(vec({sub(emptyvector())})) : integer(i);
+             }));
+         }},
         {"nested same rank",
          [=](std::vector<space>& v) {
              v.push_back(numbers(30, [](uint32_t i) { return i % 5 == 0 ? sub(vec({integer(i)})) : real(i); }));
