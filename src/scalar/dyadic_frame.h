@@ -78,7 +78,11 @@
 // binary form only when it is not negative. In place and in a new block
 // thus give the same value.
 //
-// Depth: a result that holds subarrays is one deeper than the deepest.
+// Structure: a result that holds subarrays is STRUCTURED and one deeper
+// than the deepest, but for the enclosed scalar of a vector literal, which
+// stays at depth 0; one that holds none is simple. A plain scalar beside an
+// enclosed one takes the enclosed one's structure. An empty subarray beside
+// a plain element gives that element, or stays beside a hidden constant.
 //
 // Flops: pair() adds its weights to pc.flops, never to a shared record;
 // the frame counts them on the record of the thread that did the work.
