@@ -110,7 +110,9 @@ void postjob() {
     pending = true;
 }
 
-// The workers' kinds, and the depth their subarrays give a dyadic result.
+// The workers' kinds, and the depth their subarrays give a dyadic result:
+// the main slice left the depth of its own, a simple value's when it wrote
+// none.
 static void mergekinds(const coprocessor_record& job, uint64_t merged, uint32_t deepest) {
     uint16_t type = Types[job.function];
     if (!job.operand || (type != SCALAR1 && type != SCALAR2)) return;

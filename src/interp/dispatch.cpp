@@ -524,12 +524,20 @@ static void callwithbase(dyadic_function f, activation& act, space* cell, space*
     hidefromjob(cell, left, base == left ? 1 : 2);
 }
 
+// The base is silent, as the function code of a circular word is: beside
+// a nested empty it leaves the empty, as a monadic function does.
+static space hiddenbase(double base) {
+    space constant = makereal(base);
+    constant.data_pointer[0].attributes = SILENT;
+    return constant;
+}
+
 // x POW2 is 2 to the power x: the constant goes below the operand.
 static flow constantbase(activation& act, space* cell, double base) {
     dyadic_function power = Dyadic[POWER];
     if (!power) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
-    space constant = makereal(base);
+    space constant = hiddenbase(base);
     sp[1] = sp[0];
     sp[0] = constant;
     sp++;
@@ -542,7 +550,7 @@ static flow constantlogarithm(activation& act, space* cell, double base) {
     dyadic_function logarithm = Dyadic[LOGARITHM];
     if (!logarithm) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
-    push(makereal(base));
+    push(hiddenbase(base));
     callwithbase(logarithm, act, cell, sp);
     return NEXT;
 }

@@ -202,6 +202,9 @@ void install(space* operand, element* block, uint32_t c, element* shape, bool cu
 
 void reducealong(space** top, space* instruction, space* quads, foldaxis along) {
     space* operand = *top;
+    // a word written with one operand (SIN, SQRT) has no fold, as NEGATIVE
+    // has none: its hidden constant on top is not the value to fold
+    if (hiddenconstant(*operand)) refuse(79, top, instruction);
     if (operand->rank >= 0 && !operand->data_pointer) return;  // empty: no identity element
     if (operand->flags & ISADDRESS) refuse(145, top, instruction);
     if (operand->rank < 0) refuse(994, top, instruction);

@@ -78,7 +78,11 @@
 // binary form only when it is not negative. In place and in a new block
 // thus give the same value.
 //
-// Depth: a result that holds subarrays is one deeper than the deepest.
+// Structure: a result that holds subarrays is STRUCTURED and one deeper
+// than the deepest, but for the enclosed scalar of a vector literal, which
+// stays at depth 0; one that holds none is simple. A plain scalar beside an
+// enclosed one takes the enclosed one's structure. An empty subarray beside
+// a plain element gives that element, or stays beside a hidden constant.
 //
 // Flops: pair() adds its weights to pc.flops, never to a shared record;
 // the frame counts them on the record of the thread that did the work.
@@ -128,7 +132,7 @@ struct pair_context {
     double tolerance;    // the comparison tolerance of the operation
     double flops;
     uint32_t deepest;    // the depth of the deepest subarray written
-    double octonion[8];  // the parts of an octonion result, placed by put()
+    double octonion[8];  // the parts of an octonion result, placed by pairstep()
 };
 
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy);
@@ -233,21 +237,17 @@ template <class R, class F> inline uint32_t with_kinds(uint32_t kl, uint32_t kr,
 }
 
 // ------------------------------------------------------- writing results
-// Writes a result element over the one the block holds. In an operand's
-// own block the old element's blocks are let go once the new element is in
-// place, since the pair may have read from them.
-inline void put(element& out, element& value, pair_context& pc) {
-    if (value.kind == OCTONION) value.value.octonion = octonionpayload(out, pc.reuse, pc.octonion);
+// Writes a result element that holds references of its own (the holder of
+// a nested result, an element kept whole) over the one the block holds. In
+// an operand's own block the old element's blocks are let go once the new
+// element is in place.
+inline void put(element& out, const element& value, pair_context& pc) {
     if (!pc.inplace) {
         out = value;
         return;
     }
     element old = out;
     out = value;
-    if (old.kind == OCTONION && value.kind == OCTONION && old.value.octonion == value.value.octonion) {
-        drop(old.name);  // the payload lives on in the result
-        return;
-    }
     if (ownsblocks(old)) dereferencedataelems(&old, 1);
 }
 
@@ -283,10 +283,10 @@ inline void integerform(element& out) {
     if (boolean || (out.form == FORM_BINARY && out.value.integer < 0)) out.form = FORM_NUMBER;
 }
 
-// A pair of plain elements takes a faster road than put(): the rule writes
-// straight into the result cell, seeded from `first`, reading copies of the
-// two elements, since in place the cell is one of them; `old` is the copy
-// of that one, which tells what the cell held.
+// A pair of plain elements: the rule writes straight into the result cell,
+// seeded from `first`, reading copies of the two elements, since in place
+// the cell is one of them; `old` is the copy of that one, which tells what
+// the cell held.
 template <class R, uint32_t KL, uint32_t KR>
 [[gnu::always_inline]] inline uint32_t pairstep(const element& l, const element& r,
                                                 const element& first, element& out,
@@ -337,9 +337,39 @@ inline void pushoperand(space* place, const element& e, const coprocessor_record
     place->data_pointer = cell;
 }
 
+// A subarray written into the result may be its deepest.
+inline void deepen(pair_context& pc, const space& held) {
+    pc.deepest = std::max(pc.deepest, static_cast<uint32_t>(std::max<int16_t>(held.depth, 0)));
+}
+
+inline bool emptysubarray(const element& e) {
+    return e.kind == SUBARRAY && (e.value.subarray->flags & ISEMPTY);
+}
+
+// An empty subarray beside a plain element gives that element itself, as an
+// empty operand gives the other operand; beside the hidden constant of a
+// word written with one operand it stays, as under a monadic function.
+// Whether the pair was one of these; a pair of two subarrays is the nested
+// call's.
+inline bool emptypair(const element& first, const element& second, element& out,
+                      pair_context& pc, uint32_t& produced) {
+    bool emptyfirst = emptysubarray(first);
+    if (emptyfirst == emptysubarray(second)) return false;
+    const element& empty = emptyfirst ? first : second;
+    const element& other = emptyfirst ? second : first;
+    if (other.kind == SUBARRAY) return false;
+    element kept = hiddenconstant(other) ? empty : other;
+    referencedataelems(&kept, 1);
+    put(out, kept, pc);
+    produced |= contentflags(&kept, 1);
+    if (kept.kind == SUBARRAY) deepen(pc, *kept.value.subarray);
+    return true;
+}
+
 template <class R>
 void nestedpair(const coprocessor_record& job, const element& first, const element& second,
                 element& out, space* nesttop, pair_context& pc, uint32_t& produced) {
+    if (emptypair(first, second, out, pc, produced)) return;
     space* left = nesttop + 1;
     space* right = nesttop + 2;
     pushoperand(left, first, job);
@@ -357,7 +387,7 @@ void nestedpair(const coprocessor_record& job, const element& first, const eleme
     }
     nesting--;
     space* holder = holderfor(*left);
-    pc.deepest = std::max(pc.deepest, static_cast<uint32_t>(std::max<int16_t>(left->depth, 0)));
+    deepen(pc, *left);
     element value{};
     value.kind = SUBARRAY;
     value.value.subarray = holder;
@@ -581,6 +611,7 @@ struct dyadic_plan {
     element* source_data;
     uint32_t scratch_flags;
     space result;       // the result descriptor, flags and data still to set
+    bool literal;       // it is an enclosed scalar as a vector literal writes one
     space leftover[2];  // of the left and the right operand
 };
 
@@ -706,6 +737,12 @@ inline void planleftovers(dyadic_plan& plan, space* left, space* right, space* s
     }
 }
 
+// The enclosed scalar that a vector literal writes has depth 0 around its
+// subarray, while ENCLOSE, ATOM and FIRST count the subarray's depth.
+inline bool literalscalar(const space& s) {
+    return s.rank == 0 && s.depth == 0 && (s.flags & STRUCTURED);
+}
+
 // Scalar extension: R is the scalar side when it is scalar-like. Gives the
 // operand whose shape block the result takes.
 inline space* planextension(dyadic_plan& plan, space* left, space* right) {
@@ -720,12 +757,21 @@ inline space* planextension(dyadic_plan& plan, space* left, space* right) {
     plan.kinds[!rightscalar] = flaggedkinds(array->flags);
 
     plan.result = *array;
+    plan.literal = literalscalar(*array);
     if (rightscalar && (right->flags & ISONEELEMENT) && (left->flags & ISSCALAR)) {
         // a scalar and a one-element array give a one-element vector
         plan.result.shape_pointer = right->shape_pointer;
         plan.result.flags = (plan.result.flags & ~ISSCALAR) | ISONEELEMENT | ISVECTOR;
         plan.result.depth = 1;
         plan.result.rank = 1;
+        plan.literal = false;
+        return right;
+    }
+    if (rightscalar && (right->flags & STRUCTURED) && (left->flags & (ISSCALAR | STRUCTURED)) == ISSCALAR) {
+        // a plain scalar and an enclosed one give the enclosed one's structure
+        plan.result.shape_pointer = right->shape_pointer;
+        plan.result.rank = right->rank;
+        plan.literal = literalscalar(*right);
         return right;
     }
     return array;
@@ -799,6 +845,16 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
     return plan;
 }
 
+// What the result's elements tell of its flags: their kinds, whether two
+// or more meet, whether any is a subarray.
+constexpr uint32_t PRODUCEDBITS = COMPLEXED | KINDBITS | HASFILE | STRUCTURED;
+
+// The depth its subarrays give the result: none leave a simple value.
+inline int16_t resultdepth(const dyadic_plan& plan, uint32_t produced, uint32_t deepest) {
+    if (!(produced & STRUCTURED)) return plan.result.rank > 0 ? 1 : 0;
+    return plan.literal ? 0 : static_cast<int16_t>(deepest + 1);
+}
+
 template <class R> uint32_t probableof(const dyadic_plan& plan) {
     if constexpr (requires { R::probable(plan); })
         return R::probable(plan);
@@ -844,22 +900,13 @@ inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t
 }
 
 // Nested calls and direct callers may meet an empty operand: as at the top
-// level, an empty R leaves L as the result and an empty L gives R. A plain
-// element that is kept leaves the scratch block of its pair for a block of
-// its own, taken before anything changes.
+// level, an empty R leaves L as the result and an empty L gives R. (A nested
+// pair of an empty subarray and a plain element never gets here.)
 inline bool emptyoperand(space** top) {
     space* right = *top;
     space* left = right - 1;
     bool rightempty = right->flags & ISEMPTY;
     if (!rightempty && !(left->flags & ISEMPTY)) return false;
-    space* kept = rightempty ? left : right;
-    if (blockcount(kept->data_pointer) < 0) {  // a slot's permanent scratch cell
-        element* block = newelements(1);
-        block[0] = kept->data_pointer[0];
-        referencedataelems(block, 1);
-        kept->data_pointer = block;
-        recountkinds(kept);
-    }
     dereferencepoint(rightempty ? right : left);
     if (!rightempty) *left = *right;
     *right = space{};
@@ -908,9 +955,9 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
 
     uint32_t produced = resultkinds(plan.n, progress.produced);
     space result = plan.result;
-    result.flags = (result.flags & 0xFFBF80BF) | produced | probableof<R>(plan);
+    result.flags = (result.flags & ~PRODUCEDBITS) | produced | probableof<R>(plan);
     result.data_pointer = plan.block;
-    if (produced & STRUCTURED) result.depth = static_cast<int16_t>(progress.deepest + 1);
+    result.depth = resultdepth(plan, produced, progress.deepest);
     *left = result;
     *right = space{};
     for (int side = 0; side < 2; side++) {

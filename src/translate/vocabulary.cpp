@@ -7,6 +7,7 @@
 
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
+#include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
 #include "translate/translator.h"
@@ -132,11 +133,26 @@ static void appendword(space* cell, const char* text) {
     cell->text = joined;
 }
 
+// The power that ROOT writes after its reciprocal, with no word of its own.
+static bool rootpower(const space* cell) {
+    return cell->opcode == POWER && cell->text && stringlength(cell->text) == 0 &&
+           cell > returnstack[pcsp - 1].start && cell[-1].rank == RANK_OPERATOR &&
+           cell[-1].opcode == RECIPROCAL;
+}
+
+// A modifier applies to the word before it. ROOT is no instruction but two
+// cells: its reciprocal takes the modifier for the word as a whole, which
+// no reduction folds, and its power goes.
 void modifierword(const char* text, uint16_t opcode) {
     space* last = lastcell();
     if (!last || last->rank != RANK_OPERATOR) {
         exception(opcode == OUTERPRODUCT ? 74 : 79, nullptr, reportable(last));
         return;
+    }
+    if (rootpower(last)) {
+        dereferencepoint(last);
+        *last = space{};
+        cursor = last--;
     }
     appendword(last, text);
     last->second = last->opcode;

@@ -313,21 +313,22 @@ TEST_F(Add, NestedValuesAddElementByElement) {
     EXPECT_EQ(at(0).value.subarray->data_pointer[1].value.integer, 21);
     EXPECT_EQ(at(1).value.subarray->data_pointer[1].value.integer, 23);
     clear();
-    // an empty subarray gives the other element, as an empty operand does at
-    // the top level; a plain element kept so has a block of its own
+    // an empty subarray gives the other element itself, whole, as an empty
+    // operand gives the other operand at the top level: the result holds no
+    // subarray
     for (bool emptyleft : {true, false}) {
         space withempty = vec({integer(1), sub(emptyvector())});
-        if (emptyleft)
-            sum(withempty, scalar(named(integer(5), "five")));
-        else
-            sum(scalar(named(integer(5), "five")), withempty);
+        space five = scalar(named(integer(5), "five"));
+        char* name = five.data_pointer[0].name;
+        space& result = emptyleft ? sum(withempty, five) : sum(five, withempty);
+        EXPECT_EQ(result.flags, ISVECTOR | HASINTEGER);
+        EXPECT_EQ(result.depth, 1);
         EXPECT_EQ(at(0).value.integer, 6);
-        ASSERT_EQ(at(1).kind, SUBARRAY);
-        const space& kept = *at(1).value.subarray;
-        EXPECT_EQ(kept.flags, ISSCALAR | HASINTEGER);
-        EXPECT_EQ(kept.data_pointer[0].value.integer, 5);
-        EXPECT_EQ(blockcount(kept.data_pointer), 1);
-        EXPECT_NE(kept.data_pointer, scalaricus[0]);
+        EXPECT_EQ(at(1).kind, INTEGER);
+        EXPECT_EQ(at(1).value.integer, 5);
+        EXPECT_EQ(at(1).attributes, NAMED);
+        EXPECT_EQ(at(1).name, name);
+        EXPECT_EQ(blockcount(name), 1);  // the operand has let its reference go
         clear();
     }
     // the same rank: an empty item on either side gives the other item
@@ -480,6 +481,19 @@ std::vector<split_case> splitcases() {
          [=](std::vector<space>& v) {
              v.push_back(numbers(40, [](uint32_t i) { return i == 38 ? sub(deep(MAXNESTING - 1)) : integer(i); }));
              v.push_back(scalar(integer(1)));
+         }},
+        // the result's depth and STRUCTURED come from one slice alone
+        {"one nested empty, in the last slice",
+         [=](std::vector<space>& v) {
+             v.push_back(numbers(41, [](uint32_t i) { return i == 40 ? sub(emptyvector()) : integer(i); }));
+             v.push_back(scalar(integer(1)));
+         }},
+        {"nested empties in the first slice, a deeper one in the last",
+         [=](std::vector<space>& v) {
+             v.push_back(scalar(real(0.5)));
+             v.push_back(numbers(44, [](uint32_t i) {
+                 return i < 2 ? sub(emptyvector()) : i == 43 ? sub(vec({sub(emptyvector())})) : integer(i);
+             }));
          }},
         {"nested same rank",
          [=](std::vector<space>& v) {

@@ -127,6 +127,19 @@ TEST_F(Fill, ModifiersRewriteTheInstructionBeforeThem) {
     EXPECT_EQ(area[1].second, MULTIPLY);
 }
 
+// ROOT is two cells: a modifier takes the word as a whole into its first,
+// while a POWER written as such keeps its own.
+TEST_F(Fill, AModifierAfterRootRewritesItsReciprocal) {
+    ASSERT_EQ(translate("ROOT // RECIPROCAL POWER /-/ ."), 4);
+    EXPECT_EQ(area[0].opcode, REDUCE);
+    EXPECT_EQ(area[0].second, RECIPROCAL);
+    EXPECT_EQ(text(area[0]), "ROOT //");
+    EXPECT_EQ(area[1].opcode, RECIPROCAL);
+    EXPECT_EQ(area[2].opcode, REDUCELASTAXIS);
+    EXPECT_EQ(area[2].second, POWER);
+    EXPECT_EQ(area[3].flags, 0u) << "the end cell follows";
+}
+
 TEST_F(Fill, AModifierWithoutAnInstructionIsReported) {
     ASSERT_EQ(translate("5 // OUTERPRODUCT ."), 2);
     EXPECT_EQ(area[0].rank, 0) << "the value stays as it was";

@@ -161,6 +161,7 @@ inline bool sameparts(const std::vector<double>& a, const std::vector<double>& b
 // included; empty when they are the same.
 inline std::string difference(const space& a, const space& b, const std::string& at = "value") {
     if (a.rank != b.rank) return at + ": rank";
+    if (a.depth != b.depth) return at + ": depth " + std::to_string(a.depth) + " vs " + std::to_string(b.depth);
     if (a.flags != b.flags) return at + ": flags " + std::to_string(a.flags) + " vs " + std::to_string(b.flags);
     if (a.elements != b.elements) return at + ": elements";
     for (int32_t axis = 0; axis < a.rank; axis++)
