@@ -133,16 +133,19 @@ static void appendword(space* cell, const char* text) {
     cell->text = joined;
 }
 
-// The power that ROOT writes after its reciprocal, with no word of its own.
+// The power that ROOT writes after its reciprocal, with no word of its own,
+// or the prefix that took it over and has only its own word after a blank.
 static bool rootpower(const space* cell) {
-    return cell->opcode == POWER && cell->text && stringlength(cell->text) == 0 &&
-           cell > returnstack[pcsp - 1].start && cell[-1].rank == RANK_OPERATOR &&
-           cell[-1].opcode == RECIPROCAL;
+    bool prefixed = (cell->opcode == IF_YES || cell->opcode == IF_NO) && cell->second == POWER;
+    bool power = cell->opcode == POWER || prefixed;
+    bool unnamed = cell->text && (prefixed ? cell->text[0] == ' ' : stringlength(cell->text) == 0);
+    return power && unnamed && cell > returnstack[pcsp - 1].start &&
+           cell[-1].rank == RANK_OPERATOR && cell[-1].opcode == RECIPROCAL;
 }
 
 // A modifier applies to the word before it. ROOT is no instruction but two
 // cells: its reciprocal takes the modifier for the word as a whole, which
-// no reduction folds, and its power goes.
+// no reduction folds, and its power goes, a prefix's word kept in the name.
 void modifierword(const char* text, uint16_t opcode) {
     space* last = lastcell();
     if (!last || last->rank != RANK_OPERATOR) {
@@ -150,9 +153,12 @@ void modifierword(const char* text, uint16_t opcode) {
         return;
     }
     if (rootpower(last)) {
+        char* name = stringcat(last[-1].text, last->text);
         dereferencepoint(last);
         *last = space{};
         cursor = last--;
+        drop(last->text);
+        last->text = name;
     }
     appendword(last, text);
     last->second = last->opcode;
