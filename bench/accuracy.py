@@ -137,6 +137,11 @@ def next_to_units(n):
     return [z for z in zs if z.real != 0 and z.imag != 0]
 
 
+def small_vectors(n, a, b):
+    """Quaternions whose vector parts lie from 10^a to 10^b in magnitude."""
+    return [(random.uniform(-5, 5),) + tuple(sign() * lg(a, b) for _ in range(3)) for _ in range(n)]
+
+
 def on_axes(n):
     values = [sign() * lg(-300, 300) for _ in range(n // 4)] + [sign() * lg(-3, 3) for _ in range(n // 4)]
     return [complex(v, 0.0) for v in values] + [complex(0.0, v) for v in values]
@@ -370,8 +375,7 @@ def noise_cases(n):
     zs = [complex(sign() * lg(-100, 100), sign() * lg(-300, -100)) for _ in range(n)]
     out.append(('SQUARE, complex base next to the real axis', zs, vector(zs) + ' SQUARE',
                 plain_reference(lambda z: z * z), partwise))
-    qs = [(random.uniform(-5, 5), sign() * lg(-300, -15), sign() * lg(-300, -15), sign() * lg(-300, -15))
-          for _ in range(n)]
+    qs = small_vectors(n, -300, -15)
     out.append(('EXPONENTIAL of quaternions, vector part below 1e-15', qs, vector(qs) + ' EXPONENTIAL',
                 quaternion_exp_reference, partwise))
     return out
@@ -386,8 +390,7 @@ def modulus_cases(n):
     pairs = [(z, random.choice((0.25, -0.5, -0.75, 1.5, 0.3333333333333333))) for z in plane(n, -300, -160)]
     out.append(dyadic('POWER, complex base next to underflow, real exponent', pairs, 'POWER',
                       complex_power_reference))
-    qs = [(random.uniform(-5, 5), sign() * lg(-320, -160), sign() * lg(-320, -160), sign() * lg(-320, -160))
-          for _ in range(n)]
+    qs = small_vectors(n, -320, -160)
     out.append(('EXPONENTIAL of quaternions, vector part next to underflow', qs, vector(qs) + ' EXPONENTIAL',
                 quaternion_exp_reference, partwise))
     return out
