@@ -120,9 +120,9 @@ bool integralpower(complexvalue z, double e, complexvalue& result) {
     return !std::isnan(result.re) && !std::isnan(result.im);
 }
 
-// The principal square root, exact to rounding at every magnitude; a zero
-// imaginary part counts as +0, so that a negative real gives +i sqrt|a| as
-// its angle pi does.
+// The principal square root, to an ulp or two at every magnitude with no
+// square to overflow or underflow; a zero imaginary part counts as +0, so
+// that a negative real gives +i sqrt|a| as its angle pi does.
 inline complexvalue principalroot(complexvalue z) {
     std::complex<double> r = std::sqrt(std::complex<double>(z.re, z.im == 0 ? 0.0 : z.im));
     return {r.real(), r.imag()};
