@@ -128,13 +128,17 @@ inline complexvalue principalroot(complexvalue z) {
     return {r.real(), r.imag()};
 }
 
-// z^e for a real e: 1 for e = 0 as for every real base.
+// z^e for a real e: 1 for e = 0 as for every real base. The exponent is
+// looked at first, so that a fractional one costs a test or two.
 complexvalue complexpower(complexvalue z, double e) {
-    if (e == 0) return {1.0, 0.0};
-    if (std::isfinite(z.re) && std::isfinite(z.im)) {
-        if (e == 0.5) return principalroot(z);
+    double n = std::fabs(e);
+    if (n <= MODERATE && (n == static_cast<int>(n) || e == 0.5)) {
+        if (e == 0) return {1.0, 0.0};
         complexvalue v;
-        if (std::fabs(e) <= MODERATE && e == std::trunc(e) && integralpower(z, e, v)) return v;
+        if (std::isfinite(z.re) && std::isfinite(z.im)) {
+            if (e == 0.5) return principalroot(z);
+            if (integralpower(z, e, v)) return v;
+        }
     }
     auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
     if (!normalsquares(z)) return widepolar(wide());
