@@ -75,6 +75,14 @@ def partwise(got, exact):
     return max(relative(got.real, mpmath.re(exact)), relative(got.imag, mpmath.im(exact)))
 
 
+def normwise(got, exact):
+    """The error relative to the magnitude, where a part may be far smaller."""
+    got, exact = complex(got), mpmath.mpc(exact)
+    if not (math.isfinite(got.real) and math.isfinite(got.imag)):
+        return math.inf
+    return float(abs(mpmath.mpc(got) - exact) / max(abs(exact), mpmath.mpf(TINY)))
+
+
 def real_part(got, exact):
     return relative(complex(got).real, mpmath.re(exact))
 
@@ -127,6 +135,11 @@ def next_to_units(n):
     zs = [random.choice((1, -1, 1j, -1j)) + cmath.rect(lg(-300, -3), random.uniform(-math.pi, math.pi))
           for _ in range(n)]
     return [z for z in zs if z.real != 0 and z.imag != 0]
+
+
+def small_vectors(n, a, b):
+    """Quaternions whose vector parts lie from 10^a to 10^b in magnitude."""
+    return [(random.uniform(-5, 5),) + tuple(sign() * lg(a, b) for _ in range(3)) for _ in range(n)]
 
 
 def on_axes(n):
@@ -192,6 +205,14 @@ def complex_power_reference(pair):
         return mpmath.power(mpmath.mpc(z.real, z.imag), mpmath.mpf(e))
 
 
+def quaternion_exp_reference(q):
+    with mpmath.workdps(80):
+        q0, v = mpmath.mpf(q[0]), [mpmath.mpf(p) for p in q[1:]]
+        norm_v = mpmath.sqrt(sum(p * p for p in v))
+        f = mpmath.exp(q0) * mpmath.sin(norm_v) / norm_v
+        return (mpmath.exp(q0) * mpmath.cos(norm_v),) + tuple(p * f for p in v)
+
+
 def quaternion_log_reference(q):
     with mpmath.workdps(80):
         q0, v = mpmath.mpf(q[0]), [mpmath.mpf(p) for p in q[1:]]
@@ -241,7 +262,7 @@ def cases(n):
     fractional = [(-lg(-3, 9.3), sign() * lg(-3, 2.6)) for _ in range(n)]
     fractional = [(b, e) for b, e in fractional if e != math.floor(e)]
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
-    return out + overflow_cases(n) + cancellation_cases(n)
+    return out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) + modulus_cases(n)
 
 
 def overflow_cases(n):
@@ -314,6 +335,64 @@ def cancellation_cases(n):
         qs.append(tuple(p * r for p in d))
     out.append(('NATURALLOG of quaternions, unit sphere', qs, vector(qs) + ' NATURALLOG',
                 quaternion_log_reference, partwise))
+    return out
+
+
+def integral_power_cases(n):
+    """Complex bases to integral exponents, which go by products."""
+    out = []
+    pairs = [(z, float(random.choice((2, 3, 4, 5, 8)))) for z in plane(n, -60, 60)]
+    out.append(dyadic('POWER, complex base, exponents 2 to 8, all of the plane', pairs, 'POWER',
+                      complex_power_reference))
+    pairs = []
+    for _ in range(n):
+        e = float(random.choice((-1, 1)) * random.randint(9, 1024))
+        pairs.append((cmath.rect(math.exp(random.uniform(-600, 600) / abs(e)), random.uniform(-math.pi, math.pi)), e))
+    out.append(dyadic('POWER, complex base, integral exponents to +-1024', pairs, 'POWER', complex_power_reference))
+    out.append(dyadic('  the same, relative to the magnitude', pairs, 'POWER', complex_power_reference, normwise))
+    pairs = [(complex(sign() * lg(-300, 5), sign() * lg(154.5, 300)), 2.0) for _ in range(n // 2)]
+    pairs += [(complex(sign() * lg(103, 200), sign() * lg(-300, 0)), 3.0) for _ in range(n // 2)]
+    out.append(dyadic('POWER, complex base, integral exponent, a part past the overflow', pairs, 'POWER',
+                      complex_power_reference))
+    pairs = [(-lg(-3, 3), complex(sign() * lg(-3, 0.5), sign() * lg(-3, 0.5))) for _ in range(n)]
+    out.append(dyadic('POWER, negative real base, complex exponent', pairs, 'POWER', real_power_reference))
+    out.append(dyadic('  the same, relative to the magnitude', pairs, 'POWER', real_power_reference, normwise))
+    return out
+
+
+def noise_cases(n):
+    """Sines of small angles, which are no rounding noise."""
+    out = []
+    xs = [sign() * lg(-320, -15) for _ in range(n)]
+    out.append(('sin (1), angle below 1e-15', xs, vector(xs) + ' 1 CIRCULAR', lambda x: mpmath.sin(mpmath.mpf(x)),
+                partwise))
+    zs = [complex(random.uniform(-700, 709), sign() * lg(-300, -15)) for _ in range(n)]
+    out.append(('EXPONENTIAL, imaginary part below 1e-15', zs, vector(zs) + ' EXPONENTIAL',
+                plain_reference(mpmath.exp), partwise))
+    pairs = [(complex(lg(-1, 1), sign() * lg(-300, -16)), sign() * random.uniform(0.1, 2.9)) for _ in range(n)]
+    out.append(dyadic('POWER, complex base next to the positive real axis, real exponent', pairs, 'POWER',
+                      complex_power_reference))
+    zs = [complex(sign() * lg(-100, 100), sign() * lg(-300, -100)) for _ in range(n)]
+    out.append(('SQUARE, complex base next to the real axis', zs, vector(zs) + ' SQUARE',
+                plain_reference(lambda z: z * z), partwise))
+    qs = small_vectors(n, -300, -15)
+    out.append(('EXPONENTIAL of quaternions, vector part below 1e-15', qs, vector(qs) + ' EXPONENTIAL',
+                quaternion_exp_reference, partwise))
+    return out
+
+
+def modulus_cases(n):
+    """Complex moduli whose squares leave the range of doubles."""
+    out = []
+    zs = plane(n // 2, -323, -154) + plane(n // 2, 154, 308)
+    out.append(('SQRT, complex, next to underflow and overflow', zs, vector(zs) + ' SQRT',
+                plain_reference(mpmath.sqrt), partwise))
+    pairs = [(z, random.choice((0.25, -0.5, -0.75, 1.5, 0.3333333333333333))) for z in plane(n, -300, -160)]
+    out.append(dyadic('POWER, complex base next to underflow, real exponent', pairs, 'POWER',
+                      complex_power_reference))
+    qs = small_vectors(n, -320, -160)
+    out.append(('EXPONENTIAL of quaternions, vector part next to underflow', qs, vector(qs) + ' EXPONENTIAL',
+                quaternion_exp_reference, partwise))
     return out
 
 

@@ -15,14 +15,15 @@ int64_t PRNGS(int64_t* state);
 void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed);
 void GetSeed(int64_t* destination, const int64_t* source);
 
-// Sines and cosines this small are rounding noise of angles like pi/2: they
-// count as 0 (a NaN stays NaN).
+// Cosines this small are rounding noise of angles like pi/2: they count as
+// 0 (a NaN stays NaN).
 template <std::floating_point F> inline F flushed(F v) { return std::fabs(v) < F(1e-15) ? F(0) : v; }
 
-// The sine of an angle flushed so, unless the angle itself is that small:
-// the sine of so small an angle is the angle to the last bit, no noise.
+// A sine this small is the noise of an angle like pi, and flushed so, unless
+// the angle itself is that small: its sine is then the angle to the last
+// bit, no noise. A zero comes out +0 either way.
 template <std::floating_point F> inline F flushedsine(F sine, F angle) {
-    return std::fabs(angle) < F(1e-15) ? sine : flushed(sine);
+    return std::fabs(angle) < F(1e-15) ? sine + F(0) : flushed(sine);
 }
 
 // The angle of a + bi: a zero imaginary part of either sign gives pi on

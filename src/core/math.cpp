@@ -81,7 +81,7 @@ void polarcomplex(double* destination, const double* source) {
 void cartesiancomplex(double* destination, const double* source) {
     double m = source[0], a = source[1];
     destination[0] = m * flushed(std::cos(a));
-    destination[1] = m * flushed(std::sin(a));
+    destination[1] = m * flushedsine(std::sin(a), a);
     addflops0(4);
 }
 
@@ -108,12 +108,12 @@ void polarquat(double* destination, const double* source) {
 
 void cartesianquat(double* destination, const double* source) {
     double m = source[0], a1 = source[1], a2 = source[2], a3 = source[3];
-    double c1 = flushed(std::cos(a1)), s1 = flushed(std::sin(a1));
-    double c2 = flushed(std::cos(a2)), s2 = flushed(std::sin(a2));
+    double c1 = flushed(std::cos(a1)), s1 = flushedsine(std::sin(a1), a1);
+    double c2 = flushed(std::cos(a2)), s2 = flushedsine(std::sin(a2), a2);
     double c3 = 1, s3 = 0;
     if (a3 != 0) {
         c3 = flushed(std::cos(a3));
-        s3 = flushed(std::sin(a3));
+        s3 = flushedsine(std::sin(a3), a3);
         addflops0(16);
     } else {
         addflops0(10);
@@ -166,7 +166,7 @@ void cartesianocto(double* destination, const double* source) {
     int n = octoparts(source);
     double sines[8], cosines[8];
     for (int k = 1; k < n; k++) {
-        sines[k] = flushed(std::sin(source[k]));
+        sines[k] = flushedsine(std::sin(source[k]), source[k]);
         cosines[k] = flushed(std::cos(source[k]));
     }
     double product = m;  // m times the sines of a1 .. ak

@@ -429,7 +429,8 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
     return result;
 }
 
-// The real function of a code; sin and cos flushed near 0. The square-root
+// The real function of a code; sin and cos flushed near 0 where that is the
+// noise of a large angle, a sine of a tiny angle kept. The square-root
 // forms of codes -4 and 0 take x^2 - 1 and 1 - x^2 as products of |x| -+ 1,
 // which do not cancel next to +-1 and give +0 at both.
 double realcircular(int code, double x, double& flops) {
@@ -442,7 +443,7 @@ double realcircular(int code, double x, double& flops) {
     case -2: return std::acos(x);
     case -1: return std::asin(x);
     case 0: return std::sqrt((1 - std::fabs(x)) * (1 + std::fabs(x)));
-    case 1: flops += 1; return flushed(std::sin(x));
+    case 1: flops += 1; return flushedsine(std::sin(x), x);
     case 2: flops += 1; return flushed(std::cos(x));
     case 3: return std::tan(x);
     case 4: return std::sqrt(x * x + 1.0);

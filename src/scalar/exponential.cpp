@@ -1,5 +1,6 @@
 // EXPONENTIAL: e to the power of every number, and the one instantiation of
 // the monadic frame for it that its worker half links to.
+#include <cfloat>
 #include <cmath>
 
 #include "scalar/monadic_frame.h"
@@ -11,7 +12,7 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
     // Values are stored cartesian whatever their form, so a polar value is
     // raised by its stored parts and keeps its form. Where e^x overflows,
     // each part is its own unit value times e^x, which may fit, a flushed
-    // unit giving 0; a sine is kept there where its angle is as small.
+    // unit giving 0. A sine is kept where its angle is as small.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         if constexpr (K == INTEGER || K == REAL) {
@@ -31,13 +32,27 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
                 r.value.complex_[1] = timesexp(flushedsine(sy, s.value.complex_[1]), x);
             } else {
                 r.value.complex_[0] = flushed(cy) * e;
-                r.value.complex_[1] = e * flushed(sy);
+                r.value.complex_[1] = e * flushedsine(sy, s.value.complex_[1]);
             }
             mc.flops += 2;
             return HASCOMPLEX;
         } else {
             return hypercomplex<K>(s, r, mc);
         }
+    }
+
+    // |v| of the parts q1 .. q(n-1), scaled by the largest part only where
+    // the plain sum of the squares leaves the normal range.
+    static double vectornorm(const double* q, int n) {
+        double v = 0;
+        for (int k = 1; k < n; k++) v += q[k] * q[k];
+        if (!(v < DBL_MIN || v > DBL_MAX)) return std::sqrt(v);
+        double largest = 0;
+        for (int k = 1; k < n; k++) largest = std::fmax(largest, std::fabs(q[k]));
+        if (largest == 0 || std::isinf(largest)) return largest;
+        double scaled = 0;
+        for (int k = 1; k < n; k++) scaled += (q[k] / largest) * (q[k] / largest);
+        return largest * std::sqrt(scaled);
     }
 
     // e^(q0 + v) = e^q0 (cos |v| + v sin |v| / |v|); a value whose vector
@@ -48,9 +63,7 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         double q[n];
         readparts<K>(s, q);
         double e = std::exp(q[0]);
-        double v = 0;
-        for (int k = 1; k < n; k++) v += q[k] * q[k];
-        double magnitude = std::sqrt(v);
+        double magnitude = vectornorm(q, n);
         if (magnitude == 0) {
             writereal(r, s.attributes & 0x3EFF, e);
             mc.flops += K == QUATERNION ? 5 : 13;
@@ -63,7 +76,7 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
             q[0] = timesexp(flushed(ck), t);
             for (int k = 1; k < n; k++) q[k] = timesexp(q[k] * f, t);
         } else {
-            double f = (flushed(sk) * e) / magnitude;
+            double f = (flushedsine(sk, magnitude) * e) / magnitude;
             q[0] = e * flushed(ck);
             for (int k = 1; k < n; k++) q[k] *= f;
         }

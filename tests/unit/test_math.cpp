@@ -219,9 +219,48 @@ TEST(PolarCartesian, FlushGivesExactZeros) {
     cartesianquat(q, std::vector<double>{1, 0, 0, PI / 2}.data());
     EXPECT_EQ(q[0], 0.0);
     EXPECT_EQ(q[3], 1.0);
-    // a sine just above the threshold is kept
+    // a sine just above the threshold is kept, and so is the sine of an
+    // angle below it: that is no noise
     cartesiancomplex(d, std::vector<double>{1, 2e-15}.data());
     EXPECT_EQ(d[1], std::sin(2e-15));
+    cartesiancomplex(d, std::vector<double>{2, 1e-16}.data());
+    EXPECT_EQ(d[0], 2.0);
+    EXPECT_EQ(d[1], 2e-16);
+    cartesianquat(q, std::vector<double>{1, 1e-300, 0, 1e-200}.data());
+    EXPECT_EQ(q[1], 1e-300);
+    EXPECT_EQ(q[3], 1e-200);
+    double o[8];
+    cartesianocto(o, std::vector<double>{1, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, PI / 2, 1e-18}.data());
+    EXPECT_EQ(o[6], 1.0);
+    EXPECT_EQ(o[7], 1e-18);
+}
+
+// The flush takes a sine or cosine for 0 where it is the noise of a large
+// angle, never the sine of a small angle; a zero comes out +0, a NaN stays.
+TEST(PolarCartesian, FlushRule) {
+    struct row {
+        const char* what;
+        double got, expected;
+    };
+    const row rows[] = {
+        {"cos pi/2", flushed(std::cos(PI / 2)), 0.0},
+        {"cos 3pi/2", flushed(std::cos(3 * PI / 2)), 0.0},
+        {"cos 1e-16", flushed(std::cos(1e-16)), 1.0},
+        {"sin pi", flushedsine(std::sin(PI), PI), 0.0},
+        {"sin -2pi", flushedsine(std::sin(-2 * PI), -2 * PI), 0.0},
+        {"sin 1e-16", flushedsine(std::sin(1e-16), 1e-16), 1e-16},
+        {"sin -1e-300", flushedsine(std::sin(-1e-300), -1e-300), -1e-300},
+        {"sin 1e-15", flushedsine(std::sin(1e-15), 1e-15), 1e-15},
+        {"sin -0", flushedsine(std::sin(-0.0), -0.0), 0.0},
+        {"long double sin pi", static_cast<double>(flushedsine(std::sin(3.141592653589793238L), 3.141592653589793238L)),
+         0.0},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.got, r.expected) << r.what;
+        EXPECT_FALSE(std::signbit(r.got) && r.expected == 0) << r.what;
+    }
+    EXPECT_TRUE(std::isnan(flushedsine(std::sin(NAN), NAN)));
+    EXPECT_TRUE(std::isnan(flushed(std::cos(INFINITY))));
 }
 
 TEST(PolarCartesian, OctoWritesZerosAfterItsParts) {
