@@ -117,16 +117,10 @@ static space atomof(element e) {
         *holder = scalarcell(e);
         e = subarray(holder);
     }
-    space s{};
-    s.rank = 1;
+    // a vector of one subarray that is a scalar by its flags
+    space s = newlevel();
+    addelement(&s, e);
     s.flags = ISSCALAR | STRUCTURED | ISSTRUCTURE;
-    s.shape_pointer = newelements(1);
-    s.shape_pointer[0].kind = INTEGER;
-    s.shape_pointer[0].form = FORM_NUMBER;
-    s.shape_pointer[0].value.integer = 1;
-    s.elements = 1;
-    s.data_pointer = newelements(1);
-    s.data_pointer[0] = e;
     s.depth = arraydepth(s.data_pointer, 1);
     return s;
 }
