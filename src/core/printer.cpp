@@ -543,7 +543,8 @@ static void printcharacters(printing& p, int depth, const space& s, const elemen
 // enclosed literal, of depth 0, keeps its own form.
 static bool printenclosure(printing& p, int depth, const space& s) {
     const element& e = s.data_pointer[0];
-    if (!p.text || e.kind != SUBARRAY || (s.rank == 0 && s.depth == 0)) return false;
+    if (!p.text || s.elements != 1 || e.kind != SUBARRAY || (s.rank == 0 && s.depth == 0))
+        return false;
     if (s.rank == 0) {
         printscalarof(p, depth, e);
         return true;
