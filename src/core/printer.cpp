@@ -4,7 +4,9 @@
 // translator reads back. Cells are handed to the listing (listing.cpp).
 #include "tavrin/printer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tavrin/coprocessor.h"
@@ -16,16 +18,27 @@ namespace {
 
 constexpr double DEGREESPERRADIAN = 57.29577951308232;
 
+// Where a value is written: on its own; as an element of a vector literal
+// in program text; as the body of an enclosed literal, which has neither
+// parentheses nor a shape of its own; or as a nested value that a display
+// print shows in the precise form.
+enum place { ALONE, ELEMENT, BODY, SHOWN };
+
 // One print in progress.
 struct printing {
     FILE* stream;
     int precise;
+    bool text;     // program text: a precise print that is not shown
     bool charrun;  // display mode: the last thing written joins the next character
 };
 
+printing startprint(FILE* stream, int precise, place where) {
+    return {stream, precise, precise && where != SHOWN, false};
+}
+
 }  // namespace
 
-static void printvalue(FILE* stream, int depth, int precise, const space& s, bool bare);
+static void printvalue(FILE* stream, int depth, int precise, const space& s, place where);
 
 void indentation(FILE* stream, int units) {
     for (int i = 0; i < units; i++) fputs("   ", stream);
@@ -175,6 +188,14 @@ static bool polarreadsback(const element& e, double* parts, int n, bool degrees)
     return found;
 }
 
+// The part whose letter tells the reader the kind: "i" or "p" for a complex
+// number (a real after "#" is one too), "j" or "q" for a quaternion, "l" or
+// "s" for an octonion.
+static int kindpart(uint32_t kind, bool hashmark) {
+    if (kind == COMPLEX) return hashmark ? 0 : 1;
+    return kind == QUATERNION ? 2 : 4;
+}
+
 static void printhypercomplex(printing& p, const element& e) {
     FILE* f = p.stream;
     if (e.kind == COMPLEX && (e.attributes & NAMED)) {
@@ -182,17 +203,26 @@ static void printhypercomplex(printing& p, const element& e) {
         return;
     }
     fputc(' ', f);
-    if (p.precise && e.form == FORM_NUMBER) fputc('#', f);
+    bool hashmark = p.precise && e.form == FORM_NUMBER;
+    if (hashmark) fputc('#', f);
     if (e.attributes & RMARK) fputc('r', f);
+    // In program text a mark stands before a number of the element's own
+    // kind, its parts written up to the letter of the kind even where they
+    // are 0 ("r2" would be a name, "#1" is a complex number). Unmarked
+    // numbers drop their trailing zero parts and read back as a simpler kind.
+    bool marked = hashmark || (e.attributes & RMARK);
+    int least = p.text && marked ? kindpart(e.kind, hashmark) : 0;
     double parts[8];
     if (!is_polar_tag(e.form)) {
         int n = cartesianparts(e, parts);
-        writeparts(f, p.precise, parts, lastpart(parts, n), "ijklmno");
+        writeparts(f, p.precise, parts, std::max(lastpart(parts, n), least), "ijklmno");
         return;
     }
     // Components are stored cartesian; FORM_POLAR only says how they show.
     int n = polarparts(e, parts);
     int last = lastpart(parts, n);
+    if (p.text && last > 0 && (e.attributes & DEGREES)) least = kindpart(e.kind, false);
+    last = std::max(last, least);
     bool degrees = last > 0 && (e.attributes & DEGREES);
     if (degrees)
         for (int k = 1; k <= last; k++) parts[k] *= DEGREESPERRADIAN;
@@ -200,7 +230,7 @@ static void printhypercomplex(printing& p, const element& e) {
     // the components are written.
     if (p.precise && last > 0 && !polarreadsback(e, parts, n, degrees)) {
         n = cartesianparts(e, parts);
-        writeparts(f, PRECISE, parts, lastpart(parts, n), "ijklmno");
+        writeparts(f, PRECISE, parts, std::max(lastpart(parts, n), least), "ijklmno");
         return;
     }
     if (degrees) fputc('d', f);
@@ -209,7 +239,7 @@ static void printhypercomplex(printing& p, const element& e) {
 
 // -------------------------------------------------------------- elements
 
-static void printtail(FILE* stream, int depth, int precise, const space& s, bool bare);
+static void printtail(FILE* stream, int depth, int precise, const space& s, place where);
 
 // #NIL is not read inside a vector literal: an empty subarray is written
 // as the empty literal of its kind. Inside an enclosed scalar (depth -1)
@@ -217,7 +247,7 @@ static void printtail(FILE* stream, int depth, int precise, const space& s, bool
 static void printemptyliteral(FILE* stream, int depth, const space& empty) {
     if (depth < 0) return;
     fputs(empty.flags & HASASCII ? " ''" : " ( )", stream);
-    printtail(stream, depth + 1, PRECISE, empty, false);
+    printtail(stream, depth + 1, PRECISE, empty, ELEMENT);
 }
 
 // A file name as a string, which is what a file element can be written as
@@ -238,13 +268,32 @@ static void printelement(printing& p, int depth, const element& e);
 static void printbody(FILE* stream, const space& body) {
     bool characters = (body.flags & HASASCII) && !(body.flags & MIXED);
     if (!characters || !body.data_pointer) {
-        printvalue(stream, 0, PRECISE, body, true);
+        printvalue(stream, 0, PRECISE, body, BODY);
         return;
     }
-    printing p{stream, PRECISE, false};
+    printing p = startprint(stream, PRECISE, BODY);
     uint32_t count = body.rank == 0 ? 1 : body.elements;
     for (uint32_t i = 0; i < count; i++) printelement(p, 0, body.data_pointer[i]);
     fflush(stream);
+}
+
+// A scalar of a number or a character (a file element inside a literal is
+// written as its name).
+static bool isplainscalar(const space& s) {
+    if (s.rank != 0 || !s.data_pointer || (s.flags & (STRUCTURED | ISEMPTY))) return false;
+    uint32_t kind = s.data_pointer[0].kind;
+    return kind >= ASCII && kind <= OCTONION;
+}
+
+// "`<", an element and ">`": the scalar of that element. In a vector literal
+// it is a subarray holding the scalar, which is how a subarray holding a
+// plain scalar is written; alone, with a subarray as its element, it is an
+// enclosed scalar as FIRST and the scalar functions make it.
+static void printscalarof(printing& p, int depth, const element& e) {
+    fputs(" `<", p.stream);
+    printelement(p, depth, e);
+    fputs(" >`", p.stream);
+    p.charrun = false;
 }
 
 static void printsubarray(printing& p, int depth, const element& e) {
@@ -269,16 +318,21 @@ static void printsubarray(printing& p, int depth, const element& e) {
         p.charrun = false;
         return;
     }
+    if (p.text && isplainscalar(sub)) {
+        printscalarof(p, depth, simplest(sub.data_pointer[0], true));
+        return;
+    }
+    place inner = p.text ? ELEMENT : SHOWN;
     if (sub.flags & HASASCII) {
-        printvalue(f, depth + 1, PRECISE, sub, false);
+        printvalue(f, depth + 1, PRECISE, sub, inner);
         p.charrun = true;
         return;
     }
     if (p.precise) {
-        printvalue(f, depth + 1, PRECISE, sub, false);
+        printvalue(f, depth + 1, PRECISE, sub, inner);
     } else {
         fputc(' ', f);
-        printvalue(f, depth + 1, DISPLAY, sub, false);
+        printvalue(f, depth + 1, DISPLAY, sub, ALONE);
         fputc(' ', f);
     }
     p.charrun = false;
@@ -292,9 +346,12 @@ static void printascii(printing& p, const element& e) {
         p.charrun = true;
         return;
     }
-    if (e.form == FORM_BINARY) {
+    // A vector literal reads no newline between quotes, and the input
+    // routine reads a NUL as a blank: in program text those go as bits.
+    unsigned char c = e.value.ascii;
+    if (e.form == FORM_BINARY || (p.text && (c == '\n' || c == 0))) {
         fputs(" 0#", f);
-        writebits(f, e.value.ascii, 8);
+        writebits(f, c, 8);
         return;
     }
     // A vector literal reads four quotes as the quote character.
@@ -402,8 +459,6 @@ static void flushevery100(const printing& p, uint32_t i) {
     if (!p.precise && p.stream == stdout) pollsignals();
 }
 
-// bare: the body of an enclosed scalar in precise mode, which has neither
-// shape nor tail, as at depth 0 in display mode.
 // A vector's length is its element count; higher ranks write their axes.
 static void printshape(FILE* stream, const space& s) {
     if ((s.flags & ISSCALAR) || s.rank < 2) return;
@@ -413,16 +468,52 @@ static void printshape(FILE* stream, const space& s) {
     fputs(" ]", stream);
 }
 
-static void printtail(FILE* stream, int depth, int precise, const space& s, bool bare) {
-    if ((precise || depth != 0) && !bare) {
+// The body of an enclosed literal has neither shape nor tail, as at depth 0
+// in display mode.
+static void printtail(FILE* stream, int depth, int precise, const space& s, place where) {
+    if ((precise || depth != 0) && where != BODY) {
         printshape(stream, s);
         if (s.flags & CONDITIONAL) fputs(s.flags & YES ? " IF_YES" : " IF_NO", stream);
     }
     fflush(stream);
 }
 
+static bool plaincharacter(const element& e, const char* among) {
+    return e.kind == ASCII && e.form != FORM_BINARY && e.value.ascii != 0 &&
+           std::strchr(among, e.value.ascii);
+}
+
+// Whether the element is written beginning with a backquote: a bit
+// character, or a backquote itself.
+static bool opensbackquoted(const element& e) {
+    return e.kind == ASCII && (e.form == FORM_BINARY || e.value.ascii == '"' ||
+                               e.value.ascii == 0 || e.value.ascii == '`');
+}
+
+// Whether the backquote at i, followed by "0#", bit digits and a backquote,
+// would read as a bit character.
+static bool opensbitcharacter(const element* data, uint32_t i, uint32_t n) {
+    if (i + 3 >= n || !plaincharacter(data[i + 1], "0") || !plaincharacter(data[i + 2], "#"))
+        return false;
+    uint32_t j = i + 3;
+    while (j < n && plaincharacter(data[j], "01|")) j++;
+    return j > i + 3 && j < n && opensbackquoted(data[j]);
+}
+
+// Which characters of a string in program text go as their bits, besides a
+// double quote: a NUL (the input routine reads it as a blank) and a
+// backquote that would open a bit character. Inside a vector literal the
+// first two characters of a string must not read as a character element
+// (a quote, one character and a quote; or three quotes).
+static bool writtenasbits(const element* data, uint32_t i, uint32_t n, place where) {
+    unsigned char c = data[i].value.ascii;
+    if (c == 0) return true;
+    if (c == '`') return opensbitcharacter(data, i, n);
+    return where == ELEMENT && i <= 1 && c == '\'';
+}
+
 static void printcharacters(printing& p, int depth, const space& s, const element* data,
-                            const std::vector<int64_t>& products) {
+                            const std::vector<int64_t>& products, place where) {
     FILE* f = p.stream;
     if (p.precise)
         fputs(" '", f);
@@ -432,7 +523,8 @@ static void printcharacters(printing& p, int depth, const space& s, const elemen
         if (!p.precise) linebreaks(f, products, i);
         const element& e = data[i];
         if (e.kind == ASCII) {
-            if (p.precise && e.form == FORM_BINARY)
+            bool bits = e.form == FORM_BINARY || (p.text && writtenasbits(data, i, s.elements, where));
+            if (p.precise && bits)
                 writebitcharacter(f, e.value.ascii);
             else if (p.precise)
                 writequoted(f, e.value.ascii);
@@ -445,11 +537,35 @@ static void printcharacters(printing& p, int depth, const space& s, const elemen
     if (p.precise) fputc('\'', f);
 }
 
+// An enclosed value in program text, as the instruction that made it left
+// it: "`<" its element ">`" for a scalar (FIRST, the scalar functions),
+// "`{" the value held "}`" for an atom (ATOM), a plain scalar bare. The
+// enclosed literal, of depth 0, keeps its own form.
+static bool printenclosure(printing& p, int depth, const space& s) {
+    const element& e = s.data_pointer[0];
+    if (!p.text || s.elements != 1 || e.kind != SUBARRAY || (s.rank == 0 && s.depth == 0))
+        return false;
+    if (s.rank == 0) {
+        printscalarof(p, depth, e);
+        return true;
+    }
+    const space& held = *e.value.subarray;
+    fputs(" `{", p.stream);
+    printelement(p, depth, isplainscalar(held) ? simplest(held.data_pointer[0], true) : e);
+    fputs(" }`", p.stream);
+    p.charrun = false;
+    return true;
+}
+
 static void printgeneral(printing& p, int depth, const space& s, const element* data,
-                         const std::vector<int64_t>& products, bool bare) {
+                         const std::vector<int64_t>& products, place where) {
     FILE* f = p.stream;
     bool enclosed = (s.flags & ISSCALAR) && (s.flags & STRUCTURED);
-    bool parens = !enclosed && !bare && (p.precise || depth != 0) && s.depth != 0;
+    if (enclosed && printenclosure(p, depth, s)) {
+        printtail(f, depth, p.precise, s, where);
+        return;
+    }
+    bool parens = !enclosed && where != BODY && (p.precise || depth != 0) && s.depth != 0;
     if (enclosed) {
         fputs(" `(", f);
         depth = -1;  // its subarray prints at depth 0
@@ -469,23 +585,26 @@ static void printgeneral(printing& p, int depth, const space& s, const element* 
             printshape(f, *inside.value.subarray);
     } else if (parens)
         fputs(" )", f);
-    printtail(f, depth, p.precise, s, bare);
+    printtail(f, depth, p.precise, s, where);
 }
 
-// A scalar prints as a one-element array, from the given element.
+// A scalar prints as a one-element array, from the given element. In
+// program text a text of one element is a vector literal of that
+// character: a string of one character reads as a scalar.
 static void printelements(FILE* stream, int depth, int precise, const space& s,
-                          const element* data, bool bare) {
-    printing p{stream, precise, false};
+                          const element* data, place where) {
+    printing p = startprint(stream, precise, where);
     std::vector<int64_t> products;
     if (!precise) products = shapeproducts(s);
-    if ((s.flags & HASASCII) && !(s.flags & MIXED)) {
-        printcharacters(p, depth, s, data, products);
-        printtail(stream, depth, precise, s, bare);
+    bool onecharacter = p.text && s.rank > 0 && s.elements == 1;
+    if ((s.flags & HASASCII) && !(s.flags & MIXED) && !onecharacter) {
+        printcharacters(p, depth, s, data, products, where);
+        printtail(stream, depth, precise, s, where);
     } else
-        printgeneral(p, depth, s, data, products, bare);
+        printgeneral(p, depth, s, data, products, where);
 }
 
-static void printscalar(FILE* stream, int depth, int precise, const space& s, bool bare) {
+static void printscalar(FILE* stream, int depth, int precise, const space& s, place where) {
     const element& e = s.data_pointer[0];
     if (e.attributes & SILENT) return;
     if (e.kind == FILEKIND && precise) {
@@ -497,10 +616,17 @@ static void printscalar(FILE* stream, int depth, int precise, const space& s, bo
         return;
     }
     element simple = simplest(e, true);
-    printelements(stream, depth, precise, s, &simple, bare);
+    printelements(stream, depth, precise, s, &simple, where);
 }
 
-static void printvalue(FILE* stream, int depth, int precise, const space& s, bool bare) {
+static void printvalue(FILE* stream, int depth, int precise, const space& s, place where) {
+    // #NIL reads back as an empty vector of numbers: an empty text in
+    // program text is the empty string, so that a saved '' WRITE still
+    // writes to the console.
+    if ((s.flags & ISEMPTY) && precise && (s.flags & HASASCII) && where != SHOWN) {
+        printemptyliteral(stream, depth, s);
+        return;
+    }
     if (s.flags & ISEMPTY) {
         printempty(stream, depth, precise);
         return;
@@ -518,9 +644,9 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, boo
         return;
     }
     if (s.rank == 0)
-        printscalar(stream, depth, precise, s, bare);
+        printscalar(stream, depth, precise, s, where);
     else
-        printelements(stream, depth, precise, s, s.data_pointer, bare);
+        printelements(stream, depth, precise, s, s.data_pointer, where);
 }
 
 static bool isfilevalue(const space& s) {
@@ -543,7 +669,7 @@ void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
     if (precise && depth == 0 && isfilevalue(s))
         printopen(stream, s);
     else
-        printvalue(stream, depth, precise, s, false);
+        printvalue(stream, depth, precise, s, ALONE);
 }
 
 void dump(FILE* stream, const char* prefix, space s) {

@@ -174,13 +174,11 @@ void cartesianliteral(const char* text, uint32_t kind) {
 
 void polarliteral(const char* text, uint32_t kind) { emit(scalarcell(polarelement(text, kind))); }
 
-// "0#" and its digits: a character for at most eight digits written, an
-// integer for more.
-void bitliteral(const char* text) {
+element bitelement(const char* text, bool* toolong) {
     const char* digits = text + 2;
     size_t written = std::strlen(digits);
     uint64_t value;
-    bool toolong = bitdigits(digits, written, 32, &value);
+    *toolong = bitdigits(digits, written, 32, &value);
     element e{};
     e.form = FORM_BINARY;
     if (written <= 8) {
@@ -190,7 +188,12 @@ void bitliteral(const char* text) {
         e.kind = INTEGER;
         e.value.integer = static_cast<int64_t>(value);
     }
-    space cell = scalarcell(e);
+    return e;
+}
+
+void bitliteral(const char* text) {
+    bool toolong;
+    space cell = scalarcell(bitelement(text, &toolong));
     if (toolong) exception(809, nullptr, &cell);
     emit(cell);
 }

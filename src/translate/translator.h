@@ -132,12 +132,18 @@ void startstring();
 void stringcharacter(unsigned char c);
 void stringbitcharacter(const char* text);
 void endstring();
-void startvector(bool enclosed);
-void nestvector();
-void endvector();
+// What the brackets of a level make of what is written between them: a
+// vector (or a string), the scalar holding the vector ("`("), the scalar
+// of the element ("`<" ... ">`") or the atom of its value ("`{" ... "}`").
+enum levelkind { VECTORLEVEL, STRINGLEVEL, LITERALSCALAR, SCALAROF, ATOMOF };
+void startvector(levelkind kind);
+void nestvector(levelkind kind);
+// Closes the open level with ")", ">`" or "}`"; text that closes another
+// kind of level is echoed and skipped.
+void endvector(const char* text);
 void emptyindexlist(const char* text);
 void stringindexlist();
-void vectorindexlist();
+void vectorindexlist(const char* text);
 void indexaxis(const char* text);
 void endindexlist();
 void vectorelement(element e);

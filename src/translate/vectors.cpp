@@ -15,9 +15,11 @@ static constexpr int MAXNESTING = 255;
 
 static space literal;                    // the outermost value under construction
 static space* opened[MAXNESTING + 1];    // the enclosing value of each open level
+// What each level makes, the outermost first; a string opens one level
+// past the limit of the vectors around it.
+static levelkind kinds[MAXNESTING + 2];
 static int subvector;                    // open levels
 static space* building;                  // the value that receives the elements
-static bool enclosedscalar;              // literal is the scalar of "`("
 static bool underconstruction;           // a literal is open
 static int ignored;                      // levels opened beyond the limit
 static space* indexed;                   // the value an index list applies to
@@ -71,12 +73,12 @@ static element subarray(space* holder) {
     return e;
 }
 
-static void beginliteral() {
+static void beginliteral(levelkind kind) {
     literal = newlevel();
     building = &literal;
     subvector = 0;
+    kinds[0] = kind;
     ignored = 0;
-    enclosedscalar = false;
     underconstruction = true;
 }
 
@@ -86,39 +88,107 @@ static void emitliteral() {
     enter(IN_INITIAL);
 }
 
+// ---------------------------------------------------- enclosed values
+
+// The scalar of one element: an enclosed scalar when it is a subarray.
+static space scalarof(element e) {
+    space s{};
+    s.elements = 1;
+    s.data_pointer = newelements(1);
+    s.data_pointer[0] = e;
+    s.flags = ISSCALAR | (e.kind == SUBARRAY ? STRUCTURED | ISSTRUCTURE : kindbit(e.kind));
+    s.depth = e.kind == SUBARRAY ? arraydepth(s.data_pointer, 1) : 0;
+    return s;
+}
+
+// "`(": the scalar holding the vector written, of depth 0.
+static space enclosedliteral(const space& body) {
+    space* holder = newholder();
+    *holder = body;
+    space s = scalarof(subarray(holder));
+    s.depth = 0;
+    return s;
+}
+
+// "`{": the atom of the value written, a scalar for a plain element.
+static space atomof(element e) {
+    if (e.kind != SUBARRAY) {
+        space* holder = newholder();
+        *holder = scalarcell(e);
+        e = subarray(holder);
+    }
+    // a vector of one subarray that is a scalar by its flags
+    space s = newlevel();
+    addelement(&s, e);
+    s.flags = ISSCALAR | STRUCTURED | ISSTRUCTURE;
+    s.depth = arraydepth(s.data_pointer, 1);
+    return s;
+}
+
+// What "`<" and "`{" enclose: the one element written, or the elements
+// written as a vector. The level's blocks go with it.
+static element heldelement(space& level) {
+    if (level.elements != 1) {
+        space* holder = newholder();
+        *holder = level;
+        return subarray(holder);
+    }
+    element e = level.data_pointer[0];
+    drop(level.shape_pointer);
+    drop(level.data_pointer);
+    return e;
+}
+
+// A closed level becomes the value its brackets make.
+static void makevalue(space& level, levelkind kind) {
+    if (kind == LITERALSCALAR)
+        level = enclosedliteral(level);
+    else if (kind == SCALAROF)
+        level = scalarof(heldelement(level));
+    else if (kind == ATOMOF)
+        level = atomof(heldelement(level));
+}
+
+// ------------------------------------------------------------------ levels
+
 // A finished level goes to the enclosing value, or out as the literal.
 static void completed() {
+    makevalue(*building, kinds[subvector]);
     if (subvector == 0) {
         emitliteral();
         return;
     }
     space* inner = building;
     building = opened[--subvector];
-    if (enclosedscalar && subvector == 0) {
-        literal.data_pointer = newelements(1);
-        literal.data_pointer[0] = subarray(inner);
-        literal.elements = 1;
-        literal.depth = 0;
-        emitliteral();
-        return;
-    }
     addelement(building, subarray(inner));
     enter(IN_VECTOR);
 }
 
-static void nestlevel(uint32_t flags) {
+static void nestlevel(uint32_t flags, levelkind kind) {
     building->flags |= flags;
     opened[subvector++] = building;
+    kinds[subvector] = kind;
     building = newinnerlevel();
+}
+
+// Whether the closing text (")", ">`" or "}`") closes the open level; text
+// that closes another kind of level is echoed and skipped.
+static bool closeslevel(const char* text) {
+    levelkind kind = kinds[subvector];
+    bool closes = text[0] == ')'   ? kind == VECTORLEVEL || kind == LITERALSCALAR
+                  : text[0] == '>' ? kind == SCALAROF
+                                   : kind == ATOMOF;
+    if (!closes) echo(text, std::strlen(text));
+    return closes;
 }
 
 // ---------------------------------------------------------------- strings
 
 void startstring() {
     if (underconstruction)
-        nestlevel(STRUCTURED);
+        nestlevel(STRUCTURED, STRINGLEVEL);
     else
-        beginliteral();
+        beginliteral(STRINGLEVEL);
     enter(IN_STRING);
 }
 
@@ -157,26 +227,18 @@ void endstring() {
 
 // ---------------------------------------------------------------- vectors
 
-void startvector(bool enclosed) {
-    beginliteral();
-    if (enclosed) {
-        drop(literal.shape_pointer);
-        literal = space{};
-        literal.flags = ISSCALAR | STRUCTURED | ISSTRUCTURE;
-        enclosedscalar = true;
-        opened[subvector++] = &literal;
-        building = newinnerlevel();
-    }
+void startvector(levelkind kind) {
+    beginliteral(kind);
     enter(IN_VECTOR);
 }
 
-void nestvector() {
+void nestvector(levelkind kind) {
     if (subvector >= MAXNESTING) {
         exception(994, nullptr, building);
         ignored++;
         return;
     }
-    nestlevel(STRUCTURED | ISSTRUCTURE);
+    nestlevel(STRUCTURED | ISSTRUCTURE, kind);
 }
 
 static void finishvector(space* v) {
@@ -187,14 +249,19 @@ static void finishvector(space* v) {
     v->depth = arraydepth(v->data_pointer, v->elements);
 }
 
-void endvector() {
+// Closes the open level; false when the text closes another kind of level.
+static bool closelevel(const char* text) {
     if (ignored) {
         ignored--;
-        return;
+        return true;
     }
+    if (!closeslevel(text)) return false;
     finishvector(building);
     completed();
+    return true;
 }
+
+void endvector(const char* text) { closelevel(text); }
 
 void vectorelement(element e) { addelement(building, e); }
 
@@ -208,16 +275,9 @@ void vectorcartesian(const char* text, uint32_t kind) {
 
 void vectorpolar(const char* text, uint32_t kind) { addelement(building, polarelement(text, kind)); }
 
-// "0#" bits inside a vector are always an integer element.
 void vectorbits(const char* text) {
-    const char* digits = text + 2;
-    uint64_t value;
-    bool toolong = bitdigits(digits, std::strlen(digits), 32, &value);
-    element e{};
-    e.kind = INTEGER;
-    e.form = FORM_BINARY;
-    e.value.integer = static_cast<int64_t>(value);
-    addelement(building, e);
+    bool toolong;
+    addelement(building, bitelement(text, &toolong));
     if (toolong) exception(809, nullptr, building);
 }
 
@@ -234,13 +294,14 @@ void stringindexlist() {
     beginindex();
 }
 
-void vectorindexlist() {
+void vectorindexlist(const char* text) {
     if (ignored) {
         ignored--;
         indexed = nullptr;
         enter(IN_INNERINDEX);
         return;
     }
+    if (!closeslevel(text)) return;
     finishvector(building);
     beginindex();
 }
@@ -282,8 +343,7 @@ void endindexlist() {
 
 // ")[]": the vector is finished as by ")", then the NOOP of the text.
 void emptyindexlist(const char* text) {
-    endvector();
-    oper(text, NOOP);
+    if (closelevel(text)) oper(text, NOOP);
 }
 
 // A literal still open when the translation ends is released unfinished.

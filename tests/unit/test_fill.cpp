@@ -170,6 +170,12 @@ TEST_F(Fill, NumericLiteralsGiveScalarsOfTheirKindAndForm) {
         {"1i2", COMPLEX, FORM_CARTESIAN, 0, {1, 2}},
         {"#1i2", COMPLEX, FORM_NUMBER, 0, {1, 2}},
         {"#r1i2", COMPLEX, FORM_NUMBER, RMARK, {1, 2}},
+        // a real after "#" is a complex number of zero imaginary part
+        {"#2", COMPLEX, FORM_NUMBER, 0, {2, 0}},
+        {"#r-1.5", COMPLEX, FORM_NUMBER, RMARK, {-1.5, 0}},
+        {"#-inf", COMPLEX, FORM_NUMBER, 0, {-inf, 0}},
+        {"#nan", COMPLEX, FORM_NUMBER, 0, {nan, 0}},
+        {"#1e+20", COMPLEX, FORM_NUMBER, 0, {1e20, 0}},
         {"r1.5i-2", COMPLEX, FORM_CARTESIAN, RMARK, {1.5, -2}},
         {"Infi2", COMPLEX, FORM_CARTESIAN, 0, {inf, 2}},
         {"Infinityi2", COMPLEX, FORM_CARTESIAN, 0, {inf, 2}},
@@ -323,7 +329,7 @@ TEST_F(Fill, AStringEchoesADoubleQuoteAndTakesBitCharacters) {
 // ---------------------------------------------------------- vector literals
 
 TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
-    ASSERT_EQ(translate("(1 2.5) (1 2) () (7) (0#101 #1i2 1i2) ."), 6);
+    ASSERT_EQ(translate("(1 2.5) (1 2) () (7) (0#101 0#000000101 #1i2 1i2 #2) ."), 6);
     EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
     EXPECT_EQ(area[0].depth, 1);
     EXPECT_EQ(area[1].flags, ISVECTOR | HASINTEGER);
@@ -331,11 +337,21 @@ TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
     EXPECT_EQ(area[2].shape_pointer[0].value.integer, 0);
     EXPECT_EQ(area[3].flags, ISVECTOR | ISONEELEMENT | HASINTEGER);
     const space& mixed = area[4];
-    EXPECT_EQ(mixed.flags, ISVECTOR | HASINTEGER | HASCOMPLEX | COMPLEXED);
-    EXPECT_EQ(mixed.data_pointer[0].kind, INTEGER) << "bits in a vector are an integer";
+    EXPECT_EQ(mixed.flags, ISVECTOR | HASASCII | HASINTEGER | HASCOMPLEX | COMPLEXED);
+    // bits in a vector are a character up to eight digits written, as outside
+    EXPECT_EQ(mixed.data_pointer[0].kind, ASCII);
+    EXPECT_EQ(mixed.data_pointer[0].value.ascii, 5);
+    EXPECT_EQ(mixed.data_pointer[1].kind, INTEGER);
+    EXPECT_EQ(mixed.data_pointer[1].value.integer, 5);
     EXPECT_EQ(mixed.data_pointer[0].form, FORM_BINARY);
-    EXPECT_EQ(mixed.data_pointer[1].form, FORM_NUMBER);
-    EXPECT_EQ(mixed.data_pointer[2].form, FORM_CARTESIAN);
+    EXPECT_EQ(mixed.data_pointer[1].form, FORM_BINARY);
+    EXPECT_EQ(mixed.data_pointer[2].form, FORM_NUMBER);
+    EXPECT_EQ(mixed.data_pointer[3].form, FORM_CARTESIAN);
+    // a real after "#" is a complex number
+    EXPECT_EQ(mixed.data_pointer[4].kind, COMPLEX);
+    EXPECT_EQ(mixed.data_pointer[4].form, FORM_NUMBER);
+    EXPECT_EQ(mixed.data_pointer[4].value.complex_[0], 2);
+    EXPECT_EQ(mixed.data_pointer[4].value.complex_[1], 0);
 }
 
 TEST_F(Fill, NestedVectorsAreSubarraysWithTheirOwnDepth) {
@@ -403,6 +419,72 @@ TEST_F(Fill, ABackquotedParenthesisEnclosesTheVectorInAScalar) {
     EXPECT_EQ(s.depth, 0);
     ASSERT_EQ(first(s).kind, SUBARRAY);
     EXPECT_EQ(first(s).value.subarray->elements, 2u);
+}
+
+// "`<" and "`{" hold one element, or else a list read as a vector: the
+// scalar of that element, as FIRST makes it, and the atom of the value it
+// stands for, as ATOM makes it. Inside a vector literal each of the three
+// backquoted forms is a subarray holding its value. A closing text of
+// another kind of level is echoed and skipped.
+TEST_F(Fill, EnclosuresReadAsTheValuesTheirInstructionsMake) {
+    constexpr uint32_t ENCLOSED = ISSCALAR | STRUCTURED | ISSTRUCTURE;
+    const struct {
+        const char* text;
+        int32_t rank;
+        uint32_t flags;
+        int16_t depth;
+        int32_t heldrank;  // of the value held by the first element; -1 for none
+        int16_t helddepth;
+        uint32_t heldelements;
+        const char* echo;
+    } cases[] = {
+        {"`< (1 2) >` .", 0, ENCLOSED, 2, 1, 1, 2, ""},
+        {"`< 'ab' >` .", 0, ENCLOSED, 2, 1, 1, 2, ""},
+        {"`< (1 2 3 4)[2 2] >` .", 0, ENCLOSED, 2, 2, 1, 4, " "},
+        {"`< () >` .", 0, ENCLOSED, 2, 1, 1, 0, ""},
+        {"`< 5 >` .", 0, ISSCALAR | HASINTEGER, 0, -1, 0, 0, ""},
+        {"`< 1 2 >` .", 0, ENCLOSED, 2, 1, 1, 2, ""},
+        {"`< `< (1 2) >` >` .", 0, ENCLOSED, 3, 0, 2, 1, ""},
+        {"`< `(1 2)` >` .", 0, ENCLOSED, 1, 0, 0, 1, ""},
+        {"`{ (1 2) }` .", 1, ENCLOSED, 2, 1, 1, 2, ""},
+        {"`{ 5 }` .", 1, ENCLOSED, 1, 0, 0, 1, ""},
+        {"`{ 'a' }` .", 1, ENCLOSED, 1, 0, 0, 1, ""},
+        {"`{ `{ 5 }` }` .", 1, ENCLOSED, 2, 1, 1, 1, ""},
+        {"`{ `< 5 >` }` .", 1, ENCLOSED, 1, 0, 0, 1, ""},
+        {"(`< 5 >` 6) .", 1, ISVECTOR | STRUCTURED | ISSTRUCTURE | HASINTEGER, 1, 0, 0, 1, ""},
+        {"(`(1 2)` 6) .", 1, ISVECTOR | STRUCTURED | ISSTRUCTURE | HASINTEGER, 1, 0, 0, 1, ""},
+        {"(`{ 5 }`) .", 1, ISVECTOR | ISONEELEMENT | STRUCTURED | ISSTRUCTURE, 2, 1, 1, 1, ""},
+        {"`< 5 ) 6 >` .", 0, ENCLOSED, 2, 1, 1, 2, ")"},
+        {"(1 >` 2 }` 3) .", 1, ISVECTOR | HASINTEGER, 1, -1, 0, 0, ">`}`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        out.clear();
+        ASSERT_EQ(translate(c.text), 2);
+        const space& v = area[0];
+        EXPECT_EQ(v.rank, c.rank);
+        EXPECT_EQ(v.flags, c.flags);
+        EXPECT_EQ(v.depth, c.depth);
+        EXPECT_EQ(out, c.echo);
+        if (c.rank == 1 && (c.flags & ISSCALAR)) {
+            EXPECT_EQ(v.shape_pointer[0].value.integer, 1);
+        }
+        if (c.heldrank < 0) continue;
+        ASSERT_EQ(first(v).kind, SUBARRAY);
+        const space& held = *first(v).value.subarray;
+        EXPECT_EQ(held.rank, c.heldrank);
+        EXPECT_EQ(held.depth, c.helddepth);
+        EXPECT_EQ(held.elements, c.heldelements);
+    }
+}
+
+// A name that begins as a real after "#" does stays a name; a named
+// constant stays the constant.
+TEST_F(Fill, AHashRealNeedsItsTrailingContext) {
+    ASSERT_EQ(translate("#2x #2PI #1_PIx ."), 4);
+    EXPECT_EQ(area[0].rank, RANK_VARIABLE);
+    EXPECT_EQ(first(area[1]).kind, REAL);
+    EXPECT_EQ(area[2].rank, RANK_VARIABLE);
 }
 
 TEST_F(Fill, AnIndexListReshapesTheLiteral) {

@@ -142,10 +142,22 @@ struct builder {
         keep(s.shape_pointer);
         return s;
     }
-    // A scalar holding one subarray, as ENCLOSE and the `( literal make it.
+    // A scalar holding one subarray, as the `( literal makes it: depth 0.
     space enclosed(space inner) {
         space s = scalar(sub(inner));
         s.flags |= ISSTRUCTURE;
+        return s;
+    }
+    // The same with the depth that FIRST gives it.
+    space firstof(space inner) {
+        space s = enclosed(inner);
+        s.depth = static_cast<int16_t>(inner.depth + 1);
+        return s;
+    }
+    // What ATOM makes: rank 1 and shape 1, but a scalar by its flags.
+    space atom(space inner) {
+        space s = vector({sub(inner)});
+        s.flags = ISSCALAR | STRUCTURED | ISSTRUCTURE;
         return s;
     }
 };
@@ -159,9 +171,9 @@ std::string printed(const space& s, int precise, int depth = 0, const char* pref
 struct printcase {
     const char* what;
     std::function<space(builder&)> value;
-    const char* display;  // display mode, depth 0
-    const char* precise;  // precise mode, depth 0
-    const char* nested;   // display mode, depth 1
+    std::string display;  // display mode, depth 0
+    std::string precise;  // precise mode, depth 0
+    std::string nested;   // display mode, depth 1
 };
 
 // Test names show the case, not its bytes.
@@ -234,6 +246,29 @@ const printcase CASES[] = {
      " '`0#00100010`'", " \""},
     {"double quote element", [](builder& b) { return b.vector({b.integer(1), b.character('"')}); },
      " 1 \"", " ( 1 '\"' )", " ( 1 \" )"},
+    // a one-character string reads as a scalar: one element is a vector literal
+    {"one-character text", [](builder& b) { return b.string("a"); }, "a", " ( 'a' )", " a"},
+    {"one-character matrix", [](builder& b) { return b.reshaped(b.string("a"), {1, 1}); }, "a",
+     " ( 'a' ) [ 1 1 ]", " a [ 1 1 ]"},
+    {"one-character text nested",
+     [](builder& b) { return b.vector({b.sub(b.string("a")), b.character('b')}); }, " 'a'b",
+     " ( ( 'a' ) 'b' )", " ( 'a'b )"},
+    // the input routine reads a NUL as a blank, and no newline stands between
+    // the quotes of a character element
+    {"NUL in a string", [](builder& b) { return b.vector({b.character('a'), b.character(0)}); },
+     std::string("a\0", 2), " 'a`0#00000000`'", std::string(" a\0", 3)},
+    {"NUL and newline elements",
+     [](builder& b) { return b.vector({b.integer(1), b.character(0), b.character('\n')}); },
+     std::string(" 1 \0\n", 5), " ( 1 0#00000000 0#00001010 )", std::string(" ( 1 \0\n )", 9)},
+    // a backquote, "0#", bits and a backquote would read as a bit character
+    {"backquote before bits", [](builder& b) { return b.string("`0#1`"); }, "`0#1`",
+     " '`0#01100000`0#1`'", " `0#1`"},
+    {"backquote before other text", [](builder& b) { return b.string("`0#"); }, "`0#", " '`0#'",
+     " `0#"},
+    // inside a vector literal three quotes read as the quote, 'x' as x
+    {"nested text beginning with a quote",
+     [](builder& b) { return b.vector({b.sub(b.string("'a")), b.sub(b.string("b'c"))}); },
+     " '''a' 'b''c'", " ( '`0#00100111`a' 'b`0#00100111`c' )", " ( '''a' 'b''c' )"},
     {"bit element", [](builder& b) { return b.vector({b.integer(1), b.character(5, FORM_BINARY)}); },
      " 1 \x05", " ( 1 0#00000101 )", " ( 1 \x05 )"},
 
@@ -246,6 +281,20 @@ const printcase CASES[] = {
      " r1i2", " #r1i2", " r1i2"},
     {"complex of zero imaginary part", [](builder& b) { return b.scalar(b.complex(3, 0)); }, " 3",
      " 3", " 3"},
+    // a mark in program text stands before a number of the element's kind
+    {"complex with # and zero imaginary part",
+     [](builder& b) { return b.scalar(b.complex(2, 0, FORM_NUMBER)); }, " 2", " #2", " 2"},
+    {"complex with r and zero imaginary part",
+     [](builder& b) { return b.scalar(b.complex(2, 0, FORM_CARTESIAN, RMARK)); }, " r2", " r2i0",
+     " r2"},
+    {"quaternion with # and zero parts",
+     [](builder& b) { return b.scalar(b.quaternion(1, 2, 0, 0, FORM_NUMBER)); }, " 1i2", " #1i2j0",
+     " 1i2"},
+    {"octonion with # and zero parts",
+     [](builder& b) { return b.scalar(b.octonion({1, 0, 0, 0, 0, 0, 0, 0}, FORM_NUMBER)); }, " 1",
+     " #1i0j0k0l0", " 1"},
+    {"polar with r and angle zero",
+     [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, RMARK)); }, " r2", " r2p0", " r2"},
     {"complex third", [](builder& b) { return b.scalar(b.complex(third, -1)); },
      " 0.3333333333i-1", " 0.33333333333333331i-1", " 0.3333333333i-1"},
     {"NaN part is kept", [](builder& b) { return b.scalar(b.complex(1, NAN)); }, " 1inan",
@@ -290,7 +339,7 @@ const printcase CASES[] = {
      " d1p0q0r90", " d1p0q0r90", " d1p0q0r90"},
     {"polar octonion",
      [](builder& b) { return b.scalar(b.octonion({-1, 0, 0, 0, 0, 0, 0, 0}, FORM_POLAR, DEGREES)); },
-     " d1p180", " d1p180", " d1p180"},
+     " d1p180", " d1p180q0r0s0", " d1p180"},
 
     // names and silence
     {"named scalar", [](builder& b) { return b.scalar(b.named(b.integer(1), "#IO")); }, " #IO",
@@ -310,7 +359,7 @@ const printcase CASES[] = {
     {"vector of vectors", [](builder& b) { return b.vector({b.sub(b.integers(1, 2)), b.sub(b.integers(3, 4))}); },
      "  ( 1 2 )   ( 3 4 ) ", " ( ( 1 2 ) ( 3 4 ) )", " (  ( 1 2 )   ( 3 4 )  )"},
     {"vector of strings", [](builder& b) { return b.vector({b.sub(b.string("ab")), b.sub(b.string("c"))}); },
-     " 'ab' 'c'", " ( 'ab' 'c' )", " ( 'ab' 'c' )"},
+     " 'ab' 'c'", " ( 'ab' ( 'c' ) )", " ( 'ab' 'c' )"},
     {"character after a nested string",
      [](builder& b) { return b.vector({b.integer(1), b.sub(b.string("ab")), b.character('x')}); },
      " 1 'ab'x", " ( 1 'ab' 'x' )", " ( 1 'ab'x )"},
@@ -346,12 +395,35 @@ const printcase CASES[] = {
      " `( ( 1 'a' ) )`", " `( 1 'a' )`", " `( ( 1 'a' ) )`"},
     {"enclosed matrix", [](builder& b) { return b.enclosed(b.reshaped(b.integers(1, 4), {2, 2})); },
      " `(  1 2\n 3 4  )`", " `(  1 2 3 4  )` [ 2 2 ]", " `(  1 2\n 3 4  )`"},
+    // as FIRST, ATOM and a subarray of a scalar leave them
+    {"enclosed by FIRST", [](builder& b) { return b.firstof(b.integers(1, 2)); }, " `(  1 2  )`",
+     " `< ( 1 2 ) >`", " `(  1 2  )`"},
+    {"enclosed matrix by FIRST",
+     [](builder& b) { return b.firstof(b.reshaped(b.integers(1, 4), {2, 2})); },
+     " `(  1 2\n 3 4  )`", " `< ( 1 2 3 4 ) [ 2 2 ] >`", " `(  1 2\n 3 4  )`"},
+    {"atom of a vector", [](builder& b) { return b.atom(b.integers(1, 2)); }, " `(  1 2  )`",
+     " `{ ( 1 2 ) }`", " `(  1 2  )`"},
+    {"atom of a scalar", [](builder& b) { return b.atom(b.scalar(b.integer(5))); }, " `(  5  )`",
+     " `{ 5 }`", " `(  5  )`"},
+    {"atom of an atom", [](builder& b) { return b.atom(b.atom(b.integers(1, 2))); },
+     " `(  `(  1 2  )`  )`", " `{ `{ ( 1 2 ) }` }`", " `(  `(  1 2  )`  )`"},
+    {"atom of a first", [](builder& b) { return b.atom(b.firstof(b.string("ab"))); },
+     " `(  `( 'ab' )`  )`", " `{ `< 'ab' >` }`", " `(  `( 'ab' )`  )`"},
+    {"subarrays of scalars", [](builder& b) {
+         return b.vector({b.sub(b.scalar(b.integer(5))), b.sub(b.scalar(b.character('a')))}); },
+     "  5  'a'", " ( `< 5 >` `< 'a' >` )", " (  5  'a' )"},
     {"enclosed nested vector",
      [](builder& b) { return b.enclosed(b.vector({b.integer(1), b.sub(b.integers(2, 3))})); },
      " `(  1  ( 2 3 )   )`", " `(  1 ( 2 3 )  )`", " `(  1  ( 2 3 )   )`"},
 
     // empty and data-less values
     {"empty vector", [](builder& b) { return b.empty(); }, ".\n", "#NIL\n", "   #NIL\n"},
+    // #NIL would read back as numbers
+    {"empty text", [](builder& b) {
+         space e = b.empty();
+         e.flags |= HASASCII;
+         return e; },
+     ".\n", " ''", "   #NIL\n"},
     {"array without data", [](builder& b) {
          space s = b.integers(1, 2);
          s.data_pointer = nullptr;
@@ -543,6 +615,22 @@ testing::AssertionResult samevalue(const space& a, const space& b, bool forms) {
     return testing::AssertionSuccess();
 }
 
+// Rank, depth and the shape and nesting flags, subarrays included.
+testing::AssertionResult samestructure(const space& a, const space& b) {
+    constexpr uint32_t STRUCTUREFLAGS = SHAPEBITS | STRUCTURED;
+    if (a.rank != b.rank || a.depth != b.depth ||
+        (a.flags & STRUCTUREFLAGS) != (b.flags & STRUCTUREFLAGS))
+        return testing::AssertionFailure() << "rank " << a.rank << "/" << b.rank << ", depth "
+                                           << a.depth << "/" << b.depth << ", flags " << std::hex
+                                           << a.flags << "/" << b.flags;
+    for (uint32_t i = 0; i < a.elements && a.data_pointer && b.data_pointer; i++)
+        if (a.data_pointer[i].kind == SUBARRAY && b.data_pointer[i].kind == SUBARRAY) {
+            auto inner = samestructure(*a.data_pointer[i].value.subarray, *b.data_pointer[i].value.subarray);
+            if (!inner) return inner << " in element " << i;
+        }
+    return testing::AssertionSuccess();
+}
+
 // Precise text read back by the translator.
 class RoundTrip : public Fill {
   protected:
@@ -562,6 +650,14 @@ class RoundTrip : public Fill {
     }
     void expectback(const space& s, bool forms = true) {
         EXPECT_TRUE(samevalue(s, readback(s), forms)) << text;
+    }
+    // The value read back has the structure written, and writes the same
+    // text again; a character may come back as its bits.
+    void expectsame(const space& s) {
+        const space& back = readback(s);
+        EXPECT_TRUE(samevalue(s, back, false)) << text;
+        EXPECT_TRUE(samestructure(s, back)) << text;
+        EXPECT_EQ(printed(back, PRECISE), text);
     }
 };
 
@@ -607,6 +703,49 @@ TEST_F(RoundTrip, PolarValuesKeepEveryBit) {
                 cartesianocto(o, p8);
                 expectback(b.scalar(b.octonion({o, o + 8}, FORM_POLAR, attributes)), false);
             }
+}
+
+// The enclosed values of FIRST, ATOM and the enclosed literal, subarrays
+// of scalars and texts of one character read back with their own rank,
+// depth and flags, also inside one another.
+TEST_F(RoundTrip, EnclosedValuesKeepTheirStructure) {
+    const std::function<space(builder&)> values[] = {
+        [](builder& b) { return b.firstof(b.integers(1, 2)); },
+        [](builder& b) { return b.firstof(b.string("ab")); },
+        [](builder& b) { return b.firstof(b.empty()); },
+        [](builder& b) { return b.firstof(b.reshaped(b.integers(1, 4), {2, 2})); },
+        [](builder& b) { return b.firstof(b.firstof(b.integers(1, 2))); },
+        [](builder& b) { return b.atom(b.integers(1, 2)); },
+        [](builder& b) { return b.atom(b.scalar(b.integer(5))); },
+        [](builder& b) { return b.atom(b.scalar(b.character('\''))); },
+        [](builder& b) { return b.atom(b.atom(b.integers(1, 2))); },
+        [](builder& b) { return b.atom(b.firstof(b.string("ab"))); },
+        [](builder& b) { return b.atom(b.enclosed(b.integers(1, 2))); },
+        [](builder& b) { return b.enclosed(b.vector({b.sub(b.atom(b.integers(1, 2))), b.integer(3)})); },
+        [](builder& b) { return b.vector({b.sub(b.scalar(b.integer(5))), b.sub(b.scalar(b.real(2.5)))}); },
+        [](builder& b) { return b.vector({b.sub(b.enclosed(b.integers(1, 2))), b.integer(3)}); },
+        [](builder& b) { return b.vector({b.sub(b.firstof(b.integers(1, 2))), b.sub(b.string("a"))}); },
+        [](builder& b) { return b.string("a"); },
+        [](builder& b) { return b.vector({b.sub(b.string("a")), b.character('b')}); },
+    };
+    for (const auto& value : values) expectsame(value(b));
+}
+
+// Every byte reads back: in a string, alone, as a text of one character, as
+// an element of a vector and at the start of a nested string.
+TEST_F(RoundTrip, EveryCharacterReadsBack) {
+    std::vector<element> all;
+    for (int c = 0; c < 256; c++) all.push_back(b.character(static_cast<unsigned char>(c)));
+    expectsame(b.vector(all));
+    std::vector<element> mixed = all;
+    mixed.push_back(b.integer(1));
+    expectsame(b.vector(mixed));
+    for (const element& c : all) {
+        expectsame(b.scalar(c));
+        expectsame(b.vector({c}));
+        expectsame(b.vector({b.sub(b.vector({c, b.character('\'')})), b.sub(b.vector({b.character('x'), c}))}));
+        expectsame(b.vector({b.character('`'), b.character('0'), b.character('#'), b.character('1'), c}));
+    }
 }
 
 TEST_F(RoundTrip, NumbersAndCharactersReadBack) {
