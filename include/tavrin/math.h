@@ -36,11 +36,57 @@ template <std::floating_point F> inline F zeroangle(F b, F a) {
 // rounded once; a zero unit gives itself whatever t.
 double timesexp(double unit, double t, int twos = 0);
 
-// The logarithm of the norm of n parts, given `squares`, the sum of their
-// squares as the caller rounded it. Next to 1, where log sqrt(squares)
-// would keep little but that rounding, the sum less 1 is formed from the
-// exact squares; elsewhere the unscaled sum is taken as it is.
+// A sum of the squares of the parts of a number, formed in doubles, keeps
+// every bit in this range, far from the overflow and from the subnormal
+// numbers, and so do its root, its reciprocal and the quotients by it; a
+// NaN lies outside. Past it the norm kernels form the sum again in long
+// double, whose range holds the square and the product of any doubles.
+inline bool plainsquares(double squares) { return squares >= 0x1p-968 && squares <= 0x1p968; }
+
+// The sum of the squares of n parts, in long double.
+long double widesquares(const double* parts, int n);
+
+// The norm of n parts, given `squares`, the sum of their squares as the
+// caller rounded it: its root in the plain range, else the root of the
+// wide sum, so that the norm overflows or underflows only where it does
+// itself.
+inline double norm(double squares, const double* parts, int n) {
+    if (plainsquares(squares)) return std::sqrt(squares);
+    return static_cast<double>(std::sqrt(widesquares(parts, n)));
+}
+
+// The logarithm of the norm of n parts, given `squares` as for norm. Next
+// to 1, where log sqrt(squares) would keep little but that rounding, the
+// sum less 1 is formed from the exact squares; outside the plain range
+// from the wide sum.
 double lognorm(double squares, const double* parts, int n);
+
+// The first n parts of a quotient, each numerator over one divisor, a sum
+// of squares. `terms` forms them in the floating type of its argument: in
+// doubles where the divisor lies in the plain range and the largest
+// numerator neither overflowed nor came near the subnormal numbers, else
+// again in long double, so that a part fits wherever the quotient does.
+template <class F, int N> struct fraction {
+    F numerators[N];
+    F divisor;
+};
+
+template <class TERMS> void quotientparts(TERMS terms, double* q, int n) {
+    auto plain = terms(0.0);
+    double largest = 0;
+    bool finite = true;
+    for (int k = 0; k < n; k++) {
+        double a = std::fabs(plain.numerators[k]);
+        finite = finite && a <= 0x1.fffffffffffffp1023;
+        largest = a > largest ? a : largest;
+    }
+    if (finite && largest >= 0x1p-968 && plainsquares(plain.divisor)) {
+        for (int k = 0; k < n; k++) q[k] = plain.numerators[k] / plain.divisor;
+        return;
+    }
+    auto wide = terms(0.0L);
+    for (int k = 0; k < n; k++) q[k] = static_cast<double>(wide.numerators[k] / wide.divisor);
+}
 
 // Conversions between cartesian components and (magnitude, angles); safe in place.
 void polarcomplex(double* destination, const double* source);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "tavrin/math.h"
+
 // e_i times e_j is sign * e_k, written sign * (k + 1); e0 is the unit.
 constexpr int8_t UNITS[7][7] = {
     {-1, +4, -3, +6, -5, -8, +7}, {-4, -1, +2, +7, +8, -5, -6}, {+3, -2, -1, +8, -7, +6, -5},
@@ -40,29 +42,32 @@ constexpr int8_t QUOTIENTPAIRS[8][3][2] = {
     {},         {{3, 2}, {5, 4}, {6, 7}}, {{1, 3}, {6, 4}, {7, 5}}, {{2, 1}, {5, 6}, {7, 4}},
     {{1, 5}, {2, 6}, {3, 7}}, {{4, 1}, {2, 7}, {6, 3}}, {{4, 2}, {3, 5}, {7, 1}}, {{1, 6}, {4, 3}, {5, 2}}};
 
-// Sums sign * l_i * r_j into a numerator when l has part i and r part j.
-struct numerator {
+// Sums sign * l_i * r_j into a numerator when l has part i and r part j,
+// in the floating type F.
+template <class F> struct numerator {
     const double* l;
     int nl;
     const double* r;
     int nr;
-    double sum = 0.0;
+    F sum = 0;
     bool started = false;
     void add(int sign, int i, int j) {
         if (i >= nl || j >= nr) return;
-        double term = sign < 0 ? -(l[i] * r[j]) : l[i] * r[j];
+        F term = static_cast<F>(l[i]) * r[j];
+        if (sign < 0) term = -term;
         sum = started ? sum + term : term;
         started = true;
     }
 };
 
-// The first nl parts of l divided by the first nr parts of r (nr > 1),
-// into n parts: each numerator divided by the norm of r.
-inline void hyperquotient(const double* l, int nl, const double* r, int nr, double* out, int n) {
-    double norm = r[0] * r[0];
-    for (int j = 1; j < nr; j++) norm += r[j] * r[j];
+// The numerators of the first nl parts of l over the first nr parts of r
+// (nr > 1), n parts of them, and the norm of r, in F.
+template <class F> fraction<F, 8> quotientterms(const double* l, int nl, const double* r, int nr, int n) {
+    fraction<F, 8> f{};
+    f.divisor = static_cast<F>(r[0]) * r[0];
+    for (int j = 1; j < nr; j++) f.divisor += static_cast<F>(r[j]) * r[j];
     for (int k = 0; k < n; k++) {
-        numerator part{l, nl, r, nr};
+        numerator<F> part{l, nl, r, nr};
         if (k == 0) {
             for (int i = 0; i < 8; i++) part.add(+1, i, i);
         } else {
@@ -73,6 +78,13 @@ inline void hyperquotient(const double* l, int nl, const double* r, int nr, doub
                 part.add(-1, pair[1], pair[0]);
             }
         }
-        out[k] = part.started ? part.sum / norm : 0.0;
+        f.numerators[k] = part.sum;
     }
+    return f;
+}
+
+// The first nl parts of l divided by the first nr parts of r (nr > 1),
+// into n parts: each numerator divided by the norm of r.
+inline void hyperquotient(const double* l, int nl, const double* r, int nr, double* out, int n) {
+    quotientparts([&](auto zero) { return quotientterms<decltype(zero)>(l, nl, r, nr, n); }, out, n);
 }

@@ -6,7 +6,22 @@
 #include "scalar/monadic_frame.h"
 #include "scalar/truth.h"
 #include "tavrin/instructions.h"
+#include "tavrin/math.h"
 #include "tavrin/scalar.h"
+
+namespace {
+// c over its norm, given the sum of its squares; past the plain range in
+// long double, since the unit value fits whatever the norm.
+void unit(const double* c, double squares, double* out, int m) {
+    if (plainsquares(squares)) {
+        double k = 1.0 / std::sqrt(squares);
+        for (int p = 0; p < m; p++) out[p] = c[p] * k;
+        return;
+    }
+    long double k = 1.0L / std::sqrt(widesquares(c, m));
+    for (int p = 0; p < m; p++) out[p] = static_cast<double>(c[p] * k);
+}
+}  // namespace
 
 struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
     // Values are stored cartesian in every form, so a polar value is scaled
@@ -35,9 +50,8 @@ struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
             const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
-            double k = 1.0 / std::sqrt(squares);
             double* out = resultcomponents<K>(r, mc);
-            for (int p = 0; p < m; p++) out[p] = c[p] * k;
+            unit(c, squares, out, m);
             mc.flops += 2 * m;
             return kindbit(K);
         }

@@ -74,9 +74,8 @@ struct DivideRule {
                 result.attributes = l.attributes & ~NAMED;
                 pc.flops += 2;
             } else {
-                double norm = b[0] * b[0] + b[1] * b[1];
-                result.value.complex_[0] = a[0] * b[0] / norm;
-                result.value.complex_[1] = -(a[0] * b[1]) / norm;
+                quotientparts([&](auto zero) { return realbycomplex<decltype(zero)>(a[0], b); },
+                              result.value.complex_, 2);
                 result.form = r.form;
                 result.attributes = r.attributes & ~NAMED;
                 pc.flops += 8;
@@ -104,23 +103,29 @@ struct DivideRule {
         }
     }
 
+    // x / (c + di): the numerators and the divisor in F.
+    template <class F> static fraction<F, 2> realbycomplex(double x, const double* r) {
+        F l0 = x, r0 = r[0], r1 = r[1];
+        return {{l0 * r0, -(l0 * r1)}, r0 * r0 + r1 * r1};
+    }
+
+    // (a + bi) / (c + di) with b or d not 0, by the branch of the zero
+    // one: the numerators and the divisor in F.
+    template <class F> static fraction<F, 2> complexbycomplex(const double* l, const double* r) {
+        F l0 = l[0], l1 = l[1], r0 = r[0], r1 = r[1];
+        if (l[1] == 0) return {{r0 * l0, -(r1 * l0)}, r0 * r0 + r1 * r1};
+        if (r[1] == 0) return {{l0 * r0, l1 * r0}, r0 * r0};
+        return {{l1 * r1 + l0 * r0, r0 * l1 - l0 * r1}, r0 * r0 + r1 * r1};
+    }
+
     // (a + bi) / (c + di), with shortcuts for a zero imaginary part.
     static void complexquotient(const double* l, const double* r, double* q, pair_context& pc) {
-        double norm = r[0] * r[0] + r[1] * r[1];
         if (l[1] == 0 && r[1] == 0) {
             q[0] = l[0] / r[0], q[1] = 0.0;
             pc.flops += 1;
-        } else if (l[1] == 0) {
-            q[0] = r[0] * l[0] / norm, q[1] = -(r[1] * l[0]) / norm;
-            pc.flops += 7;
-        } else if (r[1] == 0) {
-            double square = r[0] * r[0];
-            q[0] = l[0] * r[0] / square, q[1] = l[1] * r[0] / square;
-            pc.flops += 5;
-        } else {
-            q[0] = (l[1] * r[1] + l[0] * r[0]) / norm;
-            q[1] = (r[0] * l[1] - l[0] * r[1]) / norm;
-            pc.flops += 11;
+            return;
         }
+        quotientparts([&](auto zero) { return complexbycomplex<decltype(zero)>(l, r); }, q, 2);
+        pc.flops += l[1] == 0 ? 7 : r[1] == 0 ? 5 : 11;
     }
 };

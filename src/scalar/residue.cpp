@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scalar/residue.h"
+#include "tavrin/math.h"
 
 namespace {
 
@@ -68,14 +69,24 @@ complexvalue modulustimes(complexvalue m, complexvalue f, double& flops) {
     return p;
 }
 
+// The quotient of a residue, its parts formed without overflow.
+complexvalue quotient(const auto& terms) {
+    double q[2];
+    quotientparts(terms, q, 2);
+    return {q[0], q[1]};
+}
+
 complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
     complexvalue q;
     if (m.im == 0) {
         q = {l.re / m.re, l.im / m.re};
         flops += l.im == 0 ? 1 : 5;
     } else {
-        double norm = m.re * m.re + m.im * m.im;
-        q = {(l.re * m.re + l.im * m.im) / norm, (l.im * m.re - l.re * m.im) / norm};
+        q = quotient([&](auto zero) {
+            using F = decltype(zero);
+            F a = l.re, b = l.im, g = m.re, h = m.im;
+            return fraction<F, 2>{{a * g + b * h, b * g - a * h}, g * g + h * h};
+        });
         flops += l.im == 0 ? 7 : 11;
     }
     complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
@@ -91,9 +102,13 @@ complexvalue complexbyreal(complexvalue l, double m, double& flops) {
 }
 
 complexvalue realbycomplex(double x, complexvalue m, double& flops) {
-    double norm = m.re * m.re + m.im * m.im;
+    complexvalue q = quotient([&](auto zero) {
+        using F = decltype(zero);
+        F a = x, g = m.re, h = m.im;
+        return fraction<F, 2>{{a * g, a * h}, g * g + h * h};
+    });
     flops += 8;
-    complexvalue p = modulustimes(m, complexfloor({x * m.re / norm, -(x * m.im / norm)}, flops), flops);
+    complexvalue p = modulustimes(m, complexfloor({q.re, -q.im}, flops), flops);
     flops += 1;
     return {x - p.re, -p.im};
 }
@@ -103,6 +118,25 @@ inline uint32_t complexresult(complexvalue v, element& out) {
     out.value.complex_[0] = v.re;
     out.value.complex_[1] = v.im;
     return HASCOMPLEX;
+}
+
+// x less m times the floor of x / m, for m not 0: exact, and within the
+// range from 0 to m, m left out, whatever the quotient. The product of the
+// floor and m is taken in one rounding with the difference, which gives the
+// residue itself when the floor is right; where the quotient rounded across
+// a whole number, or the floor is no longer exact, or the residue rounds to
+// m, it comes from fmod. An infinite modulus leaves no residue: NaN.
+inline double realresidue(double x, double m) {
+    double q = x / m;
+    if (std::fabs(q) < 4503599627370496.0) {
+        double r = std::fma(-floorexact(q), m, x);
+        if (m > 0 ? r >= 0 && r < m : r <= 0 && r > m) return r == 0 ? 0.0 : r;
+    }
+    if (std::isinf(m)) return NAN;
+    double r = std::fmod(x, m);
+    if (r != 0 && (r < 0) != (m < 0)) r += m;
+    if (r == m) r = std::nextafter(m, 0.0);
+    return r == 0 ? 0.0 : r;
 }
 
 // Floored, in 64 bits: exact for every integer an element holds.
@@ -128,7 +162,7 @@ uint32_t ResidueRule::pair(const element& l, const element& r, element& out, pai
             return kindbit(KL);
         }
         out.kind = REAL;
-        out.value.real = x - floorexact(x / m) * m;
+        out.value.real = realresidue(x, m);
         return HASREAL;
     } else if constexpr (KL == COMPLEX && KR == COMPLEX) {
         return complexresult(complexbycomplex(complexof(l), complexof(r), pc.flops), out);

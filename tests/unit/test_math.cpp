@@ -60,7 +60,7 @@ TEST(TimesExp, PartsThatFitBesideAnOverflow) {
 
 // log sqrt(x^2 + ...) next to 1 keeps the digits that the rounded sum of
 // the squares loses, for two parts and for more; away from 1 it is the
-// plain form, the squares unscaled.
+// plain form, and where the squares overflow or underflow the wide one.
 TEST(LogNorm, NextToOneAndAwayFromIt) {
     struct Case {
         std::vector<double> parts;
@@ -72,7 +72,10 @@ TEST(LogNorm, NextToOneAndAwayFromIt) {
         {{-1.0, 1e-20, 0, 0}, 5e-41},
         {{-2.0, 1e-10, 0, 0}, std::log(2.0)},
         {{3.0, 4.0}, std::log(5.0)},
-        {{1e200, 1.0}, INF},
+        {{1e200, 1.0}, 460.51701859880916},
+        {{3e-200, 4e-200}, -458.907580686375},
+        {{1e300, 1e300, 1e300, 1e300}, 691.4686750787737},
+        {{1.7e308, 1.7e308}, 710.0734104835083},
         {{0.0, 0.0}, -INF},
     };
     for (const Case& c : cases) {
