@@ -3,6 +3,7 @@
 // measures, gamma and binomial.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -46,13 +47,20 @@ inline bool plainsquares(double squares) { return squares >= 0x1p-968 && squares
 // The sum of the squares of n parts, in long double.
 long double widesquares(const double* parts, int n);
 
+// The root of the wide sum of the first n parts. They go by value, so
+// that nothing the caller holds need be in memory for it.
+[[gnu::const, gnu::cold]] double widenorm(std::array<double, 8> parts, int n);
+
 // The norm of n parts, given `squares`, the sum of their squares as the
 // caller rounded it: its root in the plain range, else the root of the
 // wide sum, so that the norm overflows or underflows only where it does
 // itself.
 inline double norm(double squares, const double* parts, int n) {
-    if (plainsquares(squares)) return std::sqrt(squares);
-    return static_cast<double>(std::sqrt(widesquares(parts, n)));
+    if (plainsquares(squares)) [[likely]]
+        return std::sqrt(squares);
+    std::array<double, 8> copy{};
+    for (int k = 0; k < n; k++) copy[k] = parts[k];
+    return widenorm(copy, n);
 }
 
 // The logarithm of the norm of n parts, given `squares` as for norm. Next
@@ -62,30 +70,41 @@ inline double norm(double squares, const double* parts, int n) {
 double lognorm(double squares, const double* parts, int n);
 
 // The first n parts of a quotient, each numerator over one divisor, a sum
-// of squares. `terms` forms them in the floating type of its argument: in
-// doubles where the divisor lies in the plain range and the largest
-// numerator neither overflowed nor came near the subnormal numbers, else
-// again in long double, so that a part fits wherever the quotient does.
+// of squares: `plain` formed in doubles, and `wide` forming them again in
+// long double. The plain ones do where the divisor lies in the plain range
+// and the numerators neither overflowed nor all came near the subnormal
+// numbers; else the wide ones, so that a part fits wherever the quotient
+// does.
 template <class F, int N> struct fraction {
     F numerators[N];
     F divisor;
 };
 
-template <class TERMS> void quotientparts(TERMS terms, double* q, int n) {
-    auto plain = terms(0.0);
-    double largest = 0;
-    bool finite = true;
-    for (int k = 0; k < n; k++) {
-        double a = std::fabs(plain.numerators[k]);
-        finite = finite && a <= 0x1.fffffffffffffp1023;
-        largest = a > largest ? a : largest;
-    }
-    if (finite && largest >= 0x1p-968 && plainsquares(plain.divisor)) {
+// Returned, not stored: the plain road then keeps what it holds in
+// registers across the call.
+template <int N, class WIDE> [[gnu::cold, gnu::noinline]] std::array<double, N> widequotient(WIDE wide, int n) {
+    auto f = wide();
+    std::array<double, N> q{};
+    for (int k = 0; k < n; k++) q[k] = static_cast<double>(f.numerators[k] / f.divisor);
+    return q;
+}
+
+// `size` the sum of the magnitudes of the numerators, infinite or NaN
+// where one is.
+inline bool plainquotient(double size, double divisor) {
+    return size >= 0x1p-968 && size <= 0x1.fffffffffffffp1023 && plainsquares(divisor);
+}
+
+template <int N, class WIDE>
+[[gnu::always_inline]] inline void quotientparts(const fraction<double, N>& plain, WIDE wide, double* q, int n) {
+    double size = std::fabs(plain.numerators[0]);
+    for (int k = 1; k < n; k++) size += std::fabs(plain.numerators[k]);
+    if (plainquotient(size, plain.divisor)) [[likely]] {
         for (int k = 0; k < n; k++) q[k] = plain.numerators[k] / plain.divisor;
         return;
     }
-    auto wide = terms(0.0L);
-    for (int k = 0; k < n; k++) q[k] = static_cast<double>(wide.numerators[k] / wide.divisor);
+    std::array<double, N> parts = widequotient<N>(wide, n);
+    for (int k = 0; k < n; k++) q[k] = parts[k];
 }
 
 // Conversions between cartesian components and (magnitude, angles); safe in place.

@@ -52,15 +52,19 @@ double timesexp(double unit, double t, int twos) {
     return static_cast<double>(std::ldexp(unit * std::exp(static_cast<long double>(t)), twos));
 }
 
-// Near 1 the sum less 1 is carried as hi + lo: every square split exactly
-// by a fused multiply-add, every addition's rounding kept in lo, which long
-// double sums with an error far below the result's last bit.
 long double widesquares(const double* parts, int n) {
     long double sum = 0;
     for (int k = 0; k < n; k++) sum += static_cast<long double>(parts[k]) * parts[k];
     return sum;
 }
 
+double widenorm(std::array<double, 8> parts, int n) {
+    return static_cast<double>(std::sqrt(widesquares(parts.data(), n)));
+}
+
+// Near 1 the sum less 1 is carried as hi + lo: every square split exactly
+// by a fused multiply-add, every addition's rounding kept in lo, which long
+// double sums with an error far below the result's last bit.
 double lognorm(double squares, const double* parts, int n) {
     if (!(squares >= 0.5 && squares <= 2)) {
         if (plainsquares(squares)) return std::log(std::sqrt(squares));

@@ -3,6 +3,7 @@
 // over the parts each operand has, never widened with zeros.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -60,12 +61,25 @@ template <class F> struct numerator {
     }
 };
 
-// The numerators of the first nl parts of l over the first nr parts of r
-// (nr > 1), n parts of them, and the norm of r, in F.
-template <class F> fraction<F, 8> quotientterms(const double* l, int nl, const double* r, int nr, int n) {
-    fraction<F, 8> f{};
-    f.divisor = static_cast<F>(r[0]) * r[0];
-    for (int j = 1; j < nr; j++) f.divisor += static_cast<F>(r[j]) * r[j];
+// The numerators and the divisor of a / (c + di), of (a + bi) / (c + 0i)
+// and of (a + bi) / (c + di), in F, for quotientparts.
+template <class F> fraction<F, 2> realbycomplexterms(F a, F c, F d) { return {{a * c, -(a * d)}, c * c + d * d}; }
+
+template <class F> fraction<F, 2> complexbyrealterms(F a, F b, F c) { return {{a * c, b * c}, c * c}; }
+
+template <class F> fraction<F, 2> complexbycomplexterms(F a, F b, F c, F d) {
+    return {{b * d + a * c, c * b - a * d}, c * c + d * d};
+}
+
+// The first nl parts of l divided by the first nr parts of r (nr > 1), in
+// F, into n parts: each numerator divided by the norm of r, which is
+// returned, with the sum of the numerators' magnitudes in size.
+template <class F>
+[[gnu::always_inline]] inline F hyperparts(const double* l, int nl, const double* r, int nr, double* out, int n,
+                                           F& size) {
+    F norm = static_cast<F>(r[0]) * r[0];
+    for (int j = 1; j < nr; j++) norm += static_cast<F>(r[j]) * r[j];
+    size = 0;
     for (int k = 0; k < n; k++) {
         numerator<F> part{l, nl, r, nr};
         if (k == 0) {
@@ -78,13 +92,23 @@ template <class F> fraction<F, 8> quotientterms(const double* l, int nl, const d
                 part.add(-1, pair[1], pair[0]);
             }
         }
-        f.numerators[k] = part.sum;
+        out[k] = static_cast<double>(part.sum / norm);
+        size += std::fabs(part.sum);
     }
-    return f;
+    return norm;
 }
 
-// The first nl parts of l divided by the first nr parts of r (nr > 1),
-// into n parts: each numerator divided by the norm of r.
-inline void hyperquotient(const double* l, int nl, const double* r, int nr, double* out, int n) {
-    quotientparts([&](auto zero) { return quotientterms<decltype(zero)>(l, nl, r, nr, n); }, out, n);
+[[gnu::cold, gnu::noinline]] inline void widehyperquotient(const double* l, int nl, const double* r, int nr,
+                                                           double* out, int n) {
+    long double size;
+    hyperparts(l, nl, r, nr, out, n, size);
+}
+
+// The quotient in doubles, and again in long double where a numerator or
+// the norm left the plain range; out is neither l nor r.
+[[gnu::always_inline]] inline void hyperquotient(const double* l, int nl, const double* r, int nr, double* out, int n) {
+    double size;
+    double norm = hyperparts(l, nl, r, nr, out, n, size);
+    if (!plainquotient(size, norm)) [[unlikely]]
+        widehyperquotient(l, nl, r, nr, out, n);
 }

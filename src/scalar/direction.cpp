@@ -10,14 +10,9 @@
 #include "tavrin/scalar.h"
 
 namespace {
-// c over its norm, given the sum of its squares; past the plain range in
-// long double, since the unit value fits whatever the norm.
-void unit(const double* c, double squares, double* out, int m) {
-    if (plainsquares(squares)) {
-        double k = 1.0 / std::sqrt(squares);
-        for (int p = 0; p < m; p++) out[p] = c[p] * k;
-        return;
-    }
+// Past the plain range of the squares the unit value still fits: it is
+// formed in long double.
+[[gnu::cold, gnu::noinline]] void wideunit(const double* c, double* out, int m) {
     long double k = 1.0L / std::sqrt(widesquares(c, m));
     for (int p = 0; p < m; p++) out[p] = static_cast<double>(c[p] * k);
 }
@@ -51,7 +46,12 @@ struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             double* out = resultcomponents<K>(r, mc);
-            unit(c, squares, out, m);
+            if (plainsquares(squares)) [[likely]] {
+                double k = 1.0 / std::sqrt(squares);
+                for (int p = 0; p < m; p++) out[p] = c[p] * k;
+            } else {
+                wideunit(c, out, m);
+            }
             mc.flops += 2 * m;
             return kindbit(K);
         }

@@ -37,7 +37,8 @@ struct DivideRule {
     }
 
     template <uint32_t KL, uint32_t KR>
-    static uint32_t pair(const element& l, const element& r, element& result, pair_context& pc) {
+    [[gnu::always_inline]] static uint32_t pair(const element& l, const element& r, element& result,
+                                                pair_context& pc) {
         constexpr uint32_t K = KL > KR ? KL : KR;
         double a[parts<KL>], b[parts<KR>];
         readparts<KL>(l, a);
@@ -74,8 +75,9 @@ struct DivideRule {
                 result.attributes = l.attributes & ~NAMED;
                 pc.flops += 2;
             } else {
-                quotientparts([&](auto zero) { return realbycomplex<decltype(zero)>(a[0], b); },
-                              result.value.complex_, 2);
+                double x = a[0], c = b[0], d = b[1];
+                quotientparts(realbycomplexterms<double>(x, c, d),
+                              [=] { return realbycomplexterms<long double>(x, c, d); }, result.value.complex_, 2);
                 result.form = r.form;
                 result.attributes = r.attributes & ~NAMED;
                 pc.flops += 8;
@@ -103,29 +105,25 @@ struct DivideRule {
         }
     }
 
-    // x / (c + di): the numerators and the divisor in F.
-    template <class F> static fraction<F, 2> realbycomplex(double x, const double* r) {
-        F l0 = x, r0 = r[0], r1 = r[1];
-        return {{l0 * r0, -(l0 * r1)}, r0 * r0 + r1 * r1};
-    }
-
-    // (a + bi) / (c + di) with b or d not 0, by the branch of the zero
-    // one: the numerators and the divisor in F.
-    template <class F> static fraction<F, 2> complexbycomplex(const double* l, const double* r) {
-        F l0 = l[0], l1 = l[1], r0 = r[0], r1 = r[1];
-        if (l[1] == 0) return {{r0 * l0, -(r1 * l0)}, r0 * r0 + r1 * r1};
-        if (r[1] == 0) return {{l0 * r0, l1 * r0}, r0 * r0};
-        return {{l1 * r1 + l0 * r0, r0 * l1 - l0 * r1}, r0 * r0 + r1 * r1};
-    }
-
     // (a + bi) / (c + di), with shortcuts for a zero imaginary part.
-    static void complexquotient(const double* l, const double* r, double* q, pair_context& pc) {
-        if (l[1] == 0 && r[1] == 0) {
-            q[0] = l[0] / r[0], q[1] = 0.0;
+    [[gnu::always_inline]] static void complexquotient(const double* l, const double* r, double* q,
+                                                       pair_context& pc) {
+        double a = l[0], b = l[1], c = r[0], d = r[1];
+        if (b == 0 && d == 0) {
+            q[0] = a / c, q[1] = 0.0;
             pc.flops += 1;
-            return;
+        } else if (b == 0) {
+            quotientparts(realbycomplexterms<double>(a, c, d), [=] { return realbycomplexterms<long double>(a, c, d); },
+                          q, 2);
+            pc.flops += 7;
+        } else if (d == 0) {
+            quotientparts(complexbyrealterms<double>(a, b, c), [=] { return complexbyrealterms<long double>(a, b, c); },
+                          q, 2);
+            pc.flops += 5;
+        } else {
+            quotientparts(complexbycomplexterms<double>(a, b, c, d),
+                          [=] { return complexbycomplexterms<long double>(a, b, c, d); }, q, 2);
+            pc.flops += 11;
         }
-        quotientparts([&](auto zero) { return complexbycomplex<decltype(zero)>(l, r); }, q, 2);
-        pc.flops += l[1] == 0 ? 7 : r[1] == 0 ? 5 : 11;
     }
 };

@@ -9,11 +9,16 @@
 #include "tavrin/scalar.h"
 
 namespace {
-// The conjugate of c times k, the reciprocal of its squared norm; k in long
-// double past the plain range, where the squares or k overflow or lose bits.
+// The conjugate of c times k, the reciprocal of its squared norm.
 template <class F> void inverse(const double* c, F k, double* out, int m) {
     out[0] = static_cast<double>(c[0] * k);
     for (int p = 1; p < m; p++) out[p] = static_cast<double>(-(c[p] * k));
+}
+
+// Past the plain range the squares or k overflow or lose bits: k in long
+// double.
+[[gnu::cold, gnu::noinline]] void wideinverse(const double* c, double* out, int m) {
+    inverse(c, 1.0L / widesquares(c, m), out, m);
 }
 }  // namespace
 
@@ -43,8 +48,10 @@ struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             double* out = resultcomponents<K>(r, mc);
-            if (plainsquares(squares)) inverse(c, 1.0 / squares, out, m);
-            else inverse(c, 1.0L / widesquares(c, m), out, m);
+            if (plainsquares(squares)) [[likely]]
+                inverse(c, 1.0 / squares, out, m);
+            else
+                wideinverse(c, out, m);
             mc.flops += 2 * m - 1;
             return kindbit(K);
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "scalar/algebra.h"
 #include "scalar/residue.h"
 #include "tavrin/math.h"
 
@@ -70,23 +71,20 @@ complexvalue modulustimes(complexvalue m, complexvalue f, double& flops) {
 }
 
 // The quotient of a residue, its parts formed without overflow.
-complexvalue quotient(const auto& terms) {
+template <class WIDE> complexvalue quotient(const fraction<double, 2>& plain, WIDE wide) {
     double q[2];
-    quotientparts(terms, q, 2);
+    quotientparts(plain, wide, q, 2);
     return {q[0], q[1]};
 }
 
-complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
+[[gnu::always_inline]] inline complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
     complexvalue q;
     if (m.im == 0) {
         q = {l.re / m.re, l.im / m.re};
         flops += l.im == 0 ? 1 : 5;
     } else {
-        q = quotient([&](auto zero) {
-            using F = decltype(zero);
-            F a = l.re, b = l.im, g = m.re, h = m.im;
-            return fraction<F, 2>{{a * g + b * h, b * g - a * h}, g * g + h * h};
-        });
+        q = quotient(complexbycomplexterms<double>(l.re, l.im, m.re, m.im),
+                     [=] { return complexbycomplexterms<long double>(l.re, l.im, m.re, m.im); });
         flops += l.im == 0 ? 7 : 11;
     }
     complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
@@ -102,13 +100,10 @@ complexvalue complexbyreal(complexvalue l, double m, double& flops) {
 }
 
 complexvalue realbycomplex(double x, complexvalue m, double& flops) {
-    complexvalue q = quotient([&](auto zero) {
-        using F = decltype(zero);
-        F a = x, g = m.re, h = m.im;
-        return fraction<F, 2>{{a * g, a * h}, g * g + h * h};
-    });
+    complexvalue q = quotient(realbycomplexterms<double>(x, m.re, m.im),
+                              [=] { return realbycomplexterms<long double>(x, m.re, m.im); });
     flops += 8;
-    complexvalue p = modulustimes(m, complexfloor({q.re, -q.im}, flops), flops);
+    complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
     flops += 1;
     return {x - p.re, -p.im};
 }
