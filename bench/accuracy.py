@@ -262,7 +262,8 @@ def cases(n):
     fractional = [(-lg(-3, 9.3), sign() * lg(-3, 2.6)) for _ in range(n)]
     fractional = [(b, e) for b, e in fractional if e != math.floor(e)]
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
-    return out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) + modulus_cases(n)
+    return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
+            modulus_cases(n) + norm_cases(n) + residue_cases(n))
 
 
 def overflow_cases(n):
@@ -396,6 +397,148 @@ def modulus_cases(n):
     return out
 
 
+def quaternion(lo, hi):
+    return tuple(sign() * lg(lo, hi) for _ in range(4))
+
+
+def mpparts(x):
+    return [mpmath.mpf(p) for p in (x if isinstance(x, tuple) else (x.real, x.imag))]
+
+
+def norm_reference(x):
+    return mpmath.sqrt(sum(p * p for p in mpparts(x)))
+
+
+def direction_reference(x):
+    p = mpparts(x)
+    m = mpmath.sqrt(sum(c * c for c in p))
+    return mpmath.mpc(p[0] / m, p[1] / m) if len(p) == 2 else tuple(c / m for c in p)
+
+
+def reciprocal_reference(x):
+    p = mpparts(x)
+    n = sum(c * c for c in p)
+    return mpmath.mpc(p[0] / n, -p[1] / n) if len(p) == 2 else tuple([p[0] / n] + [-c / n for c in p[1:]])
+
+
+def quaternion_product(a, b):
+    return (a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3], a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
+            a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1], a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0])
+
+
+def divide_reference(pair):
+    left, right = pair
+    if not isinstance(right, tuple):
+        return mpmath.mpc(*mpparts(left)) / mpmath.mpc(*mpparts(right))
+    l, r = mpparts(left) if isinstance(left, tuple) else [mpmath.mpf(left), 0, 0, 0], mpparts(right)
+    n = sum(c * c for c in r)
+    return tuple(c / n for c in quaternion_product(l, [r[0], -r[1], -r[2], -r[3]]))
+
+
+def gaussian_reference(pair):
+    """L less M times the complex floor of L / M, on the stored doubles."""
+    with mpmath.workdps(700):
+        l, m = (mpmath.mpc(*mpparts(v)) for v in pair)
+        q = l / m
+        fx, fy = mpmath.floor(q.real), mpmath.floor(q.imag)
+        if (q.real - fx) + (q.imag - fy) >= 1:
+            if q.real - fx >= q.imag - fy:
+                fx += 1
+            else:
+                fy += 1
+        return l - m * mpmath.mpc(fx, fy)
+
+
+def norm_cases(n):
+    """Norms, quotients and logarithms whose squares leave the range of the doubles."""
+    out = []
+    wide = plane(n, -320, 308)
+    out.append(('MAGNITUDE, complex, parts from 1e-320 to 1e308', wide, vector(wide) + ' MAGNITUDE',
+                norm_reference, lambda g, e: relative(complex(g).real, e)))
+    qs = [quaternion(-320, 307) for _ in range(n)]
+    out.append(('MAGNITUDE, quaternion, parts from 1e-320 to 1e307', qs, vector(qs) + ' MAGNITUDE',
+                norm_reference, lambda g, e: relative(complex(g).real, e)))
+    out.append(('DIRECTION, complex, parts from 1e-320 to 1e308', wide, vector(wide) + ' DIRECTION',
+                direction_reference, partwise))
+    out.append(('DIRECTION, quaternion, parts from 1e-320 to 1e307', qs, vector(qs) + ' DIRECTION',
+                direction_reference, partwise))
+    zs = plane(n, -307, 307)
+    out.append(('RECIPROCAL, complex, parts from 1e-307 to 1e307', zs, vector(zs) + ' RECIPROCAL',
+                reciprocal_reference, partwise))
+    qs = [quaternion(-300, 300) for _ in range(n)]
+    out.append(('RECIPROCAL, quaternion, parts from 1e-300 to 1e300', qs, vector(qs) + ' RECIPROCAL',
+                reciprocal_reference, partwise))
+    out.append(('NATURALLOG, complex, parts from 1e-320 to 1e308', wide, vector(wide) + ' NATURALLOG',
+                plain_reference(mpmath.log), partwise))
+    qs = [(-lg(-3, 3),) + tuple(sign() * lg(-320, -150) for _ in range(3)) for _ in range(n)]
+    out.append(('NATURALLOG of quaternions, vector part from 1e-320 to 1e-150', qs, vector(qs) + ' NATURALLOG',
+                quaternion_log_reference, partwise))
+    out.append(('LOGARITHM to the base 10, complex, parts from 1e-320 to 1e308', wide, vector(wide) + ' 10 LOGARITHM',
+                plain_reference(lambda z: mpmath.log(z) / mpmath.log(10)), partwise))
+    pairs = []
+    for _ in range(n):
+        e = random.uniform(-300, 300)
+        d = random.uniform(-300, 300)
+        d = max(min(d, e + 300), e - 300)  # the quotient fits
+        pairs.append((cmath.rect(10 ** e, random.uniform(-math.pi, math.pi)),
+                      cmath.rect(10 ** d, random.uniform(-math.pi, math.pi))))
+    out.append(dyadic('DIVIDE, complex by complex, parts from 1e-300 to 1e300', pairs, 'DIVIDE',
+                      divide_reference))
+    def scaled(e):  # a quaternion of size 10^e
+        return tuple(sign() * 10 ** (e + random.uniform(-5, 0)) for _ in range(4))
+    pairs = []
+    for _ in range(n):
+        e = random.uniform(-295, 300)
+        d = max(min(random.uniform(-295, 300), e + 300), e - 300)
+        pairs.append((scaled(e), scaled(d)))
+        pairs.append((sign() * 10 ** e, scaled(d)))
+    out.append(dyadic('DIVIDE, by quaternions, parts from 1e-300 to 1e300', pairs, 'DIVIDE', divide_reference))
+    pairs = []
+    for _ in range(n):
+        m = cmath.rect(lg(-290, 290), random.uniform(-math.pi, math.pi))
+        pairs.append((m * cmath.rect(lg(0, 1), random.uniform(-math.pi, math.pi)), m))
+    out.append(dyadic('RESIDUE, Gaussian, quotients up to 10, parts from 1e-290 to 1e290', pairs, 'RESIDUE',
+                      gaussian_reference))
+    xs = [sign() * lg(0, 308) for _ in range(n)]
+    for code, f in ((4, lambda x: mpmath.sqrt(1 + mpmath.mpf(x) ** 2)), (-4, lambda x: mpmath.sqrt(mpmath.mpf(x) ** 2 - 1))):
+        out.append(('sqrt(1 + x^2) (4), real, |x| to 1e308' if code == 4 else 'sqrt(x^2 - 1) (-4), real, |x| to 1e308',
+                    xs, vector(xs) + ' %d CIRCULAR' % code, f, partwise))
+    return out
+
+
+def residue_reference(pair):
+    x, m = pair
+    r = mpmath.mpf(math.fmod(x, m))
+    return r + m if r != 0 and (r < 0) != (m < 0) else r
+
+
+def residue_cases(n):
+    """Residues of reals whose quotient is large."""
+    pairs = [(sign() * lg(0, 300), sign() * lg(-3, 3)) for _ in range(n)]
+    pairs += [(sign() * lg(0, 17), sign() * lg(-3, 1)) for _ in range(n)]
+    return [dyadic('RESIDUE, reals, quotients up to 1e303', pairs, 'RESIDUE', residue_reference)]
+
+
+def exact_powers(command):
+    """LOG10 and LD at the powers of their base: how many differ from the C library's log10 and log2."""
+    tens = [float('1e%d' % k) for k in range(-307, 309)]
+    twos = [math.ldexp(1.0, k) for k in range(-1074, 1024)]
+    for word, values, f in (('LOG10', tens, math.log10), ('10 LOGARITHM', tens, math.log10),
+                            ('LD', twos, math.log2), ('2 LOGARITHM', twos, math.log2)):
+        got = run(command, [vector(values) + ' ' + word])[0]
+        wrong = sum(1 for g, v in zip(got, values) if g != f(v))
+        print('%-56s %5d of %d differ' % ('%s of the powers of its base, against the C library' % word, wrong,
+                                            len(values)))
+
+
+def residues_in_range(command):
+    """Real residues that fall outside the range of their modulus."""
+    pairs = [(sign() * lg(-20, 300), sign() * lg(-300, 300)) for _ in range(5000)]
+    got = run(command, [vector([x for x, m in pairs]) + ' ' + vector([m for x, m in pairs]) + ' RESIDUE'])[0]
+    outside = sum(1 for (x, m), r in zip(pairs, got) if not (0 <= r < m if m > 0 else m < r <= 0))
+    print('%-56s %5d of %d' % ('RESIDUE of reals outside the range of the modulus', outside, len(pairs)))
+
+
 def exact_binomials(command):
     """Integral binomials: how many of those that fit 53 bits are not exact."""
     def exact(k, n):
@@ -435,6 +578,8 @@ def main():
                 worst, where = e, (argument, value)
         print('%-56s %9.3g  (%s)' % (title, worst, '%r -> %r' % where if where else 'exact'))
     exact_binomials(command)
+    exact_powers(command)
+    residues_in_range(command)
 
 
 if __name__ == '__main__':

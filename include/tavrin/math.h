@@ -3,6 +3,7 @@
 // measures, gamma and binomial.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -37,11 +38,75 @@ template <std::floating_point F> inline F zeroangle(F b, F a) {
 // rounded once; a zero unit gives itself whatever t.
 double timesexp(double unit, double t, int twos = 0);
 
-// The logarithm of the norm of n parts, given `squares`, the sum of their
-// squares as the caller rounded it. Next to 1, where log sqrt(squares)
-// would keep little but that rounding, the sum less 1 is formed from the
-// exact squares; elsewhere the unscaled sum is taken as it is.
+// A sum of the squares of the parts of a number, formed in doubles, keeps
+// every bit in this range, far from the overflow and from the subnormal
+// numbers, and so do its root, its reciprocal and the quotients by it; a
+// NaN lies outside. Past it the norm kernels form the sum again in long
+// double, whose range holds the square and the product of any doubles.
+inline bool plainsquares(double squares) { return squares >= 0x1p-968 && squares <= 0x1p968; }
+
+// The sum of the squares of n parts, in long double.
+long double widesquares(const double* parts, int n);
+
+// The root of the wide sum of the first n parts. They go by value, so
+// that nothing the caller holds need be in memory for it.
+[[gnu::const, gnu::cold]] double widenorm(std::array<double, 8> parts, int n);
+
+// The norm of n parts, given `squares`, the sum of their squares as the
+// caller rounded it: its root in the plain range, else the root of the
+// wide sum, so that the norm overflows or underflows only where it does
+// itself.
+inline double norm(double squares, const double* parts, int n) {
+    if (plainsquares(squares)) [[likely]]
+        return std::sqrt(squares);
+    std::array<double, 8> copy{};
+    for (int k = 0; k < n; k++) copy[k] = parts[k];
+    return widenorm(copy, n);
+}
+
+// The logarithm of the norm of n parts, given `squares` as for norm. Next
+// to 1, where log sqrt(squares) would keep little but that rounding, the
+// sum less 1 is formed from the exact squares; outside the plain range
+// from the wide sum.
 double lognorm(double squares, const double* parts, int n);
+
+// The first n parts of a quotient, each numerator over one divisor, a sum
+// of squares: `plain` formed in doubles, and `wide` forming them again in
+// long double. The plain ones do where the divisor lies in the plain range
+// and the numerators neither overflowed nor all came near the subnormal
+// numbers; else the wide ones, so that a part fits wherever the quotient
+// does.
+template <class F, int N> struct fraction {
+    F numerators[N];
+    F divisor;
+};
+
+// Returned, not stored: the plain road then keeps what it holds in
+// registers across the call.
+template <int N, class WIDE> [[gnu::cold, gnu::noinline]] std::array<double, N> widequotient(WIDE wide, int n) {
+    auto f = wide();
+    std::array<double, N> q{};
+    for (int k = 0; k < n; k++) q[k] = static_cast<double>(f.numerators[k] / f.divisor);
+    return q;
+}
+
+// `size` the sum of the magnitudes of the numerators, infinite or NaN
+// where one is.
+inline bool plainquotient(double size, double divisor) {
+    return size >= 0x1p-968 && size <= 0x1.fffffffffffffp1023 && plainsquares(divisor);
+}
+
+template <int N, class WIDE>
+[[gnu::always_inline]] inline void quotientparts(const fraction<double, N>& plain, WIDE wide, double* q, int n) {
+    double size = std::fabs(plain.numerators[0]);
+    for (int k = 1; k < n; k++) size += std::fabs(plain.numerators[k]);
+    if (plainquotient(size, plain.divisor)) [[likely]] {
+        for (int k = 0; k < n; k++) q[k] = plain.numerators[k] / plain.divisor;
+        return;
+    }
+    std::array<double, N> parts = widequotient<N>(wide, n);
+    for (int k = 0; k < n; k++) q[k] = parts[k];
+}
 
 // Conversions between cartesian components and (magnitude, angles); safe in place.
 void polarcomplex(double* destination, const double* source);

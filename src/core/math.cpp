@@ -52,11 +52,24 @@ double timesexp(double unit, double t, int twos) {
     return static_cast<double>(std::ldexp(unit * std::exp(static_cast<long double>(t)), twos));
 }
 
+long double widesquares(const double* parts, int n) {
+    long double sum = 0;
+    for (int k = 0; k < n; k++) sum += static_cast<long double>(parts[k]) * parts[k];
+    return sum;
+}
+
+double widenorm(std::array<double, 8> parts, int n) {
+    return static_cast<double>(std::sqrt(widesquares(parts.data(), n)));
+}
+
 // Near 1 the sum less 1 is carried as hi + lo: every square split exactly
 // by a fused multiply-add, every addition's rounding kept in lo, which long
 // double sums with an error far below the result's last bit.
 double lognorm(double squares, const double* parts, int n) {
-    if (!(squares >= 0.5 && squares <= 2)) return std::log(std::sqrt(squares));
+    if (!(squares >= 0.5 && squares <= 2)) {
+        if (plainsquares(squares)) return std::log(std::sqrt(squares));
+        return static_cast<double>(0.5L * std::log(widesquares(parts, n)));
+    }
     double hi = -1;
     long double lo = 0;
     for (int k = 0; k < n; k++) {
@@ -73,7 +86,7 @@ double lognorm(double squares, const double* parts, int n) {
 // ------------------------------------------------------- polar and cartesian
 void polarcomplex(double* destination, const double* source) {
     double re = source[0], im = source[1];
-    destination[0] = std::sqrt(re * re + im * im);
+    destination[0] = norm(re * re + im * im, source, 2);
     destination[1] = zeroangle(im, re);
     addflops0(6);
 }
@@ -88,21 +101,22 @@ void cartesiancomplex(double* destination, const double* source) {
 // The exact inverse of cartesianquat: the angles are taken relative to the
 // magnitude, so that every magnitude gives finite angles.
 void polarquat(double* destination, const double* source) {
-    double q0 = source[0], q1 = source[1], q2 = source[2], q3 = source[3];
+    const double q[4] = {source[0], source[1], source[2], source[3]};
+    double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
     double plane = q0 * q0 + q1 * q1;
     double m, a3;
     if (q3 != 0) {
-        m = std::sqrt(plane + q2 * q2 + q3 * q3);
+        m = norm(plane + q2 * q2 + q3 * q3, q, 4);
         a3 = std::asin(q3 / m);
         addflops0(q1 == 0 && q2 == 0 ? 18 : 22);
     } else {
-        m = std::sqrt(plane + q2 * q2);
+        m = norm(plane + q2 * q2, q, 3);
         a3 = 0;
         addflops0(9);
     }
     destination[0] = m;
     destination[1] = zeroangle(q1, q0);
-    destination[2] = zeroangle(q2, std::sqrt(plane));
+    destination[2] = zeroangle(q2, norm(plane, q, 2));
     destination[3] = a3;
 }
 
@@ -150,9 +164,9 @@ void polarocto(double* destination, const double* source) {
     tail[n - 1] = c[n - 1] * c[n - 1];
     for (int k = n - 2; k >= 0; k--) tail[k] = c[k] * c[k] + tail[k + 1];
     double flops = OCTOBASE[n] + OCTOCLOSING[n] + OCTOANGLE[1];
-    destination[0] = std::sqrt(tail[0]);
+    destination[0] = norm(tail[0], c, n);
     for (int k = 1; k <= n - 2; k++) {
-        double root = std::sqrt(tail[k]);
+        double root = norm(tail[k], c + k, n - k);
         destination[k] = zeroangle(root, c[k - 1]);
         flops += root == 0 ? OCTOANGLEROOTZERO[n - k] : OCTOANGLE[n - k];
     }

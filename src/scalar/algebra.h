@@ -3,8 +3,11 @@
 // over the parts each operand has, never widened with zeros.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+
+#include "tavrin/math.h"
 
 // e_i times e_j is sign * e_k, written sign * (k + 1); e0 is the unit.
 constexpr int8_t UNITS[7][7] = {
@@ -40,29 +43,45 @@ constexpr int8_t QUOTIENTPAIRS[8][3][2] = {
     {},         {{3, 2}, {5, 4}, {6, 7}}, {{1, 3}, {6, 4}, {7, 5}}, {{2, 1}, {5, 6}, {7, 4}},
     {{1, 5}, {2, 6}, {3, 7}}, {{4, 1}, {2, 7}, {6, 3}}, {{4, 2}, {3, 5}, {7, 1}}, {{1, 6}, {4, 3}, {5, 2}}};
 
-// Sums sign * l_i * r_j into a numerator when l has part i and r part j.
-struct numerator {
+// Sums sign * l_i * r_j into a numerator when l has part i and r part j,
+// in the floating type F.
+template <class F> struct numerator {
     const double* l;
     int nl;
     const double* r;
     int nr;
-    double sum = 0.0;
+    F sum = 0;
     bool started = false;
     void add(int sign, int i, int j) {
         if (i >= nl || j >= nr) return;
-        double term = sign < 0 ? -(l[i] * r[j]) : l[i] * r[j];
+        F term = static_cast<F>(l[i]) * r[j];
+        if (sign < 0) term = -term;
         sum = started ? sum + term : term;
         started = true;
     }
 };
 
-// The first nl parts of l divided by the first nr parts of r (nr > 1),
-// into n parts: each numerator divided by the norm of r.
-inline void hyperquotient(const double* l, int nl, const double* r, int nr, double* out, int n) {
-    double norm = r[0] * r[0];
-    for (int j = 1; j < nr; j++) norm += r[j] * r[j];
+// The numerators and the divisor of a / (c + di), of (a + bi) / (c + 0i)
+// and of (a + bi) / (c + di), in F, for quotientparts.
+template <class F> fraction<F, 2> realbycomplexterms(F a, F c, F d) { return {{a * c, -(a * d)}, c * c + d * d}; }
+
+template <class F> fraction<F, 2> complexbyrealterms(F a, F b, F c) { return {{a * c, b * c}, c * c}; }
+
+template <class F> fraction<F, 2> complexbycomplexterms(F a, F b, F c, F d) {
+    return {{b * d + a * c, c * b - a * d}, c * c + d * d};
+}
+
+// The first nl parts of l divided by the first nr parts of r (nr > 1), in
+// F, into n parts: each numerator divided by the norm of r, which is
+// returned, with the sum of the numerators' magnitudes in size.
+template <class F>
+[[gnu::always_inline]] inline F hyperparts(const double* l, int nl, const double* r, int nr, double* out, int n,
+                                           F& size) {
+    F norm = static_cast<F>(r[0]) * r[0];
+    for (int j = 1; j < nr; j++) norm += static_cast<F>(r[j]) * r[j];
+    size = 0;
     for (int k = 0; k < n; k++) {
-        numerator part{l, nl, r, nr};
+        numerator<F> part{l, nl, r, nr};
         if (k == 0) {
             for (int i = 0; i < 8; i++) part.add(+1, i, i);
         } else {
@@ -73,6 +92,23 @@ inline void hyperquotient(const double* l, int nl, const double* r, int nr, doub
                 part.add(-1, pair[1], pair[0]);
             }
         }
-        out[k] = part.started ? part.sum / norm : 0.0;
+        out[k] = static_cast<double>(part.sum / norm);
+        size += std::fabs(part.sum);
     }
+    return norm;
+}
+
+[[gnu::cold, gnu::noinline]] inline void widehyperquotient(const double* l, int nl, const double* r, int nr,
+                                                           double* out, int n) {
+    long double size;
+    hyperparts(l, nl, r, nr, out, n, size);
+}
+
+// The quotient in doubles, and again in long double where a numerator or
+// the norm left the plain range; out is neither l nor r.
+[[gnu::always_inline]] inline void hyperquotient(const double* l, int nl, const double* r, int nr, double* out, int n) {
+    double size;
+    double norm = hyperparts(l, nl, r, nr, out, n, size);
+    if (!plainquotient(size, norm)) [[unlikely]]
+        widehyperquotient(l, nl, r, nr, out, n);
 }

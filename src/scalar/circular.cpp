@@ -432,13 +432,17 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
 // The real function of a code; sin and cos flushed near 0 where that is the
 // noise of a large angle, a sine of a tiny angle kept. The square-root
 // forms of codes -4 and 0 take x^2 - 1 and 1 - x^2 as products of |x| -+ 1,
-// which do not cancel next to +-1 and give +0 at both.
+// which do not cancel next to +-1 and give +0 at both. Where the square
+// under the root of codes 4 and -4 overflows, the root is |x| to the last
+// bit: the 1 is far below it.
+inline double pastsquare(double root, double x) { return std::isinf(root) ? std::fabs(x) : root; }
+
 double realcircular(int code, double x, double& flops) {
     switch (code) {
     case -7: return std::atanh(x);
     case -6: return std::acosh(x);
     case -5: return std::asinh(x);
-    case -4: return std::sqrt((std::fabs(x) - 1) * (std::fabs(x) + 1));
+    case -4: return pastsquare(std::sqrt((std::fabs(x) - 1) * (std::fabs(x) + 1)), x);
     case -3: return std::atan(x);
     case -2: return std::acos(x);
     case -1: return std::asin(x);
@@ -446,7 +450,7 @@ double realcircular(int code, double x, double& flops) {
     case 1: flops += 1; return flushedsine(std::sin(x), x);
     case 2: flops += 1; return flushed(std::cos(x));
     case 3: return std::tan(x);
-    case 4: return std::sqrt(x * x + 1.0);
+    case 4: return pastsquare(std::sqrt(x * x + 1.0), x);
     case 5: return std::sinh(x);
     case 6: return std::cosh(x);
     default: return std::tanh(x);

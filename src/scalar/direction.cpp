@@ -6,7 +6,17 @@
 #include "scalar/monadic_frame.h"
 #include "scalar/truth.h"
 #include "tavrin/instructions.h"
+#include "tavrin/math.h"
 #include "tavrin/scalar.h"
+
+namespace {
+// Past the plain range of the squares the unit value still fits: it is
+// formed in long double.
+[[gnu::cold, gnu::noinline]] void wideunit(const double* c, double* out, int m) {
+    long double k = 1.0L / std::sqrt(widesquares(c, m));
+    for (int p = 0; p < m; p++) out[p] = static_cast<double>(c[p] * k);
+}
+}  // namespace
 
 struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
     // Values are stored cartesian in every form, so a polar value is scaled
@@ -35,9 +45,13 @@ struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
             const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
-            double k = 1.0 / std::sqrt(squares);
             double* out = resultcomponents<K>(r, mc);
-            for (int p = 0; p < m; p++) out[p] = c[p] * k;
+            if (plainsquares(squares)) [[likely]] {
+                double k = 1.0 / std::sqrt(squares);
+                for (int p = 0; p < m; p++) out[p] = c[p] * k;
+            } else {
+                wideunit(c, out, m);
+            }
             mc.flops += 2 * m;
             return kindbit(K);
         }

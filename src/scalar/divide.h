@@ -37,7 +37,8 @@ struct DivideRule {
     }
 
     template <uint32_t KL, uint32_t KR>
-    static uint32_t pair(const element& l, const element& r, element& result, pair_context& pc) {
+    [[gnu::always_inline]] static uint32_t pair(const element& l, const element& r, element& result,
+                                                pair_context& pc) {
         constexpr uint32_t K = KL > KR ? KL : KR;
         double a[parts<KL>], b[parts<KR>];
         readparts<KL>(l, a);
@@ -74,9 +75,9 @@ struct DivideRule {
                 result.attributes = l.attributes & ~NAMED;
                 pc.flops += 2;
             } else {
-                double norm = b[0] * b[0] + b[1] * b[1];
-                result.value.complex_[0] = a[0] * b[0] / norm;
-                result.value.complex_[1] = -(a[0] * b[1]) / norm;
+                double x = a[0], c = b[0], d = b[1];
+                quotientparts(realbycomplexterms<double>(x, c, d),
+                              [=] { return realbycomplexterms<long double>(x, c, d); }, result.value.complex_, 2);
                 result.form = r.form;
                 result.attributes = r.attributes & ~NAMED;
                 pc.flops += 8;
@@ -105,21 +106,23 @@ struct DivideRule {
     }
 
     // (a + bi) / (c + di), with shortcuts for a zero imaginary part.
-    static void complexquotient(const double* l, const double* r, double* q, pair_context& pc) {
-        double norm = r[0] * r[0] + r[1] * r[1];
-        if (l[1] == 0 && r[1] == 0) {
-            q[0] = l[0] / r[0], q[1] = 0.0;
+    [[gnu::always_inline]] static void complexquotient(const double* l, const double* r, double* q,
+                                                       pair_context& pc) {
+        double a = l[0], b = l[1], c = r[0], d = r[1];
+        if (b == 0 && d == 0) {
+            q[0] = a / c, q[1] = 0.0;
             pc.flops += 1;
-        } else if (l[1] == 0) {
-            q[0] = r[0] * l[0] / norm, q[1] = -(r[1] * l[0]) / norm;
+        } else if (b == 0) {
+            quotientparts(realbycomplexterms<double>(a, c, d), [=] { return realbycomplexterms<long double>(a, c, d); },
+                          q, 2);
             pc.flops += 7;
-        } else if (r[1] == 0) {
-            double square = r[0] * r[0];
-            q[0] = l[0] * r[0] / square, q[1] = l[1] * r[0] / square;
+        } else if (d == 0) {
+            quotientparts(complexbyrealterms<double>(a, b, c), [=] { return complexbyrealterms<long double>(a, b, c); },
+                          q, 2);
             pc.flops += 5;
         } else {
-            q[0] = (l[1] * r[1] + l[0] * r[0]) / norm;
-            q[1] = (r[0] * l[1] - l[0] * r[1]) / norm;
+            quotientparts(complexbycomplexterms<double>(a, b, c, d),
+                          [=] { return complexbycomplexterms<long double>(a, b, c, d); }, q, 2);
             pc.flops += 11;
         }
     }

@@ -6,6 +6,7 @@
 #include "scalar/monadic_frame.h"
 #include "scalar/truth.h"
 #include "tavrin/instructions.h"
+#include "tavrin/math.h"
 #include "tavrin/scalar.h"
 
 struct MagnitudeRule {
@@ -15,8 +16,8 @@ struct MagnitudeRule {
     static constexpr bool infallible(uint32_t kind) { return accepts(kind); }
 
     // Values are stored cartesian in every form, so a polar value's norm is
-    // computed like any other. The squares are not scaled: one beyond the
-    // largest double gives +infinity.
+    // computed like any other. It is +infinity only where it exceeds the
+    // largest double itself.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         r.form = FORM_NUMBER;
@@ -38,7 +39,7 @@ struct MagnitudeRule {
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             r.kind = REAL;
             r.attributes = s.attributes & 0x3FFF;
-            r.value.real = std::sqrt(squares);
+            r.value.real = norm(squares, c, m);
             mc.flops += 2 * m;
             return HASREAL;
         }

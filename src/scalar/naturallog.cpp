@@ -33,6 +33,10 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
 
     static constexpr double PI = std::numbers::pi;
 
+    template <class F> static void scale(double* q, int n, F f) {
+        for (int k = 1; k < n; k++) q[k] = static_cast<double>(q[k] * f);
+    }
+
     static void writecomplex(element& r, const element& s, double re, double im) {
         r.kind = COMPLEX;
         r.form = keptform(s.form);
@@ -53,7 +57,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         double v = 0;
         for (int k = 1; k < n; k++) v += q[k] * q[k];
         double logarithm = lognorm(v + q[0] * q[0], q, n);
-        double vector = std::sqrt(v);
+        double vector = norm(v, q + 1, n - 1);
         if (vector == 0) {
             mc.flops += weight;
             if (q[0] < 0) {
@@ -65,11 +69,12 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         }
         // The factor is theta / |v|, which N sin theta equals: with sin theta
         // rounded it keeps few digits next to the negative real axis. The
-        // weight still counts the sine.
+        // weight still counts the sine. Past the plain range of v the factor
+        // may overflow where the parts it gives fit: it is long double there.
         double theta = std::atan2(vector, q[0]);
-        double f = theta / vector;
+        if (plainsquares(v)) scale(q, n, theta / vector);
+        else scale(q, n, static_cast<long double>(theta) / vector);
         q[0] = logarithm;
-        for (int k = 1; k < n; k++) q[k] *= f;
         r.kind = K;
         r.form = keptform(s.form);
         r.attributes = s.attributes & 0x3FFF;

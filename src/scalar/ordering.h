@@ -2,7 +2,7 @@
 // an integer as a double, a real as itself, a complex, quaternion or
 // octonion by its signed magnitude. The squares of the norm are summed in
 // pairs, always in the same grouping, so that every family agrees on where
-// two magnitudes tie.
+// two magnitudes tie; the norm is formed without overflow (math.h).
 #pragma once
 
 #include <cmath>
@@ -32,16 +32,16 @@ template <uint32_t K> inline double signedmagnitude(const element& e, double& fl
         return e.value.real;
     } else if constexpr (K == COMPLEX) {
         double re = e.value.complex_[0], im = e.value.complex_[1];
-        return complexsign(re, im) * std::sqrt(re * re + im * im);
+        return complexsign(re, im) * norm(re * re + im * im, e.value.complex_, 2);
     } else if constexpr (K == QUATERNION) {
         const double* q = e.quaternion;
         double sign = orderingsign(q, 4, flops);
-        return sign * std::sqrt((q[0] * q[0] + q[1] * q[1]) + (q[2] * q[2] + q[3] * q[3]));
+        return sign * norm((q[0] * q[0] + q[1] * q[1]) + (q[2] * q[2] + q[3] * q[3]), q, 4);
     } else {
         const double* o = e.value.octonion;
         double sign = orderingsign(o, 8, flops);
         double low = (o[0] * o[0] + o[1] * o[1]) + (o[2] * o[2] + o[3] * o[3]);
-        return sign * std::sqrt((low + (o[4] * o[4] + o[5] * o[5])) + (o[6] * o[6] + o[7] * o[7]));
+        return sign * norm((low + (o[4] * o[4] + o[5] * o[5])) + (o[6] * o[6] + o[7] * o[7]), o, 8);
     }
 }
 

@@ -5,7 +5,22 @@
 #include "scalar/monadic_frame.h"
 #include "scalar/truth.h"
 #include "tavrin/instructions.h"
+#include "tavrin/math.h"
 #include "tavrin/scalar.h"
+
+namespace {
+// The conjugate of c times k, the reciprocal of its squared norm.
+template <class F> void inverse(const double* c, F k, double* out, int m) {
+    out[0] = static_cast<double>(c[0] * k);
+    for (int p = 1; p < m; p++) out[p] = static_cast<double>(-(c[p] * k));
+}
+
+// Past the plain range the squares or k overflow or lose bits: k in long
+// double.
+[[gnu::cold, gnu::noinline]] void wideinverse(const double* c, double* out, int m) {
+    inverse(c, 1.0L / widesquares(c, m), out, m);
+}
+}  // namespace
 
 struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
     // Values are stored cartesian in every form, so a polar value is
@@ -32,10 +47,11 @@ struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
             const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
-            double k = 1.0 / squares;
             double* out = resultcomponents<K>(r, mc);
-            out[0] = c[0] * k;
-            for (int p = 1; p < m; p++) out[p] = -(c[p] * k);
+            if (plainsquares(squares)) [[likely]]
+                inverse(c, 1.0 / squares, out, m);
+            else
+                wideinverse(c, out, m);
             mc.flops += 2 * m - 1;
             return kindbit(K);
         }

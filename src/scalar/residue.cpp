@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "scalar/algebra.h"
 #include "scalar/residue.h"
+#include "tavrin/math.h"
 
 namespace {
 
@@ -68,14 +70,21 @@ complexvalue modulustimes(complexvalue m, complexvalue f, double& flops) {
     return p;
 }
 
-complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
+// The quotient of a residue, its parts formed without overflow.
+template <class WIDE> complexvalue quotient(const fraction<double, 2>& plain, WIDE wide) {
+    double q[2];
+    quotientparts(plain, wide, q, 2);
+    return {q[0], q[1]};
+}
+
+[[gnu::always_inline]] inline complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
     complexvalue q;
     if (m.im == 0) {
         q = {l.re / m.re, l.im / m.re};
         flops += l.im == 0 ? 1 : 5;
     } else {
-        double norm = m.re * m.re + m.im * m.im;
-        q = {(l.re * m.re + l.im * m.im) / norm, (l.im * m.re - l.re * m.im) / norm};
+        q = quotient(complexbycomplexterms<double>(l.re, l.im, m.re, m.im),
+                     [=] { return complexbycomplexterms<long double>(l.re, l.im, m.re, m.im); });
         flops += l.im == 0 ? 7 : 11;
     }
     complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
@@ -91,9 +100,10 @@ complexvalue complexbyreal(complexvalue l, double m, double& flops) {
 }
 
 complexvalue realbycomplex(double x, complexvalue m, double& flops) {
-    double norm = m.re * m.re + m.im * m.im;
+    complexvalue q = quotient(realbycomplexterms<double>(x, m.re, m.im),
+                              [=] { return realbycomplexterms<long double>(x, m.re, m.im); });
     flops += 8;
-    complexvalue p = modulustimes(m, complexfloor({x * m.re / norm, -(x * m.im / norm)}, flops), flops);
+    complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
     flops += 1;
     return {x - p.re, -p.im};
 }
@@ -103,6 +113,25 @@ inline uint32_t complexresult(complexvalue v, element& out) {
     out.value.complex_[0] = v.re;
     out.value.complex_[1] = v.im;
     return HASCOMPLEX;
+}
+
+// x less m times the floor of x / m, for m not 0: exact, and within the
+// range from 0 to m, m left out, whatever the quotient. The product of the
+// floor and m is taken in one rounding with the difference, which gives the
+// residue itself when the floor is right; where the quotient rounded across
+// a whole number, or the floor is no longer exact, or the residue rounds to
+// m, it comes from fmod. An infinite modulus leaves no residue: NaN.
+inline double realresidue(double x, double m) {
+    double q = x / m;
+    if (std::fabs(q) < 4503599627370496.0) {
+        double r = std::fma(-floorexact(q), m, x);
+        if (m > 0 ? r >= 0 && r < m : r <= 0 && r > m) return r == 0 ? 0.0 : r;
+    }
+    if (std::isinf(m)) return NAN;
+    double r = std::fmod(x, m);
+    if (r != 0 && (r < 0) != (m < 0)) r += m;
+    if (r == m) r = std::nextafter(m, 0.0);
+    return r == 0 ? 0.0 : r;
 }
 
 // Floored, in 64 bits: exact for every integer an element holds.
@@ -128,7 +157,7 @@ uint32_t ResidueRule::pair(const element& l, const element& r, element& out, pai
             return kindbit(KL);
         }
         out.kind = REAL;
-        out.value.real = x - floorexact(x / m) * m;
+        out.value.real = realresidue(x, m);
         return HASREAL;
     } else if constexpr (KL == COMPLEX && KR == COMPLEX) {
         return complexresult(complexbycomplex(complexof(l), complexof(r), pc.flops), out);

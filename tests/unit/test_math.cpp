@@ -60,7 +60,7 @@ TEST(TimesExp, PartsThatFitBesideAnOverflow) {
 
 // log sqrt(x^2 + ...) next to 1 keeps the digits that the rounded sum of
 // the squares loses, for two parts and for more; away from 1 it is the
-// plain form, the squares unscaled.
+// plain form, and where the squares overflow or underflow the wide one.
 TEST(LogNorm, NextToOneAndAwayFromIt) {
     struct Case {
         std::vector<double> parts;
@@ -72,7 +72,10 @@ TEST(LogNorm, NextToOneAndAwayFromIt) {
         {{-1.0, 1e-20, 0, 0}, 5e-41},
         {{-2.0, 1e-10, 0, 0}, std::log(2.0)},
         {{3.0, 4.0}, std::log(5.0)},
-        {{1e200, 1.0}, INF},
+        {{1e200, 1.0}, 460.51701859880916},
+        {{3e-200, 4e-200}, -458.907580686375},
+        {{1e300, 1e300, 1e300, 1e300}, 691.4686750787737},
+        {{1.7e308, 1.7e308}, 710.0734104835083},
         {{0.0, 0.0}, -INF},
     };
     for (const Case& c : cases) {
@@ -89,6 +92,67 @@ TEST(LogNorm, NextToOneAndAwayFromIt) {
     EXPECT_EQ(lognorm(1.0, one, 2), 0.0);
     double unknown[2] = {QNAN, 1.0};
     EXPECT_TRUE(std::isnan(lognorm(QNAN, unknown, 2)));
+}
+
+// The norm of parts whose squares leave the plain range is that of the
+// parts themselves: an axis value exactly, and infinite or 0 only where the
+// norm is; NaN stays NaN.
+TEST(Norm, PastThePlainRangeOfTheSquares) {
+    struct Case {
+        std::vector<double> parts;
+        double expected;
+    } cases[] = {
+        {{3e200, 4e200}, 4.9999999999999995e+200},
+        {{3e-200, 4e-200}, 5e-200},
+        {{1e200, 0.0}, 1e200},
+        {{0.0, -1e-310}, 1e-310},
+        {{5e-324, 5e-324}, 5e-324},
+        {{1e300, 1e300, 1e300, 1e300}, 2e300},
+        {{1e-160, 1e-160, 1e-160, 1e-160, 1e-160, 1e-160, 1e-160, 1e-160}, 2.8284271247461901e-160},
+        {{1.5e308, 1.5e308}, INF},
+        {{-INF, 1.0}, INF},
+        {{0.0, 0.0}, 0.0},
+        {{3.0, 4.0}, 5.0},
+    };
+    for (const Case& c : cases) {
+        double squares = 0;
+        for (double p : c.parts) squares += p * p;
+        EXPECT_EQ(norm(squares, c.parts.data(), static_cast<int>(c.parts.size())), c.expected) << c.parts[0];
+    }
+    const double unknown[2] = {QNAN, 1.0};
+    EXPECT_TRUE(std::isnan(norm(QNAN, unknown, 2)));
+}
+
+// A quotient whose numerators or divisor leave the plain range is formed
+// again in long double: it fits wherever the quotient does, and the plain
+// one is kept where nothing left it, a zero divisor included.
+TEST(QuotientParts, WideOnlyWhereThePlainOneLeavesTheRange) {
+    struct Case {
+        double a, b, c, d;  // (a + bi) / (c + di)
+        double re, im;
+    } cases[] = {
+        {1e200, 1e200, 1e200, 1e200, 1, 0},
+        {1, 0, 1e200, 1e200, 5e-201, -5e-201},
+        {1e308, 1e308, 1, 1, 1e308, 0},
+        {1e-300, 1e-300, 1e-10, 1e-10, 9.9999999999999993e-291, 0},
+        {3, 4, 1, 2, 2.2, -0.4},
+    };
+    auto terms = [](auto a, auto b, auto c, auto d) {
+        using F = decltype(a);
+        return fraction<F, 2>{{a * c + b * d, b * c - a * d}, c * c + d * d};
+    };
+    for (const Case& t : cases) {
+        double q[2];
+        quotientparts(terms(t.a, t.b, t.c, t.d),
+                      [&] { return terms(static_cast<long double>(t.a), static_cast<long double>(t.b),
+                                         static_cast<long double>(t.c), static_cast<long double>(t.d)); },
+                      q, 2);
+        EXPECT_NEAR(q[0], t.re, 2.3e-16 * std::fabs(t.re)) << t.a << " " << t.c;
+        EXPECT_NEAR(q[1], t.im, 2.3e-16 * std::fabs(t.im)) << t.a << " " << t.c;
+    }
+    double q[2];
+    quotientparts(terms(1.0, 1.0, 0.0, 0.0), [&] { return terms(1.0L, 1.0L, 0.0L, 0.0L); }, q, 2);
+    EXPECT_TRUE(std::isnan(q[0]) && std::isnan(q[1]));
 }
 
 // ------------------------------------------------------------------ random
