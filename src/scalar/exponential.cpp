@@ -1,6 +1,5 @@
 // EXPONENTIAL: e to the power of every number, and the one instantiation of
 // the monadic frame for it that its worker half links to.
-#include <cfloat>
 #include <cmath>
 
 #include "scalar/monadic_frame.h"
@@ -41,20 +40,6 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         }
     }
 
-    // |v| of the parts q1 .. q(n-1), scaled by the largest part only where
-    // the plain sum of the squares leaves the normal range.
-    static double vectornorm(const double* q, int n) {
-        double v = 0;
-        for (int k = 1; k < n; k++) v += q[k] * q[k];
-        if (!(v < DBL_MIN || v > DBL_MAX)) return std::sqrt(v);
-        double largest = 0;
-        for (int k = 1; k < n; k++) largest = std::fmax(largest, std::fabs(q[k]));
-        if (largest == 0 || std::isinf(largest)) return largest;
-        double scaled = 0;
-        for (int k = 1; k < n; k++) scaled += (q[k] / largest) * (q[k] / largest);
-        return largest * std::sqrt(scaled);
-    }
-
     // e^(q0 + v) = e^q0 (cos |v| + v sin |v| / |v|); a value whose vector
     // part is 0 gives a real.
     template <uint32_t K>
@@ -63,7 +48,9 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         double q[n];
         readparts<K>(s, q);
         double e = std::exp(q[0]);
-        double magnitude = vectornorm(q, n);
+        double squares = 0;
+        for (int k = 1; k < n; k++) squares += q[k] * q[k];
+        double magnitude = norm(squares, q + 1, n - 1);
         if (magnitude == 0) {
             writereal(r, s.attributes & 0x3EFF, e);
             mc.flops += K == QUATERNION ? 5 : 13;

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <limits>
 
 #include "scalar/power.h"
 
@@ -38,12 +37,12 @@ template <class F> polarexponent<F> realbase(F x, F u, F v) {
 
 template <class F> F logmagnitude(F a, F b) { return std::log(std::sqrt(b * b + a * a)); }
 
-// Whether the squares of a + bi sum to a normal double, where the modulus
-// holds in double; elsewhere it is taken in long double, whose range holds
-// the squares of every double (a NaN counts as normal).
-inline bool normalsquares(complexvalue z) {
+// Whether the modulus of a + bi holds in double (a NaN is left to the
+// double form); elsewhere the power is taken in long double, whose range
+// holds the squares of every double.
+inline bool plainmodulus(complexvalue z) {
     double squares = z.im * z.im + z.re * z.re;
-    return !(squares < std::numeric_limits<double>::min() || squares > std::numeric_limits<double>::max());
+    return plainsquares(squares) || std::isnan(squares);
 }
 
 template <class F> polarexponent<F> complexbase(F a, F b, F e) {
@@ -141,7 +140,7 @@ complexvalue complexpower(complexvalue z, double e) {
         }
     }
     auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
-    if (!normalsquares(z)) return widepolar(wide());
+    if (!plainmodulus(z)) return widepolar(wide());
     return exppolar(complexbase(z.re, z.im, e), wide);
 }
 
@@ -149,7 +148,7 @@ complexvalue complexpower(complexvalue z, double e) {
 complexvalue complexpower(complexvalue z, complexvalue w) {
     if (w.im == 0) return complexpower(z, w.re);
     auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
-    if (!normalsquares(z)) return widepolar(wide());
+    if (!plainmodulus(z)) return widepolar(wide());
     return exppolar(complexbase(z.re, z.im, w.re, w.im), wide);
 }
 
