@@ -6,6 +6,7 @@
 // result. Every expression is computed as written, so that all loops agree
 // to the last bit; the weights are the floating-point operations counted.
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <numbers>
 
@@ -88,7 +89,9 @@ double rootweight(double u, double v) {
     return u == 0 ? 5 : 14;
 }
 
-// The square root of u + iv, the half-angle sine and cosine flushed.
+// The square root of u + iv, with the weights of its half-angle form: by
+// its parts, with no angle whose noise would need a flush, and with no
+// square to overflow or underflow.
 complexvalue root(double u, double v, double& flops) {
     flops += rootweight(u, v);
     if (v == 0) {
@@ -103,10 +106,8 @@ complexvalue root(double u, double v, double& flops) {
         double t = std::sqrt(v * (-0.5));
         return {t, -t};
     }
-    double k = std::sqrt(std::sqrt(u * u + v * v));
-    double s, c;
-    sincos(std::atan2(v, u) * 0.5, &s, &c);
-    return {flushed(c) * k, flushed(s) * k};
+    std::complex<double> r = std::sqrt(std::complex<double>(u, v));
+    return {r.real(), r.imag()};
 }
 
 // What the quotient step counts, by the parts that are zero.
@@ -375,6 +376,22 @@ bool complexroot21(complexvalue z, complexvalue& result, const weights& w, doubl
     return true;
 }
 
+// Codes 0, 4 and -4 of a finite z whose square leaves the range of
+// doubles, which long double holds: their values there are as large as z,
+// and fit where z does.
+[[gnu::cold, gnu::noinline]] complexvalue widesquareroot(int code, complexvalue z) {
+    std::complex<long double> w(z.re, z.im), r;
+    if (code == -4) {
+        r = (w + 1.0L) * std::sqrt((w - 1.0L) / (w + 1.0L));
+    } else {
+        std::complex<long double> u = code == 0 ? 1.0L - w * w : 1.0L + w * w;
+        r = std::sqrt(std::complex<long double>(u.real(), u.imag() + 0.0L));  // as root(): no -0
+    }
+    return {static_cast<double>(r.real()), static_cast<double>(r.imag())};
+}
+
+inline bool finite(complexvalue z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
 // The complex function of a code, with the weights of the value's kind.
 complexvalue complexcircular(int code, complexvalue z, const weights& w, double& flops) {
     double x = z.re, y = z.im;
@@ -425,6 +442,9 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
         result = hyperbolictangent(x, y, false, flops);
         break;
     }
+    bool squareroot = code == 0 || code == 4 || code == -4;
+    if (squareroot && !finite(result) && finite(z)) [[unlikely]]
+        result = widesquareroot(code, z);
     flops += w.closing[code + 7];
     return result;
 }
