@@ -263,7 +263,7 @@ def cases(n):
     fractional = [(b, e) for b, e in fractional if e != math.floor(e)]
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
-            modulus_cases(n) + norm_cases(n) + residue_cases(n))
+            modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n))
 
 
 def overflow_cases(n):
@@ -503,6 +503,21 @@ def norm_cases(n):
     for code, f in ((4, lambda x: mpmath.sqrt(1 + mpmath.mpf(x) ** 2)), (-4, lambda x: mpmath.sqrt(mpmath.mpf(x) ** 2 - 1))):
         out.append(('sqrt(1 + x^2) (4), real, |x| to 1e308' if code == 4 else 'sqrt(x^2 - 1) (-4), real, |x| to 1e308',
                     xs, vector(xs) + ' %d CIRCULAR' % code, f, partwise))
+    return out
+
+
+def square_root_cases(n):
+    """The square-root forms of CIRCULAR of complex numbers: a small part
+    beside a large one, and parts whose squares leave the doubles."""
+    out = []
+    forms = ((0, lambda z: mpmath.sqrt(1 - z * z)), (4, lambda z: mpmath.sqrt(1 + z * z)),
+             (-4, lambda z: (z + 1) * mpmath.sqrt((z - 1) / (z + 1))))
+    small = [complex(sign() * lg(-1, 1), sign() * lg(-300, -16)) for _ in range(n)]
+    large = [complex(sign() * lg(150, 307), sign() * lg(150, 307)) for _ in range(n)]
+    for code, f in forms:
+        for title, zs in (('imaginary part below 1e-16', small), ('parts past 1e150', large)):
+            out.append(('%d CIRCULAR, complex, %s' % (code, title), zs, vector(zs) + ' %d CIRCULAR' % code,
+                        plain_reference(f), partwise))
     return out
 
 
