@@ -138,6 +138,10 @@ TEST_F(Fill, AModifierAfterRootRewritesItsReciprocal) {
     EXPECT_EQ(area[2].opcode, REDUCELASTAXIS);
     EXPECT_EQ(area[2].second, POWER);
     EXPECT_EQ(area[3].flags, 0u) << "the end cell follows";
+    ASSERT_EQ(translate("ROOT ?N // ."), 2) << "a prefix over its power goes with it";
+    EXPECT_EQ(area[0].opcode, REDUCE);
+    EXPECT_EQ(area[0].second, RECIPROCAL);
+    EXPECT_EQ(text(area[0]), "ROOT ?N //");
 }
 
 TEST_F(Fill, AModifierWithoutAnInstructionIsReported) {
