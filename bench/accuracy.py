@@ -528,10 +528,14 @@ def residue_reference(pair):
 
 
 def residue_cases(n):
-    """Residues of reals whose quotient is large."""
+    """Residues of reals whose quotient is large, and of small quotients by
+    moduli of every width, whole ones among them."""
     pairs = [(sign() * lg(0, 300), sign() * lg(-3, 3)) for _ in range(n)]
     pairs += [(sign() * lg(0, 17), sign() * lg(-3, 1)) for _ in range(n)]
-    return [dyadic('RESIDUE, reals, quotients up to 1e303', pairs, 'RESIDUE', residue_reference)]
+    small = [(sign() * lg(-3, 6), sign() * lg(-3, 3)) for _ in range(n)]
+    small += [(sign() * lg(-3, 9), float(random.choice([2, 3, 7, 360, 1000]))) for _ in range(n)]
+    return [dyadic('RESIDUE, reals, quotients up to 1e303', pairs, 'RESIDUE', residue_reference),
+            dyadic('RESIDUE, reals, quotients up to 1e9', small, 'RESIDUE', residue_reference)]
 
 
 def exact_powers(command):

@@ -459,7 +459,8 @@ template <class R, uint32_t KL, uint32_t KR>
     } else {
         pair_context local = pc;
         uint32_t kinds = 0;
-        auto loop = [&]<bool OLDRIGHT>() {
+        // inlined, or the locals it shares would live in memory
+        auto loop = [&]<bool OLDRIGHT>() __attribute__((always_inline)) {
             for (uint32_t k = i; k < end; k++) {
                 const element l = left[k], r = right[k];
                 kinds |= pairstep<R, KL, KR>(l, r, r, result[k], OLDRIGHT ? r : l, local);

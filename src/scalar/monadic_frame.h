@@ -222,7 +222,8 @@ template <class R, uint32_t K>
     } else {
         monadic_context local = mc;
         uint32_t kinds = 0;
-        auto loop = [&]<bool INPLACE>() {
+        // inlined, or the locals it shares would live in memory
+        auto loop = [&]<bool INPLACE>() __attribute__((always_inline)) {
             local.inplace = INPLACE;
             for (uint32_t k = i; k < end; k++) kinds |= applyrule<R, K>(source[k], result[k], local);
         };

@@ -2,6 +2,7 @@
 // reals take the floored residue (the sign of the modulus; a zero modulus
 // leaves L); every pair with a complex element the Gaussian residue, L less
 // the modulus times the complex floor of the quotient. No tolerance.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -115,23 +116,47 @@ inline uint32_t complexresult(complexvalue v, element& out) {
     return HASCOMPLEX;
 }
 
-// x less m times the floor of x / m, for m not 0: exact, and within the
-// range from 0 to m, m left out, whatever the quotient. The product of the
-// floor and m is taken in one rounding with the difference, which gives the
-// residue itself when the floor is right; where the quotient rounded across
-// a whole number, or the floor is no longer exact, or the residue rounds to
-// m, it comes from fmod. An infinite modulus leaves no residue: NaN.
-inline double realresidue(double x, double m) {
-    double q = x / m;
-    if (std::fabs(q) < 4503599627370496.0) {
-        double r = std::fma(-floorexact(q), m, x);
-        if (m > 0 ? r >= 0 && r < m : r <= 0 && r > m) return r == 0 ? 0.0 : r;
+// The residue, for m not 0, is x less m times the floor f of x / m, exact
+// and within the range from 0 to m, m left out, whatever the quotient.
+inline bool withinmodulus(double r, double m) { return m > 0 ? r >= 0 && r < m : r <= 0 && r > m; }
+
+// f m is exact where the floor has no more bits than m has trailing zero
+// bits, or is a power of two as large: a small floor, a whole modulus. The
+// plain difference is then rounded once.
+inline bool exactproduct(int64_t f, double m) {
+    uint64_t floor = static_cast<uint64_t>(f < 0 ? -f : f);
+    int zeros = std::countr_zero(std::bit_cast<uint64_t>(m) | uint64_t{1} << 52);
+    return floor <= uint64_t{1} << zeros;
+}
+
+// Other floors: the product and the difference in one rounding while the
+// floor is exact; where the quotient rounded across a whole number or the
+// residue rounds to m, fmod. An infinite modulus leaves no residue: NaN.
+[[gnu::cold, gnu::noinline]] double fusedresidue(double x, double m, double f) {
+    if (std::fabs(f) < 4503599627370496.0) {
+        double r = std::fma(-f, m, x);
+        if (withinmodulus(r, m)) return r == 0 ? 0.0 : r;
     }
     if (std::isinf(m)) return NAN;
     double r = std::fmod(x, m);
     if (r != 0 && (r < 0) != (m < 0)) r += m;
     if (r == m) r = std::nextafter(m, 0.0);
     return r == 0 ? 0.0 : r;
+}
+
+// A zero residue comes out +0.
+inline double realresidue(double x, double m) {
+    double q = x / m;
+    if (!(std::fabs(q) < 4503599627370496.0)) return fusedresidue(x, m, q);  // q is whole
+    int64_t n = static_cast<int64_t>(q);
+    n -= static_cast<double>(n) > q;
+    double f = static_cast<double>(n);
+    if (exactproduct(n, m)) {
+        double r = (x - f * m) + 0.0;
+        if (withinmodulus(r, m)) [[likely]]
+            return r;
+    }
+    return fusedresidue(x, m, f);
 }
 
 // Floored, in 64 bits: exact for every integer an element holds.
