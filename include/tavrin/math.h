@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -38,12 +39,20 @@ template <std::floating_point F> inline F zeroangle(F b, F a) {
 // rounded once; a zero unit gives itself whatever t.
 double timesexp(double unit, double t, int twos = 0);
 
+// Whether v lies in [low, high], for 0 < low < high: one unsigned
+// comparison of the bit patterns, whose order is that of the non-negative
+// doubles; a sign or a NaN lies outside.
+inline bool withinbits(double v, double low, double high) {
+    uint64_t bits = std::bit_cast<uint64_t>(v), from = std::bit_cast<uint64_t>(low);
+    return bits - from <= std::bit_cast<uint64_t>(high) - from;
+}
+
 // A sum of the squares of the parts of a number, formed in doubles, keeps
 // every bit in this range, far from the overflow and from the subnormal
 // numbers, and so do its root, its reciprocal and the quotients by it; a
 // NaN lies outside. Past it the norm kernels form the sum again in long
 // double, whose range holds the square and the product of any doubles.
-inline bool plainsquares(double squares) { return squares >= 0x1p-968 && squares <= 0x1p968; }
+inline bool plainsquares(double squares) { return withinbits(squares, 0x1p-968, 0x1p968); }
 
 // The sum of the squares of n parts, in long double.
 long double widesquares(const double* parts, int n);
@@ -93,7 +102,7 @@ template <int N, class WIDE> [[gnu::cold, gnu::noinline]] std::array<double, N> 
 // `size` the sum of the magnitudes of the numerators, infinite or NaN
 // where one is.
 inline bool plainquotient(double size, double divisor) {
-    return size >= 0x1p-968 && size <= 0x1.fffffffffffffp1023 && plainsquares(divisor);
+    return withinbits(size, 0x1p-968, 0x1.fffffffffffffp1023) & plainsquares(divisor);
 }
 
 template <int N, class WIDE>

@@ -97,6 +97,31 @@ TEST(LogNorm, NextToOneAndAwayFromIt) {
 // The norm of parts whose squares leave the plain range is that of the
 // parts themselves: an axis value exactly, and infinite or 0 only where the
 // norm is; NaN stays NaN.
+// The range tests of the norm kernels compare bit patterns: both ends
+// belong, and nothing negative, infinite or NaN does.
+TEST(WithinBits, EndsBelongAndNoSignOrNaNDoes) {
+    const double low = 0x1p-968, high = 0x1p968;
+    struct Case {
+        double v;
+        bool inside;
+    } cases[] = {
+        {low, true},
+        {high, true},
+        {1.0, true},
+        {std::nextafter(low, 0.0), false},
+        {std::nextafter(high, INF), false},
+        {0.0, false},
+        {-0.0, false},
+        {-1.0, false},
+        {5e-324, false},
+        {INF, false},
+        {QNAN, false},
+        {-QNAN, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(withinbits(c.v, low, high), c.inside) << c.v;
+    EXPECT_TRUE(withinbits(std::numeric_limits<double>::max(), low, std::numeric_limits<double>::max()));
+}
+
 TEST(Norm, PastThePlainRangeOfTheSquares) {
     struct Case {
         std::vector<double> parts;
