@@ -23,10 +23,13 @@ template <uint32_t K> inline double realof(const element& e) {
     else return e.value.real;
 }
 
+// Doubles of this magnitude and more are whole.
+constexpr double WHOLE = 0x1p52;
+
 // The largest integral double not above x, keeping the sign of a zero;
 // magnitudes of 2^52 and more, infinities and NaN are already integral.
 inline double floorexact(double x) {
-    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    if (!(std::fabs(x) < WHOLE)) return x;
     double t = static_cast<double>(static_cast<int64_t>(x));
     if (t > x) t -= 1;
     return t == 0 ? std::copysign(0.0, x) : t;
@@ -120,11 +123,12 @@ inline uint32_t complexresult(complexvalue v, element& out) {
 // and within the range from 0 to m, m left out, whatever the quotient.
 inline bool withinmodulus(double r, double m) { return m > 0 ? r >= 0 && r < m : r <= 0 && r > m; }
 
-// f m is exact where the floor has no more bits than m has trailing zero
+// f m is exact where the floor f has no more bits than m has trailing zero
 // bits, or is a power of two as large: a small floor, a whole modulus. The
 // plain difference is then rounded once.
-inline bool exactproduct(int64_t f, double m) {
-    uint64_t floor = static_cast<uint64_t>(f < 0 ? -f : f);
+inline bool exactproduct(double f, double m) {
+    if (!(std::fabs(f) < WHOLE)) return false;
+    uint64_t floor = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(f)));
     int zeros = std::countr_zero(std::bit_cast<uint64_t>(m) | uint64_t{1} << 52);
     return floor <= uint64_t{1} << zeros;
 }
@@ -133,7 +137,7 @@ inline bool exactproduct(int64_t f, double m) {
 // floor is exact; where the quotient rounded across a whole number or the
 // residue rounds to m, fmod. An infinite modulus leaves no residue: NaN.
 [[gnu::cold, gnu::noinline]] double fusedresidue(double x, double m, double f) {
-    if (std::fabs(f) < 4503599627370496.0) {
+    if (std::fabs(f) < WHOLE) {
         double r = std::fma(-f, m, x);
         if (withinmodulus(r, m)) return r == 0 ? 0.0 : r;
     }
@@ -144,15 +148,12 @@ inline bool exactproduct(int64_t f, double m) {
     return r == 0 ? 0.0 : r;
 }
 
-// A zero residue comes out +0.
+// A zero residue comes out +0: the floor keeps the sign of a zero quotient,
+// so that a zero x less a zero product is never -0 less +0.
 inline double realresidue(double x, double m) {
-    double q = x / m;
-    if (!(std::fabs(q) < 4503599627370496.0)) return fusedresidue(x, m, q);  // q is whole
-    int64_t n = static_cast<int64_t>(q);
-    n -= static_cast<double>(n) > q;
-    double f = static_cast<double>(n);
-    if (exactproduct(n, m)) {
-        double r = (x - f * m) + 0.0;
+    double f = floorexact(x / m);
+    if (exactproduct(f, m)) {
+        double r = x - f * m;
         if (withinmodulus(r, m)) [[likely]]
             return r;
     }
