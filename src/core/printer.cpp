@@ -28,12 +28,15 @@ enum place { ALONE, ELEMENT, BODY, SHOWN };
 struct printing {
     FILE* stream;
     int precise;
-    bool text;     // program text: a precise print that is not shown
+    bool text;     // the print is program text (programtext)
     bool charrun;  // display mode: the last thing written joins the next character
 };
 
+// Program text: a precise print that is not shown.
+bool programtext(int precise, place where) { return precise && where != SHOWN; }
+
 printing startprint(FILE* stream, int precise, place where) {
-    return {stream, precise, precise && where != SHOWN, false};
+    return {stream, precise, programtext(precise, where), false};
 }
 
 }  // namespace
@@ -623,7 +626,7 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, pla
     // #NIL reads back as an empty vector of numbers: an empty text in
     // program text is the empty string, so that a saved '' WRITE still
     // writes to the console.
-    if ((s.flags & ISEMPTY) && precise && (s.flags & HASASCII) && where != SHOWN) {
+    if ((s.flags & ISEMPTY) && (s.flags & HASASCII) && programtext(precise, where)) {
         printemptyliteral(stream, depth, s);
         return;
     }
