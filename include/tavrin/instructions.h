@@ -55,6 +55,17 @@ extern char Addressnames[OPCODES][2];
 extern unsigned char Instructionlengths[OPCODES];
 extern timing_record InstructionTiming[OPCODES];
 
+inline bool isprefix(uint16_t opcode) { return opcode == IF_YES || opcode == IF_NO; }
+
+// ROOT and YIELDTO are written as two cells, the second with an empty word
+// (RECIPROCAL then POWER, YIELDTO then RETURN). A prefix after such a word
+// takes the second cell and appends its own word after a blank.
+struct space;
+// The opcode that the second cell of such a word runs, or 0 for another cell.
+uint16_t secondhalf(const space& cell);
+// Whether the two cells are ROOT's reciprocal and its power.
+bool rootcells(const space& reciprocal, const space& power);
+
 // Puts the value-key codes of `Addressnames` in the order keys carry them.
 // Start-up calls it; later calls change nothing.
 void prepareaddressnames();

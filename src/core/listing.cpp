@@ -259,7 +259,7 @@ static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
         }
     } else if (opcode == NOOP && cell.text) {
         listnoop(f, depth, listing, cell);
-    } else if ((opcode == IF_YES || opcode == IF_NO) && cell.second != GUARDSTOP) {
+    } else if (isprefix(opcode) && cell.second != GUARDSTOP) {
         listguard(f, listing, cell);
     } else
         listword(f, listing, cell);

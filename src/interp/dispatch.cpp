@@ -293,18 +293,8 @@ static gate predispatch(activation& act, space* cell) {
 }
 
 // ------------------------------------- ROOT, YIELDTO and their prefixes
-// ROOT and YIELDTO are written as two cells, the second with an empty word
-// (RECIPROCAL then POWER, YIELDTO then RETURN). A prefix after such a word
-// takes the second cell and appends its own word after a blank; the first
-// cell then runs only when the prefix will run the second.
-static bool isprefix(const space& cell) { return cell.opcode == IF_YES || cell.opcode == IF_NO; }
-
-// The opcode that the second cell of such a word runs, or 0 for another cell.
-static uint16_t secondhalf(const space& cell) {
-    if (cell.rank != RANK_OPERATOR || !cell.text) return 0;
-    if (stringlength(cell.text) == 0) return cell.opcode;
-    return isprefix(cell) && cell.text[0] == ' ' ? cell.second : 0;
-}
+// (Their cells: instructions.h.) The first cell of a guarded word runs only
+// when the prefix will run the second.
 
 static bool running(const activation& act, const space* cell) {
     return act.pc >= 1 && cell == &act.code[act.pc - 1];
@@ -316,7 +306,7 @@ static bool running(const activation& act, const space* cell) {
 static bool guardedaway(const activation& act, const space* cell) {
     if (!running(act, cell)) return false;
     const space& next = act.code[act.pc];
-    return isprefix(next) && secondhalf(next) && !guardlets(act, next);
+    return isprefix(next.opcode) && secondhalf(next) && !guardlets(act, next);
 }
 
 // The running second cell, or its prefix, named by the whole word. Only the
@@ -336,18 +326,13 @@ static space* nameword(const activation& act, const space& cell) {
 }
 
 space* asword(const activation& act, space* cell) {
-    bool second = running(act, cell) && act.pc >= 2 && isprefix(*cell) && secondhalf(*cell);
+    bool second = running(act, cell) && act.pc >= 2 && isprefix(cell->opcode) && secondhalf(*cell);
     return second ? nameword(act, *cell) : cell;
 }
 
 // The reciprocal of ROOT keeps the right operand as it was given, so that a
 // failed power leaves both operands as they were; the power is reported as
 // ROOT.
-static bool rootcells(const space& reciprocal, const space& power) {
-    return reciprocal.rank == RANK_OPERATOR && reciprocal.opcode == RECIPROCAL &&
-           secondhalf(power) == POWER;
-}
-
 static bool rootreciprocal(const activation& act, const space* cell) {
     return cell->opcode == RECIPROCAL && running(act, cell) && rootcells(*cell, act.code[act.pc]);
 }
@@ -356,7 +341,7 @@ static bool rootreciprocal(const activation& act, const space* cell) {
 static bool rootpower(const activation& act, const space* cell) {
     if (cell->opcode != POWER || act.pc < 2) return false;
     const space& current = act.code[act.pc - 1];
-    bool guarded = cell != &current && isprefix(current);
+    bool guarded = cell != &current && isprefix(current.opcode);
     return (cell == &current || guarded) && rootcells(act.code[act.pc - 2], current);
 }
 

@@ -133,14 +133,21 @@ static void appendword(space* cell, const char* text) {
     cell->text = joined;
 }
 
-// The power that ROOT writes after its reciprocal, with no word of its own,
-// or the prefix that took it over and has only its own word after a blank.
+uint16_t secondhalf(const space& cell) {
+    if (cell.rank != RANK_OPERATOR || !cell.text) return 0;
+    if (stringlength(cell.text) == 0) return cell.opcode;
+    return isprefix(cell.opcode) && cell.text[0] == ' ' ? cell.second : 0;
+}
+
+bool rootcells(const space& reciprocal, const space& power) {
+    return reciprocal.rank == RANK_OPERATOR && reciprocal.opcode == RECIPROCAL &&
+           secondhalf(power) == POWER;
+}
+
+// The power that ROOT writes after its reciprocal, or the prefix that took
+// it over.
 static bool rootpower(const space* cell) {
-    bool prefixed = (cell->opcode == IF_YES || cell->opcode == IF_NO) && cell->second == POWER;
-    bool power = cell->opcode == POWER || prefixed;
-    bool unnamed = cell->text && (prefixed ? cell->text[0] == ' ' : stringlength(cell->text) == 0);
-    return power && unnamed && cell > returnstack[pcsp - 1].start &&
-           cell[-1].rank == RANK_OPERATOR && cell[-1].opcode == RECIPROCAL;
+    return cell > returnstack[pcsp - 1].start && rootcells(cell[-1], *cell);
 }
 
 // A modifier applies to the word before it. ROOT is no instruction but two
