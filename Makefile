@@ -3,25 +3,27 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps bench fuzz clean
+.PHONY: run test build deps deps-run bench fuzz clean
 
-run: configure
+# The interpreter alone needs no GoogleTest.
+run: deps-run
+	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS) --target tavrin
 	./build/tavrin
 
-build: configure
-	cmake --build build -j$(JOBS)
+TEST_FLAGS = -DTAVRIN_REQUIRE_GTEST=ON $(CMAKE_FLAGS)
 
-configure: deps
-	cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+build: deps
+	cmake -S . -B build $(TEST_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS)
 
 test: build
 	cd build && ctest --output-on-failure -j$(JOBS)
-	cmake -S . -B build-asan -DSANITIZE=address $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-asan -DSANITIZE=address $(TEST_FLAGS) >/dev/null
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j$(JOBS)
-	cmake -S . -B build-tsan -DSANITIZE=thread $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-tsan -DSANITIZE=thread $(TEST_FLAGS) >/dev/null
 	cmake --build build-tsan -j$(JOBS) --target tavrin unit_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS) -L parallel
 
@@ -39,6 +41,9 @@ fuzz: deps
 	fuzz/run.sh build-fuzz
 
 deps:
+	@./scripts/deps.sh test
+
+deps-run:
 	@./scripts/deps.sh
 
 clean:

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Installs the build dependencies that are missing (Debian, as root).
+# Installs the build dependencies that are missing (Debian, as root):
+# those of the interpreter, and with the argument "test" GoogleTest too.
 missing=""
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v flex >/dev/null 2>&1 || missing="$missing flex"
 command -v make >/dev/null 2>&1 || missing="$missing make"
-[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+if [ "${1:-}" = test ]; then
+    [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+fi
 [ -z "$missing" ] && exit 0
 echo "installing:$missing"
 if [ "$(id -u)" -ne 0 ]; then

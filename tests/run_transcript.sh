@@ -40,6 +40,6 @@ if [ "$status" != "$expected_status" ]; then
     failed=1
 fi
 if [ -f "$stem.check" ]; then
-    (cd "$work" && bash "$stem.check") || failed=1
+    (cd "$work" && TAVRIN="$tavrin" bash "$stem.check") || failed=1
 fi
 exit $failed

@@ -16,6 +16,8 @@
 int64_t PRNGS(int64_t* state);
 void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed);
 void GetSeed(int64_t* destination, const int64_t* source);
+// The state a negative seed takes at this clock reading: 1 to 2^31 - 2.
+int64_t clockseed(int64_t seconds);
 
 // Cosines this small are rounding noise of angles like pi/2: they count as
 // 0 (a NaN stays NaN).

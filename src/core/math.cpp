@@ -29,10 +29,21 @@ int64_t PRNGS(int64_t* state) {
     return *state;
 }
 
+// Neighbouring seconds would give nearly equal first draws (the generator
+// only multiplies), so the clock reading is scattered over the whole range
+// first; the same second still gives the same state.
+int64_t clockseed(int64_t seconds) {
+    uint64_t z = static_cast<uint64_t>(seconds) + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    return 1 + static_cast<int64_t>(z % (MODULUS - 1));
+}
+
 void SEED_PRNGS(uint32_t slot, int64_t* state, int64_t seed) {
     int64_t base = DEFAULTSEED;
     if (seed > 0) base = seed % MODULUS;
-    if (seed < 0) base = static_cast<int64_t>(time(nullptr)) % MODULUS;
+    if (seed < 0) base = clockseed(static_cast<int64_t>(time(nullptr)));
     uint32_t offset = slot * SLOTOFFSET;
     int64_t s = base + offset;
     // A state that is a multiple of the modulus is a fixed point of the step.

@@ -239,10 +239,29 @@ TEST(RandomGenerator, RepairedSeedDoesNotFreeze) {
 
 TEST(RandomGenerator, NegativeSeedComesFromTheClock) {
     int64_t state;
-    int64_t before = static_cast<int64_t>(time(nullptr)) % 2147483647;
+    int64_t before = clockseed(static_cast<int64_t>(time(nullptr)));
     SEED_PRNGS(0, &state, -1);
-    int64_t after = static_cast<int64_t>(time(nullptr)) % 2147483647;
+    int64_t after = clockseed(static_cast<int64_t>(time(nullptr)));
     EXPECT_TRUE(state == before || state == after) << state;
+}
+
+// A die rolled first thing in sessions started a second apart: the faces
+// spread over all six instead of repeating for hours.
+TEST(RandomGenerator, ClockSecondsApartGiveDifferentFirstDraws) {
+    const int64_t start = 1797000000;  // a clock reading of late 2026
+    int faces[6] = {};
+    int64_t previous = 0;
+    for (int64_t second = start; second < start + 6000; second++) {
+        int64_t state = clockseed(second);
+        ASSERT_GE(state, 1);
+        ASSERT_LE(state, 2147483646);
+        EXPECT_NE(state, previous) << second;
+        previous = state;
+        int64_t draw = PRNGS(&state);
+        faces[static_cast<int>(static_cast<double>(draw) * 6 / 2147483647.0)]++;
+    }
+    for (int face = 0; face < 6; face++) EXPECT_NEAR(faces[face], 1000, 150) << "face " << face + 1;
+    EXPECT_EQ(clockseed(start), clockseed(start));
 }
 
 TEST(RandomGenerator, GetSeedCopiesTheState) {
