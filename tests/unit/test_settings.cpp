@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int64_t MODULUS = 2147483647;
-
 class Settings : public Balanced {
   protected:
     activation act{};
@@ -130,17 +128,17 @@ TEST_F(Settings, SeedReachesEveryStartedWorker) {
 TEST_F(Settings, RandomiseSeedsEveryGeneratorFromTheClock) {
     startslots(4);
     ASSERT_EQ(seed(makeinteger(5)), NEXT);  // away from the start-up's clock seeds
-    int64_t before = static_cast<int64_t>(time(nullptr)) % MODULUS;
+        int64_t second = static_cast<int64_t>(time(nullptr));
     ASSERT_EQ(run(RANDOMISE, randomise_instruction), NEXT);
-    int64_t after = static_cast<int64_t>(time(nullptr)) % MODULUS;
+    int64_t later = static_cast<int64_t>(time(nullptr));
     EXPECT_FALSE(coprocessors_pending());
-    EXPECT_GE(prngs_seed, before);
-    EXPECT_LE(prngs_seed, after);
-    for (uint32_t k = 1; k < 4; k++) {
-        int64_t clock = from_coprocessor[k].prng - 22925 * k;
-        EXPECT_GE(clock, before) << k;
-        EXPECT_LE(clock, after) << k;
-    }
+    auto fromclock = [&](int64_t state) {
+        for (int64_t t = second; t <= later; t++)
+            if (state == clockseed(t)) return true;
+        return false;
+    };
+    EXPECT_TRUE(fromclock(prngs_seed)) << prngs_seed;
+    for (uint32_t k = 1; k < 4; k++) EXPECT_TRUE(fromclock(from_coprocessor[k].prng - 22925 * k)) << k;
 }
 
 // ------------------------------------------------------------------ TIME
