@@ -28,15 +28,17 @@ enum place { ALONE, ELEMENT, BODY, SHOWN };
 struct printing {
     FILE* stream;
     int precise;
-    bool text;     // the print is program text (programtext)
-    bool charrun;  // display mode: the last thing written joins the next character
+    bool text;       // the print is program text (programtext)
+    bool bracketed;  // program text: inside the brackets of a vector literal
+    bool charrun;    // display mode: the last thing written joins the next character
 };
 
 // Program text: a precise print that is not shown.
 bool programtext(int precise, place where) { return precise && where != SHOWN; }
 
 printing startprint(FILE* stream, int precise, place where) {
-    return {stream, precise, programtext(precise, where), false};
+    bool text = programtext(precise, where);
+    return {stream, precise, text, text && (where == ELEMENT || where == BODY), false};
 }
 
 }  // namespace
@@ -294,6 +296,7 @@ static bool isplainscalar(const space& s) {
 // enclosed scalar as FIRST and the scalar functions make it.
 static void printscalarof(printing& p, int depth, const element& e) {
     fputs(" `<", p.stream);
+    p.bracketed = p.text;
     printelement(p, depth, e);
     fputs(" >`", p.stream);
     p.charrun = false;
@@ -351,9 +354,15 @@ static void printascii(printing& p, const element& e) {
     }
     // A vector literal reads no newline between quotes, and the input
     // routine reads a NUL as a blank: in program text those go as bits.
+    // Inside the brackets bare bits are an integer, a bit character is not.
     unsigned char c = e.value.ascii;
     if (e.form == FORM_BINARY || (p.text && (c == '\n' || c == 0))) {
-        fputs(" 0#", f);
+        fputc(' ', f);
+        if (p.bracketed) {
+            writebitcharacter(f, c);
+            return;
+        }
+        fputs("0#", f);
         writebits(f, c, 8);
         return;
     }
@@ -554,6 +563,7 @@ static bool printenclosure(printing& p, int depth, const space& s) {
     }
     const space& held = *e.value.subarray;
     fputs(" `{", p.stream);
+    p.bracketed = true;
     printelement(p, depth, isplainscalar(held) ? simplest(held.data_pointer[0], true) : e);
     fputs(" }`", p.stream);
     p.charrun = false;
@@ -574,6 +584,7 @@ static void printgeneral(printing& p, int depth, const space& s, const element* 
         depth = -1;  // its subarray prints at depth 0
     } else if (parens)
         fputs(" (", f);
+    if (enclosed || parens) p.bracketed = p.text;
     bool mixed = s.flags & MIXED;
     for (uint32_t i = 0; i < s.elements; i++) {
         if (!p.precise) linebreaks(f, products, i);

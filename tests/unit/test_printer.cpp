@@ -259,7 +259,7 @@ const printcase CASES[] = {
      std::string("a\0", 2), " 'a`0#00000000`'", std::string(" a\0", 3)},
     {"NUL and newline elements",
      [](builder& b) { return b.vector({b.integer(1), b.character(0), b.character('\n')}); },
-     std::string(" 1 \0\n", 5), " ( 1 0#00000000 0#00001010 )", std::string(" ( 1 \0\n )", 9)},
+     std::string(" 1 \0\n", 5), " ( 1 `0#00000000` `0#00001010` )", std::string(" ( 1 \0\n )", 9)},
     // a backquote, "0#", bits and a backquote would read as a bit character
     {"backquote before bits", [](builder& b) { return b.string("`0#1`"); }, "`0#1`",
      " '`0#01100000`0#1`'", " `0#1`"},
@@ -270,7 +270,7 @@ const printcase CASES[] = {
      [](builder& b) { return b.vector({b.sub(b.string("'a")), b.sub(b.string("b'c"))}); },
      " '''a' 'b''c'", " ( '`0#00100111`a' 'b`0#00100111`c' )", " ( '''a' 'b''c' )"},
     {"bit element", [](builder& b) { return b.vector({b.integer(1), b.character(5, FORM_BINARY)}); },
-     " 1 \x05", " ( 1 0#00000101 )", " ( 1 \x05 )"},
+     " 1 \x05", " ( 1 `0#00000101` )", " ( 1 \x05 )"},
 
     // hypercomplex
     {"complex with #", [](builder& b) { return b.scalar(b.complex(1, 2, FORM_NUMBER)); }, " 1i2",
