@@ -390,7 +390,10 @@ static void printinteger(printing& p, const element& e) {
         writename(f, e.name);
     else if (e.form == FORM_BOOLEAN)
         fputs(e.value.integer ? " T" : " F", f);
-    else if (e.form == FORM_BINARY && p.precise) {
+    else if (e.form == FORM_BINARY && p.precise && e.value.integer >= 0 &&
+             e.value.integer <= 0xFFFFFFFF) {
+        // 32 bits read back as an unsigned number: any other integer is
+        // written as its number
         fputs(" 0#", f);
         writebits(f, static_cast<uint64_t>(e.value.integer), 32);
     } else
