@@ -28,17 +28,15 @@ enum place { ALONE, ELEMENT, BODY, SHOWN };
 struct printing {
     FILE* stream;
     int precise;
-    bool text;       // the print is program text (programtext)
-    bool bracketed;  // program text: inside the brackets of a vector literal
-    bool charrun;    // display mode: the last thing written joins the next character
+    bool text;     // the print is program text (programtext)
+    bool charrun;  // display mode: the last thing written joins the next character
 };
 
 // Program text: a precise print that is not shown.
 bool programtext(int precise, place where) { return precise && where != SHOWN; }
 
 printing startprint(FILE* stream, int precise, place where) {
-    bool text = programtext(precise, where);
-    return {stream, precise, text, text && (where == ELEMENT || where == BODY), false};
+    return {stream, precise, programtext(precise, where), false};
 }
 
 }  // namespace
@@ -296,7 +294,6 @@ static bool isplainscalar(const space& s) {
 // enclosed scalar as FIRST and the scalar functions make it.
 static void printscalarof(printing& p, int depth, const element& e) {
     fputs(" `<", p.stream);
-    p.bracketed = p.text;
     printelement(p, depth, e);
     fputs(" >`", p.stream);
     p.charrun = false;
@@ -353,17 +350,18 @@ static void printascii(printing& p, const element& e) {
         return;
     }
     // A vector literal reads no newline between quotes, and the input
-    // routine reads a NUL as a blank: in program text those go as bits.
-    // Inside the brackets bare bits are an integer, a bit character is not.
+    // routine reads a NUL as a blank: in program text those go as bits too,
+    // as the bit character, since bare bits in a vector literal are an
+    // integer.
     unsigned char c = e.value.ascii;
     if (e.form == FORM_BINARY || (p.text && (c == '\n' || c == 0))) {
         fputc(' ', f);
-        if (p.bracketed) {
+        if (p.text) {
             writebitcharacter(f, c);
-            return;
+        } else {
+            fputs("0#", f);
+            writebits(f, c, 8);
         }
-        fputs("0#", f);
-        writebits(f, c, 8);
         return;
     }
     // A vector literal reads four quotes as the quote character.
@@ -566,7 +564,6 @@ static bool printenclosure(printing& p, int depth, const space& s) {
     }
     const space& held = *e.value.subarray;
     fputs(" `{", p.stream);
-    p.bracketed = true;
     printelement(p, depth, isplainscalar(held) ? simplest(held.data_pointer[0], true) : e);
     fputs(" }`", p.stream);
     p.charrun = false;
@@ -587,7 +584,6 @@ static void printgeneral(printing& p, int depth, const space& s, const element* 
         depth = -1;  // its subarray prints at depth 0
     } else if (parens)
         fputs(" (", f);
-    if (enclosed || parens) p.bracketed = p.text;
     bool mixed = s.flags & MIXED;
     for (uint32_t i = 0; i < s.elements; i++) {
         if (!p.precise) linebreaks(f, products, i);
