@@ -350,11 +350,18 @@ static void printascii(printing& p, const element& e) {
         return;
     }
     // A vector literal reads no newline between quotes, and the input
-    // routine reads a NUL as a blank: in program text those go as bits.
+    // routine reads a NUL as a blank: in program text those go as bits too,
+    // as the bit character, since bare bits in a vector literal are an
+    // integer.
     unsigned char c = e.value.ascii;
     if (e.form == FORM_BINARY || (p.text && (c == '\n' || c == 0))) {
-        fputs(" 0#", f);
-        writebits(f, c, 8);
+        fputc(' ', f);
+        if (p.text) {
+            writebitcharacter(f, c);
+        } else {
+            fputs("0#", f);
+            writebits(f, c, 8);
+        }
         return;
     }
     // A vector literal reads four quotes as the quote character.
@@ -381,7 +388,10 @@ static void printinteger(printing& p, const element& e) {
         writename(f, e.name);
     else if (e.form == FORM_BOOLEAN)
         fputs(e.value.integer ? " T" : " F", f);
-    else if (e.form == FORM_BINARY && p.precise) {
+    else if (e.form == FORM_BINARY && p.precise && e.value.integer >= 0 &&
+             e.value.integer <= 0xFFFFFFFF) {
+        // 32 bits read back as an unsigned number: any other integer is
+        // written as its number
         fputs(" 0#", f);
         writebits(f, static_cast<uint64_t>(e.value.integer), 32);
     } else

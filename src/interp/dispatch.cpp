@@ -540,8 +540,8 @@ static flow constantlogarithm(activation& act, space* cell, double base) {
     return NEXT;
 }
 
-// Whether a value holds integers and no number of another kind at any
-// depth: its flags say so for its own elements, not for its subarrays'.
+// Whether a value holds integers and nothing else at any depth: its flags
+// say so for its own elements, not for its subarrays'.
 static bool integral(const space& value) {
     constexpr uint32_t numbers = HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
     if ((value.flags & (HASINTEGER | COMPLEXED | numbers)) != HASINTEGER) return false;
@@ -550,11 +550,14 @@ static bool integral(const space& value) {
     while (!pending.empty()) {
         const space* s = pending.back();
         pending.pop_back();
-        if (s->rank < 0 || !s->data_pointer) continue;
+        if (s->rank < 0) return false;
+        if (!s->data_pointer) continue;
         for (uint32_t i = 0; i < s->elements; i++) {
             const element& e = s->data_pointer[i];
-            if (e.kind >= REAL && e.kind <= OCTONION) return false;
-            if (e.kind == SUBARRAY) pending.push_back(e.value.subarray);
+            if (e.kind == SUBARRAY)
+                pending.push_back(e.value.subarray);
+            else if (e.kind != INTEGER)
+                return false;
         }
     }
     return true;

@@ -81,8 +81,9 @@
 // Structure: a result that holds subarrays is STRUCTURED and one deeper
 // than the deepest, but for the enclosed scalar of a vector literal, which
 // stays at depth 0; one that holds none is simple. A plain scalar beside an
-// enclosed one takes the enclosed one's structure. An empty subarray beside
-// a plain element gives that element, or stays beside a hidden constant.
+// enclosed one takes the enclosed one's structure; two enclosed ones give
+// the same structure in either order. An empty subarray beside a plain
+// element gives that element, or stays beside a hidden constant.
 //
 // Flops: pair() adds its weights to pc.flops, never to a shared record;
 // the frame counts them on the record of the thread that did the work.
@@ -744,6 +745,17 @@ inline bool literalscalar(const space& s) {
     return s.rank == 0 && s.depth == 0 && (s.flags & STRUCTURED);
 }
 
+// Which of two scalars gives the result its structure, whichever side it
+// stands on: an enclosed one beside a plain one; of two enclosed ones the
+// one of the larger rank (an atom), then the one whose depth counts its
+// subarray over the literal's. Otherwise the left one does.
+inline bool rightstructure(const space& left, const space& right) {
+    if (!(right.flags & STRUCTURED) || !(left.flags & ISSCALAR)) return false;
+    if (!(left.flags & STRUCTURED)) return true;
+    if (right.rank != left.rank) return right.rank > left.rank;
+    return literalscalar(left) && !literalscalar(right);
+}
+
 // Scalar extension: R is the scalar side when it is scalar-like. Gives the
 // operand whose shape block the result takes.
 inline space* planextension(dyadic_plan& plan, space* left, space* right) {
@@ -768,8 +780,7 @@ inline space* planextension(dyadic_plan& plan, space* left, space* right) {
         plan.literal = false;
         return right;
     }
-    if (rightscalar && (right->flags & STRUCTURED) && (left->flags & (ISSCALAR | STRUCTURED)) == ISSCALAR) {
-        // a plain scalar and an enclosed one give the enclosed one's structure
+    if (rightscalar && rightstructure(*left, *right)) {
         plan.result.shape_pointer = right->shape_pointer;
         plan.result.rank = right->rank;
         plan.literal = literalscalar(*right);

@@ -175,25 +175,24 @@ void cartesianliteral(const char* text, uint32_t kind) {
 void polarliteral(const char* text, uint32_t kind) { emit(scalarcell(polarelement(text, kind))); }
 
 element bitelement(const char* text, bool* toolong) {
-    const char* digits = text + 2;
-    size_t written = std::strlen(digits);
     uint64_t value;
-    *toolong = bitdigits(digits, written, 32, &value);
+    *toolong = bitdigits(text + 2, std::strlen(text + 2), 32, &value);
     element e{};
+    e.kind = INTEGER;
     e.form = FORM_BINARY;
-    if (written <= 8) {
-        e.kind = ASCII;
-        e.value.ascii = static_cast<unsigned char>(value);
-    } else {
-        e.kind = INTEGER;
-        e.value.integer = static_cast<int64_t>(value);
-    }
+    e.value.integer = static_cast<int64_t>(value);
     return e;
 }
 
+// Alone, "0#" with at most eight digits written is a character.
 void bitliteral(const char* text) {
     bool toolong;
-    space cell = scalarcell(bitelement(text, &toolong));
+    element e = bitelement(text, &toolong);
+    if (std::strlen(text + 2) <= 8) {
+        e.kind = ASCII;
+        e.value.ascii = static_cast<unsigned char>(e.value.integer);
+    }
+    space cell = scalarcell(e);
     if (toolong) exception(809, nullptr, &cell);
     emit(cell);
 }

@@ -19,8 +19,8 @@ element polarelement(const char* text, uint32_t kind);
 // The bits of a "0#" literal's digits: leading zeros dropped, at most limit
 // digits used. True when there were more.
 bool bitdigits(const char* digits, size_t length, size_t limit, uint64_t* value);
-// The element of "0#" and its digits: a character for at most eight digits
-// written, an integer for more; toolong above 32 digits.
+// The integer element of FORM_BINARY of "0#" and its digits, which it is
+// inside a vector literal; toolong above 32 digits.
 element bitelement(const char* text, bool* toolong);
 // The ascii element of a backquoted bit character; toolong above 8 digits.
 element bitcharacterelement(const char* text, bool* toolong);

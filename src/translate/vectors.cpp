@@ -337,7 +337,11 @@ void endindexlist() {
     }
     finishvalue(shape);
     axes.clear();
+    // A text that its axes empty stays a text, as the printer writes an
+    // empty text of any shape: '' and the axes.
+    bool text = (indexed->flags & (HASASCII | COMPLEXED)) == HASASCII;
     reshapeby(indexed, shape, indexed);
+    if (text && (indexed->flags & ISEMPTY)) indexed->flags |= HASASCII;
     completed();
 }
 

@@ -329,7 +329,7 @@ TEST_F(Fill, AStringEchoesADoubleQuoteAndTakesBitCharacters) {
 // ---------------------------------------------------------- vector literals
 
 TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
-    ASSERT_EQ(translate("(1 2.5) (1 2) () (7) (0#101 0#000000101 #1i2 1i2 #2) ."), 6);
+    ASSERT_EQ(translate("(1 2.5) (1 2) () (7) (`0#101` 0#101 0#000000101 #1i2 1i2 #2) ."), 6);
     EXPECT_EQ(area[0].flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
     EXPECT_EQ(area[0].depth, 1);
     EXPECT_EQ(area[1].flags, ISVECTOR | HASINTEGER);
@@ -338,20 +338,22 @@ TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
     EXPECT_EQ(area[3].flags, ISVECTOR | ISONEELEMENT | HASINTEGER);
     const space& mixed = area[4];
     EXPECT_EQ(mixed.flags, ISVECTOR | HASASCII | HASINTEGER | HASCOMPLEX | COMPLEXED);
-    // bits in a vector are a character up to eight digits written, as outside
+    // bare bits in a vector are an integer however few digits are written;
+    // the backquoted bit character is a character
     EXPECT_EQ(mixed.data_pointer[0].kind, ASCII);
     EXPECT_EQ(mixed.data_pointer[0].value.ascii, 5);
-    EXPECT_EQ(mixed.data_pointer[1].kind, INTEGER);
-    EXPECT_EQ(mixed.data_pointer[1].value.integer, 5);
-    EXPECT_EQ(mixed.data_pointer[0].form, FORM_BINARY);
-    EXPECT_EQ(mixed.data_pointer[1].form, FORM_BINARY);
-    EXPECT_EQ(mixed.data_pointer[2].form, FORM_NUMBER);
-    EXPECT_EQ(mixed.data_pointer[3].form, FORM_CARTESIAN);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(mixed.data_pointer[i].kind, INTEGER);
+        EXPECT_EQ(mixed.data_pointer[i].value.integer, 5);
+    }
+    for (int i : {0, 1, 2}) EXPECT_EQ(mixed.data_pointer[i].form, FORM_BINARY);
+    EXPECT_EQ(mixed.data_pointer[3].form, FORM_NUMBER);
+    EXPECT_EQ(mixed.data_pointer[4].form, FORM_CARTESIAN);
     // a real after "#" is a complex number
-    EXPECT_EQ(mixed.data_pointer[4].kind, COMPLEX);
-    EXPECT_EQ(mixed.data_pointer[4].form, FORM_NUMBER);
-    EXPECT_EQ(mixed.data_pointer[4].value.complex_[0], 2);
-    EXPECT_EQ(mixed.data_pointer[4].value.complex_[1], 0);
+    EXPECT_EQ(mixed.data_pointer[5].kind, COMPLEX);
+    EXPECT_EQ(mixed.data_pointer[5].form, FORM_NUMBER);
+    EXPECT_EQ(mixed.data_pointer[5].value.complex_[0], 2);
+    EXPECT_EQ(mixed.data_pointer[5].value.complex_[1], 0);
 }
 
 TEST_F(Fill, NestedVectorsAreSubarraysWithTheirOwnDepth) {

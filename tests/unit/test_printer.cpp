@@ -208,6 +208,10 @@ const printcase CASES[] = {
      " T F", " ( T F )", " ( T F )"},
     {"binary integer", [](builder& b) { return b.scalar(b.integer(5, FORM_BINARY)); }, " 5",
      " 0#00000000000000000000000000000101", " 5"},
+    // 32 bits read back as an unsigned number
+    {"negative binary integer", [](builder& b) {
+         return b.vector({b.integer(-7, FORM_BINARY), b.integer(4294967295, FORM_BINARY)}); },
+     " -7 4294967295", " ( -7 0#11111111111111111111111111111111 )", " ( -7 4294967295 )"},
     // a real scalar that is integral is printed as the integer, forms included
     {"integral boolean real", [](builder& b) { return b.scalar(b.real(1.0, FORM_BOOLEAN)); },
      " T", " T", " T"},
@@ -259,7 +263,7 @@ const printcase CASES[] = {
      std::string("a\0", 2), " 'a`0#00000000`'", std::string(" a\0", 3)},
     {"NUL and newline elements",
      [](builder& b) { return b.vector({b.integer(1), b.character(0), b.character('\n')}); },
-     std::string(" 1 \0\n", 5), " ( 1 0#00000000 0#00001010 )", std::string(" ( 1 \0\n )", 9)},
+     std::string(" 1 \0\n", 5), " ( 1 `0#00000000` `0#00001010` )", std::string(" ( 1 \0\n )", 9)},
     // a backquote, "0#", bits and a backquote would read as a bit character
     {"backquote before bits", [](builder& b) { return b.string("`0#1`"); }, "`0#1`",
      " '`0#01100000`0#1`'", " `0#1`"},
@@ -270,7 +274,7 @@ const printcase CASES[] = {
      [](builder& b) { return b.vector({b.sub(b.string("'a")), b.sub(b.string("b'c"))}); },
      " '''a' 'b''c'", " ( '`0#00100111`a' 'b`0#00100111`c' )", " ( '''a' 'b''c' )"},
     {"bit element", [](builder& b) { return b.vector({b.integer(1), b.character(5, FORM_BINARY)}); },
-     " 1 \x05", " ( 1 0#00000101 )", " ( 1 \x05 )"},
+     " 1 \x05", " ( 1 `0#00000101` )", " ( 1 \x05 )"},
 
     // hypercomplex
     {"complex with #", [](builder& b) { return b.scalar(b.complex(1, 2, FORM_NUMBER)); }, " 1i2",
@@ -745,6 +749,39 @@ TEST_F(RoundTrip, EveryCharacterReadsBack) {
         expectsame(b.vector({c}));
         expectsame(b.vector({b.sub(b.vector({c, b.character('\'')})), b.sub(b.vector({b.character('x'), c}))}));
         expectsame(b.vector({b.character('`'), b.character('0'), b.character('#'), b.character('1'), c}));
+    }
+}
+
+// Bare bits inside a vector literal are an integer: a character of bits
+// beside other elements comes back as the character, and the integers of
+// bits as integers, in every enclosure.
+TEST_F(RoundTrip, BitPatternsKeepTheirKindBesideOtherElements) {
+    element five = b.character(5, FORM_BINARY);
+    element bits = b.integer(5, FORM_BINARY);
+    expectback(b.vector({five, b.integer(7)}));
+    expectback(b.vector({b.integer(7), bits, five}));
+    expectback(b.vector({five}));
+    expectback(b.vector({b.sub(b.vector({five, b.character('x')})), b.integer(7)}));
+    expectsame(b.atom(b.scalar(five)));
+    expectsame(b.atom(b.vector({five, bits})));
+    expectsame(b.firstof(b.vector({five, bits})));
+    expectsame(b.enclosed(b.vector({five, bits})));
+    expectsame(b.vector({b.sub(b.scalar(five)), b.sub(b.scalar(bits))}));
+    // NUL and newline come back with the bit character's form
+    expectsame(b.vector({b.character(0), b.character('\n'), b.integer(1)}));
+}
+
+// A negative bit pattern is written as its number; an empty text keeps its
+// axes and its kind.
+TEST_F(RoundTrip, NegativeBitPatternsAndEmptyTextsReadBack) {
+    expectsame(b.scalar(b.integer(-7, FORM_BINARY)));
+    expectsame(b.vector({b.integer(-2147483647, FORM_BINARY), b.integer(3, FORM_BINARY)}));
+    for (std::vector<int64_t> axes : {std::vector<int64_t>{1, 0}, {0, 3}, {2, 2, 0}}) {
+        space text = b.reshaped(b.empty(), axes);
+        text.flags = ISARRAY | ISEMPTY | HASASCII;
+        expectsame(text);
+        EXPECT_TRUE(readback(text).flags & HASASCII) << this->text;
+        expectsame(b.vector({b.sub(text), b.integer(5)}));
     }
 }
 
