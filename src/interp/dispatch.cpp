@@ -326,7 +326,8 @@ static bool runningsecond(const activation& act, const space* cell) {
 // A copy of the cell named by the whole word, guards included. Every
 // instruction joins before it gets here, so no pending job still reads the
 // name it replaces; the activation owns it.
-static space* nameword(activation& act, const space& first, const space& second, const space& cell) {
+static space* nameword(activation& act, const space& first, const space& second,
+                       const space& cell) {
     char* name = stringcat(first.text, second.text);
     space named = cell;
     drop(act.word.text);
@@ -336,7 +337,8 @@ static space* nameword(activation& act, const space& first, const space& second,
 }
 
 space* asword(activation& act, space* cell) {
-    if (runningsecond(act, cell)) return nameword(act, act.code[act.pc - 2], act.code[act.pc - 1], *cell);
+    if (runningsecond(act, cell))
+        return nameword(act, act.code[act.pc - 2], act.code[act.pc - 1], *cell);
     if (guardedfirst(act, cell)) return nameword(act, *cell, act.code[act.pc], *cell);
     return cell;
 }
@@ -345,12 +347,14 @@ space* asword(activation& act, space* cell) {
 // failed power leaves both operands as they were; the power is reported as
 // ROOT. The cell may be the copy that names the word.
 static bool rootreciprocal(const activation& act, const space* cell) {
-    return cell->opcode == RECIPROCAL && act.pc >= 1 && rootcells(act.code[act.pc - 1], act.code[act.pc]);
+    return cell->opcode == RECIPROCAL && act.pc >= 1 &&
+           rootcells(act.code[act.pc - 1], act.code[act.pc]);
 }
 
 // The running ROOT's power: its own cell, or the copy that its prefix runs.
 static bool rootpower(const activation& act, const space* cell) {
-    return cell->opcode == POWER && runningsecond(act, cell) && act.code[act.pc - 2].opcode == RECIPROCAL;
+    return cell->opcode == POWER && runningsecond(act, cell) &&
+           act.code[act.pc - 2].opcode == RECIPROCAL;
 }
 
 // What the activation keeps for a ROOT, taken off it.

@@ -330,7 +330,8 @@ bool hiddencodeontop(const activation& act) {
     if (act.pc < 2 || sp < act.base) return false;
     const space& current = act.code[act.pc - 1];
     const space& code = act.code[act.pc - 2];
-    return current.rank == RANK_OPERATOR && functioncode(code) && sp->data_pointer == code.data_pointer;
+    return current.rank == RANK_OPERATOR && functioncode(code) &&
+           sp->data_pointer == code.data_pointer;
 }
 
 // A failed slice has been reported by its worker; the exit goes on.

@@ -186,7 +186,8 @@ TEST_F(Fill, IfPrefixesGuardTheCellBeforeThem) {
 // A prefix after a prefix joins it: the guarded instruction keeps its own
 // second code under any number of them.
 TEST_F(Fill, PrefixesAfterAPrefixJoinIt) {
-    ASSERT_EQ(translate("TELL ?Y ?Y - // ?N ?Y ?N SIN ?N ?N ?N MONADIC ; ?Y ?N 2 ROOT ?N ?N ."), 10);
+    ASSERT_EQ(translate("TELL ?Y ?Y - // ?N ?Y ?N SIN ?N ?N ?N MONADIC ; ?Y ?N 2 ROOT ?N ?N ."),
+              10);
     struct guardcase {
         int cell;
         uint16_t opcode, second;

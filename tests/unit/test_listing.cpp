@@ -190,7 +190,8 @@ const cellcase CASES[] = {
      " . OPERATOR:\t\tADD . OPERATOR:\t\t?Y", " ?Y", " ?Y"},
     {"guard of a function", [](cells& c) { return c.op(IF_NO, "?N", 65531, 0, ISFUNCTION); },
      " . OPERATOR:\t\t?N", " ?N", " ?N"},
-    {"guards of both kinds", [](cells& c) { return c.op(IF_NO, nullptr, REDUCE, ADD | BOTHGUARDS); },
+    {"guards of both kinds",
+     [](cells& c) { return c.op(IF_NO, nullptr, REDUCE, ADD | BOTHGUARDS); },
      " . OPERATOR:\t\tADD REDUCE . OPERATOR:\t\tIF_NO", " ADD REDUCE", " ADD REDUCE"},
 };
 
