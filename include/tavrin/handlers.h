@@ -38,6 +38,7 @@ struct activation {
     space root{};
     space* rootslot = nullptr;
     const element* rootmade = nullptr;
+    space word{};  // the cell that reports a word of two cells (dispatch.cpp)
 };
 
 // What the per-cell loop does after a cell.
@@ -67,9 +68,10 @@ bool hiddencodeontop(const activation& act);
 // Lets go, as the activation ends, of the right operand that a ROOT keeps
 // until its power has run and of the name that reports a word of two cells.
 void letgoroot(activation& act);
-// The cell to report for a prefix: one that guards the second cell of ROOT
-// or YIELDTO is named by the whole word.
-space* asword(const activation& act, space* cell);
+// The cell to report for a cell of ROOT or YIELDTO, or for the prefix that
+// guards its second cell: a copy named by the whole word with its guards.
+// Any other cell reports itself.
+space* asword(activation& act, space* cell);
 // An IF_YES or IF_NO prefix lets its guarded instruction run: a CHECK of the
 // activation decided, and as the prefix asks.
 bool guardlets(const activation& act, const space& prefix);

@@ -57,12 +57,21 @@ extern timing_record InstructionTiming[OPCODES];
 
 inline bool isprefix(uint16_t opcode) { return opcode == IF_YES || opcode == IF_NO; }
 
+// A prefix's second code is the guarded instruction, or GUARDSTOP (the
+// FUNCTION kind read as unsigned) for the value on top; the low half of its
+// third code is that instruction's own second code. A prefix written after
+// a prefix takes its place and keeps both codes, since every prefix must
+// hold; BOTHGUARDS marks a chain of IF_YES and IF_NO, which none holds.
+constexpr uint16_t GUARDSTOP = 65531;
+constexpr uint32_t BOTHGUARDS = 0x10000;
+inline uint16_t guardedsecond(uint32_t third) { return static_cast<uint16_t>(third & 0xFFFF); }
+
 // ROOT and YIELDTO are written as two cells, the second with an empty word
 // (RECIPROCAL then POWER, YIELDTO then RETURN). A prefix after such a word
 // takes the second cell and appends its own word after a blank.
 struct space;
-// The opcode that the second cell of such a word runs, or 0 for another cell.
-uint16_t secondhalf(const space& cell);
+// Whether the two cells are the first and the second of such a word.
+bool wordcells(const space& first, const space& second);
 // Whether the two cells are ROOT's reciprocal and its power.
 bool rootcells(const space& reciprocal, const space& power);
 

@@ -6,3 +6,7 @@
 
 void reduce(space** top, space* instruction, space* quads);
 void reducelastaxis(space** top, space* instruction, space* quads);
+// A reduction by a word that has no fold (one written with a hidden
+// constant): what every reduction leaves as it is stays, the rest is
+// refused with 79.
+void reducewithoutfold(space** top, space* instruction);

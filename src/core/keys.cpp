@@ -14,8 +14,6 @@
 namespace {
 
 constexpr double LOG2E = 1.4426950408889634;
-// IF_YES and IF_NO with this second code act on the value on top.
-constexpr uint16_t ONFUNCTION = 65531;
 
 void nibble(std::string& out, unsigned digit) { out += static_cast<char>('@' + digit); }
 
@@ -116,10 +114,11 @@ void operatorkey(std::string& key, const space& op) {
     case NOOP: counted(key, reinterpret_cast<const char*>(op.data_pointer)); return;
     case IF_YES:
     case IF_NO:
-        if (op.second != ONFUNCTION) {
-            if (op.third) code(key, op.third);
+        if (op.second != GUARDSTOP) {
+            if (guardedsecond(op.third)) code(key, guardedsecond(op.third));
             code(key, op.second);
         }
+        if (op.third & BOTHGUARDS) code(key, op.opcode == IF_YES ? IF_NO : IF_YES);
         code(key, op.opcode);
         return;
     default: code(key, op.opcode); return;

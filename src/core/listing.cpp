@@ -11,9 +11,6 @@
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
 
-// An IF_YES or IF_NO prefix with this second code (the FUNCTION kind read as
-// unsigned) guards the value on top rather than an instruction.
-constexpr uint16_t GUARDSTOP = 65531;
 // The second code of the NOOP of a shown comment.
 constexpr uint16_t SHOWNCOMMENT = 216;
 
@@ -221,11 +218,12 @@ static void listnoop(FILE* f, int depth, bool listing, const space& cell) {
 }
 
 // IF_YES or IF_NO guarding an instruction: the guarded opcode is the second
-// code and its own second code the third.
+// code and its own second code the low half of the third.
 static void listguard(FILE* f, bool listing, const space& cell) {
+    uint16_t own = guardedsecond(cell.third);
     if (listing) {
-        if (cell.third != 0)
-            fprintf(f, " . OPERATOR:\t\t%s %s", opname(cell.third), opname(cell.second));
+        if (own != 0)
+            fprintf(f, " . OPERATOR:\t\t%s %s", opname(own), opname(cell.second));
         else
             fprintf(f, " . OPERATOR:\t\t%s", opname(cell.second));
         listword(f, listing, cell);
@@ -235,7 +233,7 @@ static void listguard(FILE* f, bool listing, const space& cell) {
         listword(f, listing, cell);
         return;
     }
-    if (cell.third != 0) fprintf(f, " %s", opname(cell.third));
+    if (own != 0) fprintf(f, " %s", opname(own));
     fprintf(f, " %s", opname(cell.second));
 }
 

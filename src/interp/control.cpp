@@ -17,10 +17,6 @@
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
 
-// A prefix with this second code guards the value on top (the FUNCTION
-// kind read as unsigned 16-bit).
-static constexpr uint16_t GUARDEDTOP = static_cast<uint16_t>(RANK_FUNCTION);
-
 static bool isfunction(const space& s) { return s.rank == RANK_FUNCTION; }
 
 // A value with nothing in it, of any rank; cells are never empty.
@@ -143,7 +139,7 @@ flow if_instruction(activation&, space* cell) {
 
 // ------------------------------------------------------ IF_YES and IF_NO
 bool guardlets(const activation& act, const space& prefix) {
-    if (act.condition < 0) return false;
+    if (act.condition < 0 || (prefix.third & BOTHGUARDS)) return false;
     return prefix.opcode == IF_YES ? act.condition != 0 : act.condition != 1;
 }
 
@@ -152,7 +148,7 @@ bool guardlets(const activation& act, const space& prefix) {
 flow prefix_instruction(activation& act, space* cell) {
     if (act.condition < 0) return errorexit(cell->opcode == IF_YES ? 147 : 148, asword(act, cell));
     bool holds = guardlets(act, *cell);
-    if (cell->second == GUARDEDTOP) {
+    if (cell->second == GUARDSTOP) {
         if (present(act) < 1) return errorexit(800, cell);
         if (holds) return executetop(act, cell);
         popvalue();
@@ -164,7 +160,7 @@ flow prefix_instruction(activation& act, space* cell) {
     }
     space guarded = *cell;
     guarded.opcode = cell->second;
-    guarded.second = static_cast<uint16_t>(cell->third & 0xFFFF);
+    guarded.second = guardedsecond(cell->third);
     flopos = 0;
     if (act.trace || act.step || Trace || Step) tracehooks(act, &guarded);
     operators += 1;

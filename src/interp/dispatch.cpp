@@ -300,49 +300,61 @@ static bool running(const activation& act, const space* cell) {
     return act.pc >= 1 && cell == &act.code[act.pc - 1];
 }
 
+// The running first cell of a word whose second cell a prefix took over.
+static bool guardedfirst(const activation& act, const space* cell) {
+    if (!running(act, cell)) return false;
+    const space& next = act.code[act.pc];
+    return isprefix(next.opcode) && wordcells(*cell, next);
+}
+
 // The first cell of a guarded word whose prefix will not run the second:
 // the word does nothing at all, and the prefix then reports a missing CHECK
 // or lets the operands be.
 static bool guardedaway(const activation& act, const space* cell) {
-    if (!running(act, cell)) return false;
-    const space& next = act.code[act.pc];
-    return isprefix(next.opcode) && secondhalf(next) && !guardlets(act, next);
+    return guardedfirst(act, cell) && !guardlets(act, act.code[act.pc]);
 }
 
-// The running second cell, or its prefix, named by the whole word. Only the
-// running word names it: every instruction joins before it gets here, so no
-// pending job still reads the name it replaces; the name goes with the
-// activation.
-static space wordcell;
-static char* wordname = nullptr;
-
-static space* nameword(const activation& act, const space& cell) {
-    char* name = stringcat(act.code[act.pc - 2].text, act.code[act.pc - 1].text);
-    drop(wordname);
-    wordname = name;
-    wordcell = cell;
-    wordcell.text = wordname;
-    return &wordcell;
+// The running second cell: its own, its prefix, or the copy that the prefix
+// runs.
+static bool runningsecond(const activation& act, const space* cell) {
+    if (act.pc < 2) return false;
+    const space& current = act.code[act.pc - 1];
+    bool copy = cell != &current && isprefix(current.opcode);
+    return (cell == &current || copy) && wordcells(act.code[act.pc - 2], current);
 }
 
-space* asword(const activation& act, space* cell) {
-    bool second = running(act, cell) && act.pc >= 2 && isprefix(cell->opcode) && secondhalf(*cell);
-    return second ? nameword(act, *cell) : cell;
+// A copy of the cell named by the whole word, guards included. Every
+// instruction joins before it gets here, so no pending job still reads the
+// name it replaces; the activation owns it.
+static space* nameword(activation& act, const space& first, const space& second,
+                       const space& cell) {
+    char* name = stringcat(first.text, second.text);
+    space named = cell;
+    drop(act.word.text);
+    act.word = named;
+    act.word.text = name;
+    return &act.word;
+}
+
+space* asword(activation& act, space* cell) {
+    if (runningsecond(act, cell))
+        return nameword(act, act.code[act.pc - 2], act.code[act.pc - 1], *cell);
+    if (guardedfirst(act, cell)) return nameword(act, *cell, act.code[act.pc], *cell);
+    return cell;
 }
 
 // The reciprocal of ROOT keeps the right operand as it was given, so that a
 // failed power leaves both operands as they were; the power is reported as
-// ROOT.
+// ROOT. The cell may be the copy that names the word.
 static bool rootreciprocal(const activation& act, const space* cell) {
-    return cell->opcode == RECIPROCAL && running(act, cell) && rootcells(*cell, act.code[act.pc]);
+    return cell->opcode == RECIPROCAL && act.pc >= 1 &&
+           rootcells(act.code[act.pc - 1], act.code[act.pc]);
 }
 
 // The running ROOT's power: its own cell, or the copy that its prefix runs.
 static bool rootpower(const activation& act, const space* cell) {
-    if (cell->opcode != POWER || act.pc < 2) return false;
-    const space& current = act.code[act.pc - 1];
-    bool guarded = cell != &current && isprefix(current.opcode);
-    return (cell == &current || guarded) && rootcells(act.code[act.pc - 2], current);
+    return cell->opcode == POWER && runningsecond(act, cell) &&
+           act.code[act.pc - 2].opcode == RECIPROCAL;
 }
 
 // What the activation keeps for a ROOT, taken off it.
@@ -362,7 +374,7 @@ static void letgokept(activation& act) {
 
 void letgoroot(activation& act) {
     letgokept(act);
-    drop(wordname);
+    drop(act.word.text);
 }
 
 static flow reciprocalofroot(activation& act, space* cell, monadic_function reciprocal) {
@@ -447,11 +459,13 @@ flow instruction(activation& act, space* cell) {
     wait_for_coprocessors();
     if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
     if (guardedaway(act, cell)) return NEXT;
-    space* named = rootpower(act, cell) ? nameword(act, *cell) : cell;
+    bool power = rootpower(act, cell);
+    // a prefix names the word only when it reports
+    space* named = isprefix(cell->opcode) ? cell : asword(act, cell);
     flow result = NEXT;
     switch (predispatch(act, named)) {
     case gate::refused:
-        if (named != cell) rootrefused(act);
+        if (power) rootrefused(act);
         return ERROREXIT;
     case gate::done:
         break;
@@ -459,7 +473,7 @@ flow instruction(activation& act, space* cell) {
         result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, named)
                                          : refused_instruction(act, named);
     }
-    if (named != cell) letgokept(act);  // kept still when the empty-operand shortcut ran
+    if (power) letgokept(act);  // kept still when the empty-operand shortcut ran
     if (result == NEXT && opstime) {
         double now = walltime();
         if (timed(cell)) accumulate(act, cell->opcode, now);
@@ -599,7 +613,7 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Dyadic[cell->opcode];
     if (!f) return refused_instruction(act, cell);
-    if (cell == &wordcell) return powerofroot(act, cell, f);
+    if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
     bool hidden = hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);

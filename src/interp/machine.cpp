@@ -324,20 +324,14 @@ static bool functioncode(const space& cell) {
            (cell.data_pointer[0].attributes & SILENT);
 }
 
-// The word's instruction is the cell's own, or the one that a prefix guards
-// or a modifier (REDUCE, SCAN, ...) applies to, which moves it to the
-// second code, and a prefix over a modifier to the third.
-static bool carries(const space& cell, uint16_t op) {
-    return cell.opcode == op || cell.second == op || cell.third == op;
-}
-
+// Only the word's instruction follows its function code; prefixes and
+// modifiers rewrite that cell, whatever they move its codes to.
 bool hiddencodeontop(const activation& act) {
     if (act.pc < 2 || sp < act.base) return false;
     const space& current = act.code[act.pc - 1];
     const space& code = act.code[act.pc - 2];
-    if (current.rank != RANK_OPERATOR) return false;
-    bool word = carries(current, CIRCULAR) || carries(current, POWER);
-    return word && functioncode(code) && sp->data_pointer == code.data_pointer;
+    return current.rank == RANK_OPERATOR && functioncode(code) &&
+           sp->data_pointer == code.data_pointer;
 }
 
 // A failed slice has been reported by its worker; the exit goes on.

@@ -69,8 +69,14 @@ flow decapsulate_instruction(activation& act, space* cell) {
 
 flow group_instruction(activation&, space* cell) { group(&sp, cell); }
 
+// A word written with one operand (SIN, SQRT) has put its function code on
+// top: the value to reduce lies below it, and the code goes first.
 flow reduce_instruction(activation& act, space* cell) {
-    if (cell->opcode == REDUCE)
+    if (hiddencodeontop(act)) {
+        if (present(act) < 2) return errorexit(800, cell);
+        popvalue();
+        reducewithoutfold(&sp, cell);
+    } else if (cell->opcode == REDUCE)
         reduce(&sp, cell, act.quads);
     else
         reducelastaxis(&sp, cell, act.quads);

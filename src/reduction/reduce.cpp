@@ -198,17 +198,21 @@ void install(space* operand, element* block, uint32_t c, element* shape, bool cu
     dereferencepoint(&old);
 }
 
+// What every reduction leaves as it is, before its function is judged: an
+// empty value (there is no identity element) and a scalar.
+bool leftasis(space** top, space* instruction) {
+    const space* operand = *top;
+    if (operand->rank >= 0 && !operand->data_pointer) return true;
+    if (operand->flags & ISADDRESS) refuse(145, top, instruction);
+    if (operand->rank < 0) refuse(994, top, instruction);
+    return operand->rank == 0 || operand->elements == 0;
+}
+
 }  // namespace
 
 void reducealong(space** top, space* instruction, space* quads, foldaxis along) {
+    if (leftasis(top, instruction)) return;
     space* operand = *top;
-    // a word written with one operand (SIN, SQRT) has no fold, as NEGATIVE
-    // has none: its hidden constant on top is not the value to fold
-    if (hiddenconstant(*operand)) refuse(79, top, instruction);
-    if (operand->rank >= 0 && !operand->data_pointer) return;  // empty: no identity element
-    if (operand->flags & ISADDRESS) refuse(145, top, instruction);
-    if (operand->rank < 0) refuse(994, top, instruction);
-    if (operand->rank == 0 || operand->elements == 0) return;
     axisplan plan = planaxis(*operand, along);
     if (plan.gr.n == 0) return;
 
@@ -238,6 +242,10 @@ void reducealong(space** top, space* instruction, space* quads, foldaxis along) 
         drop(shape);
         throw;
     }
+}
+
+void reducewithoutfold(space** top, space* instruction) {
+    if (!leftasis(top, instruction)) refuse(79, top, instruction);
 }
 
 void reduce(space** top, space* instruction, space* quads) {

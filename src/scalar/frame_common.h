@@ -95,10 +95,6 @@ inline bool mixed(const space& s) {
 // element is silent, which no value the user can see is.
 inline bool hiddenconstant(const element& e) { return e.attributes & SILENT; }
 
-inline bool hiddenconstant(const space& s) {
-    return s.rank == 0 && s.elements == 1 && s.data_pointer && hiddenconstant(s.data_pointer[0]);
-}
-
 inline bool ownsblocks(const element& e) {
     return e.kind == SUBARRAY || e.kind == OCTONION || (e.attributes & NAMED);
 }

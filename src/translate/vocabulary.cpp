@@ -133,15 +133,21 @@ static void appendword(space* cell, const char* text) {
     cell->text = joined;
 }
 
-uint16_t secondhalf(const space& cell) {
+// The opcode that a second cell runs: its own, or its prefix's guarded one.
+static uint16_t secondhalf(const space& cell) {
     if (cell.rank != RANK_OPERATOR || !cell.text) return 0;
     if (stringlength(cell.text) == 0) return cell.opcode;
     return isprefix(cell.opcode) && cell.text[0] == ' ' ? cell.second : 0;
 }
 
+bool wordcells(const space& first, const space& second) {
+    if (first.rank != RANK_OPERATOR) return false;
+    uint16_t op = secondhalf(second);
+    return (first.opcode == RECIPROCAL && op == POWER) || (first.opcode == YIELDTO && op == RETURN);
+}
+
 bool rootcells(const space& reciprocal, const space& power) {
-    return reciprocal.rank == RANK_OPERATOR && reciprocal.opcode == RECIPROCAL &&
-           secondhalf(power) == POWER;
+    return reciprocal.opcode == RECIPROCAL && wordcells(reciprocal, power);
 }
 
 // The power that ROOT writes after its reciprocal, or the prefix that took
@@ -175,20 +181,23 @@ void modifierword(const char* text, uint16_t opcode) {
 // IF_YES and IF_NO: after a function, a prefix cell that runs or drops it;
 // an instruction becomes the guarded instruction of the prefix; a value or
 // a reference becomes conditional. At the start of the program area there
-// is nothing to guard.
+// is nothing to guard. A prefix after a prefix joins it (instructions.h).
 void prefixword(const char* text, uint16_t opcode) {
-    static constexpr uint16_t ONFUNCTION = 65531;
     uint32_t conditional = opcode == IF_YES ? CONDITIONAL | YES : uint32_t{CONDITIONAL};
     space* last = lastcell();
     if (!last) return;
     if (last->rank == RANK_FUNCTION) {
-        space cell = operatorcell(text, opcode, ONFUNCTION);
+        space cell = operatorcell(text, opcode, GUARDSTOP);
         cell.flags = ISFUNCTION;
         emit(cell);
     } else if (last->rank == RANK_OPERATOR) {
         appendword(last, text);
-        last->third = last->second;
-        last->second = last->opcode;
+        if (!isprefix(last->opcode)) {
+            last->third = last->second;
+            last->second = last->opcode;
+        } else if (last->opcode != opcode) {
+            last->third |= BOTHGUARDS;
+        }
         last->opcode = opcode;
         last->flags |= conditional;
     } else {

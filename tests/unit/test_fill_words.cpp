@@ -183,6 +183,34 @@ TEST_F(Fill, IfPrefixesGuardTheCellBeforeThem) {
     ASSERT_EQ(translate("?Y 1 ."), 2) << "nothing to guard at the start of the area";
 }
 
+// A prefix after a prefix joins it: the guarded instruction keeps its own
+// second code under any number of them.
+TEST_F(Fill, PrefixesAfterAPrefixJoinIt) {
+    ASSERT_EQ(translate("TELL ?Y ?Y - // ?N ?Y ?N SIN ?N ?N ?N MONADIC ; ?Y ?N 2 ROOT ?N ?N ."),
+              10);
+    struct guardcase {
+        int cell;
+        uint16_t opcode, second;
+        uint32_t third;
+        const char* word;
+    };
+    const guardcase cases[] = {
+        {0, IF_YES, PRINT, NOOP, "TELL ?Y ?Y"},
+        {1, IF_NO, REDUCE, SUBTRACT | BOTHGUARDS, "- // ?N ?Y ?N"},
+        {3, IF_NO, CIRCULAR, 0, "SIN ?N ?N ?N"},
+        {5, IF_NO, 65531, BOTHGUARDS, "?Y ?N"},
+        {8, IF_NO, POWER, 0, " ?N ?N"},
+    };
+    for (const guardcase& c : cases) {
+        EXPECT_EQ(area[c.cell].opcode, c.opcode) << c.word;
+        EXPECT_EQ(area[c.cell].second, c.second) << c.word;
+        EXPECT_EQ(area[c.cell].third, c.third) << c.word;
+        EXPECT_EQ(text(area[c.cell]), c.word);
+    }
+    EXPECT_EQ(area[7].opcode, RECIPROCAL) << "ROOT keeps its first cell";
+    EXPECT_TRUE(rootcells(area[7], area[8]));
+}
+
 TEST_F(Fill, AUserSymbolOfAWordsNameIsReferredToUnlessBuiltInIsAsked) {
     ASSERT_EQ(translate("@PRINT PRINT :: PRINT \"x\" ."), 5);
     EXPECT_EQ(area[0].rank, RANK_ADDRESS);

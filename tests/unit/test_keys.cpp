@@ -263,6 +263,8 @@ TEST_F(Keys, OfInstructions) {
         {"mask with wrap", operatorcell(MASK, WRAP), "oosm"},
         {"guarded instruction", operatorcell(IF_YES, REDUCE, ADD), "+ //y?"},
         {"guard on a function", operatorcell(IF_NO, 65531), "n?"},
+        {"guards of both kinds", operatorcell(IF_NO, REDUCE, ADD | BOTHGUARDS), "+ //y?n?"},
+        {"both kinds on a function", operatorcell(IF_YES, 65531, BOTHGUARDS), "n?y?"},
         {"local label", label, "%l"},
     };
     for (const keycase& c : cases) EXPECT_EQ(key(c.value), c.text) << c.name;

@@ -190,6 +190,9 @@ const cellcase CASES[] = {
      " . OPERATOR:\t\tADD . OPERATOR:\t\t?Y", " ?Y", " ?Y"},
     {"guard of a function", [](cells& c) { return c.op(IF_NO, "?N", 65531, 0, ISFUNCTION); },
      " . OPERATOR:\t\t?N", " ?N", " ?N"},
+    {"guards of both kinds",
+     [](cells& c) { return c.op(IF_NO, nullptr, REDUCE, ADD | BOTHGUARDS); },
+     " . OPERATOR:\t\tADD REDUCE . OPERATOR:\t\tIF_NO", " ADD REDUCE", " ADD REDUCE"},
 };
 
 class ListCell : public testing::TestWithParam<cellcase> {};
