@@ -294,6 +294,21 @@ space emptyvector();
 space newvector(uint32_t n);
 // One more than the deepest subarray among count elements (1 for none).
 int16_t arraydepth(const element* data, uint32_t count);
+// What a value's elements decide of its flags: their kinds, whether two or
+// more meet, whether any is a subarray.
+constexpr uint32_t PRODUCEDBITS = COMPLEXED | KINDBITS | HASFILE | STRUCTURED;
+// The enclosed scalar that a vector literal writes has depth 0 around its
+// subarray, while ENCLOSE, ATOM and FIRST count the subarray's depth.
+inline bool literalscalar(const space& s) {
+    return s.rank == 0 && s.depth == 0 && (s.flags & STRUCTURED);
+}
+// The depth of a value of that rank whose elements gave `produced`, the
+// deepest of its subarrays `deepest` deep: none leave it simple; the
+// enclosed scalar of a vector literal stays at 0.
+inline int16_t produceddepth(int32_t rank, bool literal, uint32_t produced, uint32_t deepest) {
+    if (!(produced & STRUCTURED)) return rank > 0 ? 1 : 0;
+    return literal ? 0 : static_cast<int16_t>(deepest + 1);
+}
 // Sets the shape and content flags (and, for arrays, the depth) of a value
 // built element by element.
 void finishvalue(space& s);

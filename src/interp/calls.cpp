@@ -78,11 +78,17 @@ static symbol* definitiontable(const space& function) {
     return record ? record->table : nullptr;
 }
 
-static flow refuselayout(const activation& caller, const space& function, space* cell) {
+flow refusecall(const activation& caller, const space& function, space* top, space* cell) {
+    wait_for_coprocessors();  // the arguments move under the locals
+    if (!nestingroom(caller, cell)) return ERROREXIT;
     if (function.arguments < 0) return NEXT;
-    if (present(caller) < function.arguments) return errorexit(800, cell);
-    if (stacktop - sp + 1 < function.locals) return errorexit(806, cell);
+    if (top - caller.base + 1 < function.arguments) return errorexit(800, cell);
+    if (stacktop - top + 1 < function.locals) return errorexit(806, cell);
     return NEXT;
+}
+
+space* callreach(const activation& caller, const space& function, space* top) {
+    return function.arguments < 0 ? caller.base : top - function.arguments + 1;
 }
 
 // The arguments move up over the local slots, which start as placeholders.
@@ -139,10 +145,7 @@ static void endcall(const frame& f, scope* entered, scope* callers) {
     if (entered) leavetable(entered, callers);
 }
 
-flow callvalue(activation& caller, const space& function, space* cell, callmode mode) {
-    wait_for_coprocessors();  // the arguments move under the locals
-    if (!nestingroom(caller, cell)) return ERROREXIT;
-    if (refuselayout(caller, function, cell) != NEXT) return ERROREXIT;
+void runcall(activation& caller, const space& function, callmode mode) {
     symbol* table = mode == ENTERTABLE && caller.names ? definitiontable(function) : nullptr;
     scope* entered = table ? pushtable(caller.names, table) : nullptr;
     scope* names = entered ? entered : caller.names;
@@ -156,7 +159,32 @@ flow callvalue(activation& caller, const space& function, space* cell, callmode 
     }
     endcall(f, entered, caller.names);
     discountnested(caller);
-    return NEXT;
+}
+
+// ------------------------------------------------------ the kept stack
+keptstack keepstack(space* from, uint32_t taken) {
+    wait_for_coprocessors();  // a pending job completes the slots it names
+    keptstack kept{from, static_cast<uint32_t>(sp + 1 - from), {}, {}};
+    if (kept.count > std::size(kept.few)) kept.more.resize(kept.count);
+    space* values = kept.values();
+    std::copy(from, sp + 1, values);
+    for (uint32_t i = 0; i < kept.count - taken; i++) referencepoint(&values[i]);
+    for (uint32_t i = 0; i < taken; i++) *sp-- = space{};
+    return kept;
+}
+
+void giveback(keptstack& kept) {
+    while (sp >= kept.from) popvalue();
+    sp = kept.from - 1;
+    space* values = kept.values();
+    for (uint32_t i = 0; i < kept.count; i++) *++sp = values[i];
+    kept.count = 0;
+}
+
+void forget(keptstack& kept) {
+    space* values = kept.values();
+    for (uint32_t i = 0; i < kept.count; i++) dereferencepoint(&values[i]);
+    kept.count = 0;
 }
 
 // ------------------------------------------------- runs of EACH and MASK
@@ -188,24 +216,40 @@ space* runonce(const activation& caller, const space& function, scope* entered, 
     return sp;
 }
 
-// The top, taken off the stack with the reference it holds.
-static space takeoff() {
-    space value = *sp;
-    *sp = space{};
-    sp--;
-    return value;
+// The function on top is called; the kept stack holds it, and everything
+// the call may change, until the call is over.
+template <class Call> static flow keptcall(activation& caller, space* cell, Call call) {
+    space* top = sp - 1;
+    if (refusecall(caller, *sp, top, cell) != NEXT) return ERROREXIT;
+    keptstack kept = keepstack(callreach(caller, *sp, top), 1);
+    const space& function = kept.values()[kept.count - 1];
+    try {
+        call(function);
+    } catch (...) {
+        giveback(kept);
+        throw;
+    }
+    forget(kept);
+    return NEXT;
 }
 
 flow callfunction(activation& caller, space* cell) {
-    space function = takeoff();
+    return keptcall(caller, cell,
+                    [&](const space& function) { runcall(caller, function, ENTERTABLE); });
+}
+
+flow callnamed(activation& caller, space* cell) {
+    // a failed split call drops the function with the other values pushed
+    // since it was handed off
+    wait_for_coprocessors();
     flow f;
     try {
-        f = callvalue(caller, function, cell, ENTERTABLE);
-    } catch (const unwinding&) {
-        dereferencepoint(&function);
+        f = callfunction(caller, cell);
+    } catch (...) {
+        popvalue();
         throw;
     }
-    dereferencepoint(&function);
+    if (f != NEXT) popvalue();
     return f;
 }
 
@@ -330,12 +374,11 @@ static symbol* cacheentry(const activation& act, const std::string& key) {
     return entry;
 }
 
-static flow cachedresult(const space& cached, int arguments, space* cell) {
+// The function's slot, free again, takes the result.
+static void cachedresult(const space& cached, int arguments) {
     for (int i = 0; i < arguments; i++) popvalue();
-    if (stackfull()) return errorexit(806, cell);
     push(cached);
     referencepoint(sp);
-    return NEXT;
 }
 
 // After the call: one plain result is kept; more than one, or a probable
@@ -355,19 +398,20 @@ static void keepresult(const activation& act, const space& function, const std::
     referencepoint(entry->value);
 }
 
-static flow cachedcall(activation& act, const space& function, space* cell) {
+static void cachedcall(activation& act, const space& function, space* cell) {
     std::string key = callkey(function);
     if (cell->opcode == RESULT) {
         symbol* entry = cacheentry(act, key);
-        if (entry->value && entry->value->flags != 0)
-            return cachedresult(*entry->value, function.arguments, cell);
+        if (entry->value && entry->value->flags != 0) {
+            cachedresult(*entry->value, function.arguments);
+            return;
+        }
     }
     space* below = sp - function.arguments;
     uint64_t reports = errorreports.load(std::memory_order_relaxed);
-    if (callvalue(act, function, cell, ENTERTABLE) != NEXT) return ERROREXIT;
+    runcall(act, function, ENTERTABLE);
     // what a call that took an error exit inside left is no result
     if (errorreports.load(std::memory_order_relaxed) == reports) keepresult(act, function, key, below);
-    return NEXT;
 }
 
 flow result_instruction(activation& act, space* cell) {
@@ -376,14 +420,5 @@ flow result_instruction(activation& act, space* cell) {
     int16_t arguments = sp->arguments;
     if ((marks & (ISPROBABLE | INOUT)) || arguments < 0 || present(act) - 1 < arguments)
         return callfunction(act, cell);
-    space function = takeoff();
-    flow f;
-    try {
-        f = cachedcall(act, function, cell);
-    } catch (const unwinding&) {
-        dereferencepoint(&function);
-        throw;
-    }
-    dereferencepoint(&function);
-    return f;
+    return keptcall(act, cell, [&](const space& function) { cachedcall(act, function, cell); });
 }

@@ -1,11 +1,19 @@
 // Calls of user functions and the runs of nested activations, shared by the
 // instruction groups that start them.
 //
-// Other groups: DO calls executetop; DIP and DEEP take F off the stack and
-// call callvalue with OWNSCOPE; any handler that starts a nested activation
-// of its own (READ, EACH, MASK, ...) asks nestingroom first and gives up with
-// ERROREXIT when it says no.
+// An instruction that runs a function and fails leaves the stack as it was
+// before it: a refusal before the run changes nothing, and a run that ends
+// the sentence (an unwind) or that the instruction refuses afterwards gives
+// back every value the instruction could change, its operands and the
+// function among them, and drops what the run made. An error inside that
+// ends only the function's activation is no failure of the call. Other
+// groups: DO calls executetop; DIP and DEEP lay out their call with the
+// pieces below; any handler that starts a nested activation of its own
+// (READ, EACH, MASK, ...) asks nestingroom first and gives up with ERROREXIT
+// when it says no.
 #pragma once
+
+#include <vector>
 
 #include "tavrin/handlers.h"
 
@@ -14,14 +22,40 @@ enum callmode : int {
     OWNSCOPE,    // the function runs in the caller's scope (DIP, DEEP)
 };
 
-// Calls the FUNCTION value on top of the stack: it is taken off, its
-// arguments and local slots are laid out, its body runs one level deeper,
-// and its results replace the arguments and the local slots. The value is
-// released afterwards, also when the call is refused (800, 806, 994).
+// Calls the FUNCTION value on top of the stack, an operand of the
+// instruction: it is taken off, its arguments and local slots are laid
+// out, its body runs one level deeper, and its results replace the
+// arguments and the local slots. A refused call (994, 800, 806) leaves the
+// function on top.
 flow callfunction(activation& caller, space* cell);
-// The same for a FUNCTION value the caller has already taken off the
-// stack; the caller keeps its reference and releases it.
-flow callvalue(activation& caller, const space& function, space* cell, callmode mode);
+// The same for a function that its name pushed: it goes with a refused or
+// failed call, which leaves the arguments as they were.
+flow callnamed(activation& caller, space* cell);
+
+// The values from `from` up to the top as they were. The top `taken` of
+// them are taken off the stack into it; on the others it holds references
+// of its own.
+struct keptstack {
+    space* from;
+    uint32_t count;
+    space few[4];             // the values, when they fit
+    std::vector<space> more;  // else
+    space* values() { return more.empty() ? few : more.data(); }
+};
+keptstack keepstack(space* from, uint32_t taken);
+// The values from `from` up go and the kept ones are back in their slots.
+void giveback(keptstack& kept);
+// The kept values are let go: the run succeeded.
+void forget(keptstack& kept);
+
+// A call of the function with its arguments' top at `top`: refused with 994
+// (no nesting room), 800 (too few values) or 806 (no room for the local
+// slots); the lowest slot it may change (its first argument, the caller's
+// base for a NEADIC function); and the call itself, once the function is
+// off the stack.
+flow refusecall(const activation& caller, const space& function, space* top, space* cell);
+space* callreach(const activation& caller, const space& function, space* top);
+void runcall(activation& caller, const space& function, callmode mode);
 
 // EXECUTE of the top: a FUNCTION value is called; a scalar or vector of
 // ascii characters is translated and run sentence by sentence, one level

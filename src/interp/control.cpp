@@ -196,6 +196,11 @@ static int passrefusal(const space& function, bool repeat, long values) {
 // lowest argument (never below the first slot of the stack), so the value
 // there is the accumulator that a pass replaces, and the pass must leave
 // the top where it found it.
+static space* passbase(space* h, int arguments) {
+    long top = (h - stack) + (arguments >= 1 ? 1 : 0);
+    return stack + std::max<long>(top - arguments, 1);
+}
+
 static flow looppass(activation& act, const space& function, int64_t pass, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
@@ -213,7 +218,7 @@ static flow looppass(activation& act, const space& function, int64_t pass, space
         if (stackfull()) return errorexit(806, cell);
         push(makeinteger(pass));
     }
-    space* base = stack + std::max<long>(sp - stack - arguments, 1);
+    space* base = passbase(h, arguments);
     sp = machine(body, act.names, base, base, sp, act.quads, level, act.slot, function.code);
     discountnested(act);
     if (sp == h) return NEXT;
@@ -228,34 +233,32 @@ static flow loop(activation& act, const space& function, int64_t n, space* cell)
     return NEXT;
 }
 
+// Any pass that fails, or that the loop refuses, leaves the stack as it was
+// before the loop: the passes run on what the kept stack holds a copy of.
 flow loop_instruction(activation& act, space* cell) {
     if (!isfunction(*sp)) return errorexit(976, cell);
     int64_t n;
     if (!loopcount(sp[-1], n)) return errorexit(977, cell);
+    bool repeat = cell->second == DISCARD;
     // a first pass that cannot run is refused with F and the count in place
     if (n > 0) {
-        if (int code = passrefusal(*sp, cell->second == DISCARD, present(act) - 2))
-            return errorexit(code, cell);
+        if (int code = passrefusal(*sp, repeat, present(act) - 2)) return errorexit(code, cell);
         if (!nestingroom(act, cell)) return ERROREXIT;
     }
-    space function = *sp;
-    *sp = space{};
-    sp--;
-    popvalue();  // the count
-    space* h = sp;
+    space* h = sp - 2;
+    keptstack kept = keepstack(repeat ? act.base : std::min(passbase(h, sp->arguments), h + 1), 2);
+    const space& function = kept.values()[kept.count - 1];
     flow f;
     try {
         f = loop(act, function, n, cell);
-    } catch (const unwinding&) {
-        // an error inside a pass ends the sentence; what the failed pass
-        // pushed, its pass number included, goes as after an error exit
-        // (REPEAT keeps what the passes before it left)
-        if (cell->second != DISCARD)
-            while (sp > h) popvalue();
-        dereferencepoint(&function);
+    } catch (...) {
+        giveback(kept);
         throw;
     }
-    dereferencepoint(&function);
+    if (f == NEXT)
+        forget(kept);
+    else
+        giveback(kept);
     return f;
 }
 
@@ -281,12 +284,11 @@ static void releasearea(std::vector<space>& area) {
 
 // Translates and runs the text sentence by sentence, one level deeper, on
 // the activation's region; a failed translation abandons the rest.
-static flow runtext(activation& act, const std::string& text, space* cell) {
+static void runtext(activation& act, const std::string& text) {
     std::vector<space> area(AREACELLS);
     const char* position = text.c_str();
     const char* end = position + text.size();
     while (position < end) {
-        if (!nestingroom(act, cell)) return ERROREXIT;
         const char* before = position;
         translationsignals();
         int cells = fill(area.data(), act.names, act.quads, nullptr, &position, 0);
@@ -306,16 +308,25 @@ static flow runtext(activation& act, const std::string& text, space* cell) {
         releasearea(area);
         if (position == before) break;
     }
-    return NEXT;
 }
 
+// A text's sentences may change the whole region: a sentence that fails
+// gives it back as it was, the text on top.
 flow executetop(activation& act, space* cell) {
     if (isfunction(*sp)) return callfunction(act, cell);
     std::string text;
     if (!asciitext(*sp, text)) return errorexit(995, cell);
-    popvalue();
+    if (!nestingroom(act, cell)) return ERROREXIT;
+    keptstack kept = keepstack(act.base, 1);
     text += " .";
-    return runtext(act, text, cell);
+    try {
+        runtext(act, text);
+    } catch (...) {
+        giveback(kept);
+        throw;
+    }
+    forget(kept);
+    return NEXT;
 }
 
 flow execute_instruction(activation& act, space* cell) { return executetop(act, cell); }

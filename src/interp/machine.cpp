@@ -180,7 +180,7 @@ static flow pushaddress(activation& act, space* cell) {
 
 static flow pushfunction(activation& act, space* cell) {
     flow f = pushcopy(cell, *cell);
-    if (f == NEXT && (cell->flags & ISOPERATOR)) f = callfunction(act, cell);
+    if (f == NEXT && (cell->flags & ISOPERATOR)) f = callnamed(act, cell);
     return f;
 }
 
@@ -195,7 +195,7 @@ static flow pushvariable(activation& act, space* cell) {
     flow f = pushcopy(cell, *value);
     if (f != NEXT || sp->rank != RANK_FUNCTION) return f;
     sp->flags = sp->code[0].flags;
-    return (sp->flags & ISOPERATOR) ? callfunction(act, cell) : NEXT;
+    return (sp->flags & ISOPERATOR) ? callnamed(act, cell) : NEXT;
 }
 
 static flow pushlabel(space* cell) {

@@ -166,12 +166,33 @@ flow get_instruction(activation& act, space*) {
 }
 
 // The value a key names is run as EXECUTE runs it; a name without a value
-// gives the empty vector, and nothing runs.
+// gives the empty vector, and nothing runs. A run that is refused or fails
+// leaves the key on top again.
+static void putkey(const space& key) {
+    dereferencepoint(sp);
+    *sp = key;
+}
+
 flow do_instruction(activation& act, space* cell) {
     space* found = keyedvalue(act, *sp);
-    bool runs = found && found->flags != 0;
-    replacetop(valuecopy(found));
-    return runs ? executetop(act, cell) : NEXT;
+    if (!found || found->flags == 0) {
+        replacetop(emptyvector());
+        return NEXT;
+    }
+    space key = *sp;
+    *sp = valuecopy(found);
+    flow f;
+    try {
+        f = executetop(act, cell);
+    } catch (...) {
+        putkey(key);
+        throw;
+    }
+    if (f == NEXT)
+        dereferencepoint(&key);
+    else
+        putkey(key);
+    return f;
 }
 
 // ------------------------------------------------------------ CONTEXT

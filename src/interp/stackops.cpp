@@ -154,35 +154,27 @@ flow collect_instruction(activation& act, space* cell) {
 // The function on top runs on the values below the one under it, in the
 // caller's scope; that value is set aside meanwhile and put back on top.
 // A refused call (not a function, too few arguments, no room for the local
-// slots) puts it back as well, and so does a call that an error inside
-// unwinds: the sentence ends, but the stack it leaves keeps that value.
-static void putback(const space& aside) {
-    if (stackfull()) {
-        space lost = aside;
-        dereferencepoint(&lost);
-        return;
-    }
-    push(aside);
-}
-
+// slots), a call that an error inside unwinds and results that leave no
+// room for the value set aside leave the stack as it was.
 flow dip_instruction(activation& act, space* cell) {
     wait_for_coprocessors();  // a pending job completes the flags of the slot it names
     if (sp->rank != RANK_FUNCTION) return errorexit(995, cell);
-    space function = *sp;
-    space aside = sp[-1];
-    *sp = space{};
-    sp[-1] = space{};
-    sp -= 2;
-    flow f;
+    space* top = sp - 2;
+    if (refusecall(act, *sp, top, cell) != NEXT) return ERROREXIT;
+    keptstack kept = keepstack(std::min(callreach(act, *sp, top), top + 1), 2);
+    space* aside = kept.values() + kept.count - 2;
     try {
-        f = callvalue(act, function, cell, OWNSCOPE);
-    } catch (const unwinding&) {
-        dereferencepoint(&function);
-        putback(aside);
+        runcall(act, aside[1], OWNSCOPE);
+    } catch (...) {
+        giveback(kept);
         throw;
     }
-    dereferencepoint(&function);
-    bool full = stackfull();
-    putback(aside);
-    return full && f == NEXT ? errorexit(806, cell) : f;
+    if (stackfull()) {
+        giveback(kept);
+        return errorexit(806, cell);
+    }
+    push(*aside);
+    *aside = space{};
+    forget(kept);
+    return NEXT;
 }

@@ -739,12 +739,6 @@ inline void planleftovers(dyadic_plan& plan, space* left, space* right, space* s
     }
 }
 
-// The enclosed scalar that a vector literal writes has depth 0 around its
-// subarray, while ENCLOSE, ATOM and FIRST count the subarray's depth.
-inline bool literalscalar(const space& s) {
-    return s.rank == 0 && s.depth == 0 && (s.flags & STRUCTURED);
-}
-
 // Which of two scalars gives the result its structure, whichever side it
 // stands on: an enclosed one beside a plain one; of two enclosed ones the
 // one of the larger rank (an atom), then the one whose depth counts its
@@ -857,16 +851,6 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
     return plan;
 }
 
-// What the result's elements tell of its flags: their kinds, whether two
-// or more meet, whether any is a subarray.
-constexpr uint32_t PRODUCEDBITS = COMPLEXED | KINDBITS | HASFILE | STRUCTURED;
-
-// The depth its subarrays give the result: none leave a simple value.
-inline int16_t resultdepth(const dyadic_plan& plan, uint32_t produced, uint32_t deepest) {
-    if (!(produced & STRUCTURED)) return plan.result.rank > 0 ? 1 : 0;
-    return plan.literal ? 0 : static_cast<int16_t>(deepest + 1);
-}
-
 template <class R> uint32_t probableof(const dyadic_plan& plan) {
     if constexpr (requires { R::probable(plan); })
         return R::probable(plan);
@@ -969,7 +953,7 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
     space result = plan.result;
     result.flags = (result.flags & ~PRODUCEDBITS) | produced | probableof<R>(plan);
     result.data_pointer = plan.block;
-    result.depth = resultdepth(plan, produced, progress.deepest);
+    result.depth = produceddepth(plan.result.rank, plan.literal, produced, progress.deepest);
     *left = result;
     *right = space{};
     for (int side = 0; side < 2; side++) {

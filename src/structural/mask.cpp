@@ -428,7 +428,7 @@ space* mask(const space& function, const activation& caller, space* top, space* 
     maskrun r{g, data, maskcopy, cell, caller.quads};
     scope* entered = enterruns(caller, function);
     functionruns runs{function, caller, cell, caller.level + 2, entered};
-    gathering gathered{0, data.depth};
+    uint32_t gathered = 0;
     element* block = nullptr;
     uint32_t filled = 0;
     bool maskout = false;  // the slot holds windows now, the mask is in its copy
@@ -443,7 +443,7 @@ space* mask(const space& function, const activation& caller, space* top, space* 
             *slot = w;
             sp = slot;
             operations += g.m;
-            block[filled] = runon(runs, slot, gathered);
+            block[filled] = runon(runs, slot, gathered, false);
         }
     } catch (const unwinding&) {
         dropfrom(top + (maskout ? 0 : 1));
@@ -458,8 +458,7 @@ space* mask(const space& function, const activation& caller, space* top, space* 
     take(result.shape_pointer);
     result.data_pointer = block;
     result.elements = g.positions;
-    result.flags = resultflags(data.flags, gathered, g.positions);
-    result.depth = gathered.depth;
+    finishresult(result, data, gathered, g.positions);
     space consumed = maskcopy;
     dereferencepoint(&consumed);
     *slot = result;

@@ -40,7 +40,7 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
     checkargument(argument, n, top, cell);
     scope* entered = enterruns(caller, function);
     functionruns runs{function, caller, cell, caller.level + 2, entered};
-    gathering g{0, argument.depth};
+    uint32_t gathered = 0;
     element* block = nullptr;
     uint32_t filled = 0;
     space* slot = top;
@@ -50,9 +50,10 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
     try {
         block = newelements(n);
         for (; filled < n; filled++) {
-            *slot = valueof(argument.data_pointer[filled]);
+            const element& given = argument.data_pointer[filled];
+            *slot = valueof(given);
             sp = slot;
-            block[filled] = runon(runs, slot, g);
+            block[filled] = runon(runs, slot, gathered, enclosedscalar(given));
         }
     } catch (const unwinding&) {
         dropfrom(top);
@@ -65,8 +66,7 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
     leaveruns(caller, entered);
     space result = argument;
     result.data_pointer = block;
-    result.flags = resultflags(argument.flags, g, n);
-    result.depth = g.depth;
+    finishresult(result, argument, gathered, n);
     space old = argument;  // its elements go with its block; its shape is the result's
     old.shape_pointer = nullptr;
     dereferencepoint(&old);

@@ -1,8 +1,6 @@
 // The runs of EACH and MASK and what their results give.
 #include "structural/runs.h"
 
-#include <algorithm>
-
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"
@@ -11,55 +9,41 @@
 
 namespace {
 
-element holding(space* holder) {
+// A value on top goes into a holder of its own.
+element held(space* top) {
     element e{};
     e.kind = SUBARRAY;
-    e.value.subarray = holder;
+    e.value.subarray = holderfor(*top);
+    *top = space{};
     return e;
 }
 
-// A run that left nothing gives an empty vector.
-element nothing(gathering& g) {
-    space empty = emptyvector();
-    empty.depth = 0;
-    space* holder = holderfor(empty);
-    g.flags |= STRUCTURED | ISSTRUCTURE | (empty.flags & ~SHAPEBITS);
-    g.depth = std::max<int16_t>(g.depth, 1);
-    return holding(holder);
-}
-
-// An array on top goes into a holder of its own.
-element array(space* top, gathering& g) {
-    space* holder = newholder();
-    *holder = *top;
-    *top = space{};
-    g.flags |= STRUCTURED | ISSTRUCTURE | (holder->flags & ~SHAPEBITS);
-    g.depth = std::max<int16_t>(g.depth, static_cast<int16_t>(holder->depth + 1));
-    return holding(holder);
-}
-
-// A scalar on top gives its element with what the element owns.
-element scalar(space* top, gathering& g) {
+// A simple scalar on top gives its element with what the element owns.
+element scalar(space* top) {
     element e = top->data_pointer[0];
     if (blockcount(top->data_pointer) != 1) referencedataelems(&e, 1);
     dropblock(top->data_pointer);
     drop(top->shape_pointer);
-    g.flags |= top->flags & ~SHAPEBITS;
-    // an enclosed array is as deep inside the result as it was on top
-    if (e.kind == SUBARRAY) g.depth = std::max(g.depth, top->depth);
     *top = space{};
     return e;
 }
 
-element take(space* top, space* slot, gathering& g, space* cell) {
-    if (top < slot) return nothing(g);
+bool simplescalar(const space& s) {
+    return s.rank == 0 && s.data_pointer && s.data_pointer[0].kind != SUBARRAY;
+}
+
+element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cell) {
+    if (top < slot) {
+        space empty = emptyvector();
+        return held(&empty);
+    }
     if (top->rank < 0) {
         // a cell is no value: it goes when the stack is cut back
         exception(994, &sp, cell);
         unwind(-1);
     }
-    if (top->rank > 0 || !top->data_pointer) return array(top, g);
-    return scalar(top, g);
+    gathered |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
+    return simplescalar(*top) && !enclosed ? scalar(top) : held(top);
 }
 
 }  // namespace
@@ -79,18 +63,30 @@ space valueof(const element& e) {
     return s;
 }
 
-element runon(const functionruns& runs, space*& slot, gathering& g) {
+bool enclosedscalar(const element& e) {
+    return e.kind == SUBARRAY && simplescalar(*e.value.subarray);
+}
+
+element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed) {
     space* top = runonce(runs.caller, runs.function, runs.entered, runs.level, runs.cell);
     // what the run handed off is complete before it is moved
     wait_for_coprocessors();
-    element e = take(top, slot, g, runs.cell);
+    element e = take(top, slot, gathered, enclosed, runs.cell);
     if (top >= slot) slot = top;
     sp = slot - 1;
     return e;
 }
 
-uint32_t resultflags(uint32_t source, const gathering& g, uint32_t elements) {
-    return (source & ~(COMPLEXED | KINDBITS | HASFILE)) | complexedrule(g.flags, elements);
+// A value that holds no subarray has the shape flags of its rank: an atom
+// whose run gave a simple scalar is a one-element vector.
+void finishresult(space& result, const space& source, uint32_t gathered, uint32_t elements) {
+    uint32_t produced = contentflags(result.data_pointer, elements);
+    bool structured = produced & STRUCTURED;
+    uint32_t shape = structured ? source.flags & SHAPEBITS : shapeflags(result.rank, elements);
+    uint32_t kept = source.flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
+    result.flags = kept | gathered | shape | produced | (structured ? uint32_t{ISSTRUCTURE} : 0);
+    auto deepest = static_cast<uint32_t>(arraydepth(result.data_pointer, elements) - 1);
+    result.depth = produceddepth(result.rank, literalscalar(source), produced, deepest);
 }
 
 void dropfrom(space* from) {

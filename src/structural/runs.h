@@ -19,27 +19,30 @@ struct functionruns {
     scope* entered;  // the function's local table, entered once for all runs
 };
 
-// What the results add to the result's flags and depth.
-struct gathering {
-    uint32_t flags;
-    int16_t depth;
-};
-
 // The value a function is given for an element: a subarray's nested value,
 // or a scalar holding a copy of the element; either holds its own
 // references.
 space valueof(const element& e);
 
+// A subarray that holds a simple scalar, as ATOM makes one.
+bool enclosedscalar(const element& e);
+
 // Runs the function on the value in `slot`, the top, and returns the
-// element of the result that the run leaves. The slot then becomes where
+// element of the result that the run leaves: a simple scalar gives its
+// element, anything else a subarray holding it (an empty vector when the
+// run left nothing). A simple scalar given for an enclosed one (`enclosed`)
+// goes back into a subarray of its own, so that a run that keeps the
+// structure gives the element back as it was. The slot then becomes where
 // the next value goes: the top the run left, which is free again, or the
 // same slot when the run left nothing. Values a run leaves below its top
-// stay on the stack.
-element runon(const functionruns& runs, space*& slot, gathering& g);
+// stay on the stack. `gathered` collects the flags that the results pass
+// on (ISPROBABLE).
+element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed);
 
-// The result's flags: the source's, less the kinds and COMPLEXED, joined
-// with what the runs gave.
-uint32_t resultflags(uint32_t source, const gathering& g, uint32_t elements);
+// The result's flags and depth, from the elements it holds: the kinds, the
+// subarrays and their depth are the elements', the rest the source's with
+// what the runs passed on.
+void finishresult(space& result, const space& source, uint32_t gathered, uint32_t elements);
 
 // After an unwind: the values on the stack from `from` up go, and a result
 // block of which `filled` elements were written.

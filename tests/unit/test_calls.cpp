@@ -64,6 +64,15 @@ const char* const SENTENCES[] = {
     "NILADIC deeper EXECUTE ; @deeper SET . deeper EXECUTE .",
     "1 CHECK MONADIC 1 + ; ?Y 5 SWAP ?N .",
     "3 %again -1 + DUP CHECK @%again ?Y JUMP ?Y .",
+    // failed calls give the stack back: the kept values, in place or moved
+    "7 (1 2 3) MONADIC 1 + 'a' + ; EXECUTE .",
+    "1 2 3 NEADIC CLEAR 'a' 1 + ; DIP .",
+    "(1 2) 5 DYADIC DUP 3 IDENTICAL CHECK 'a' ?Y + ; LOOP .",
+    "1 2 3 NEADIC DUP 2 > CHECK 'a' ?Y 1 + ; REPEAT .",
+    "7 '8 . ''a'' 1 +' EXECUTE .",
+    "MONADIC 'a' + ; @f SET . 7 'f' DO . 7 f RESULT .",
+    "MONADIC 'a' + ; OPERATOR @op SET . 7 op . op .",
+    "7 DYADIC + ; EXECUTE .",                                 // refused
 };
 
 class Leaks : public Calls, public testing::WithParamInterface<const char*> {};

@@ -69,16 +69,21 @@ TEST_F(StackOps, PushesOnAFullStackAreRefused) {
     }
 }
 
-// DIP puts the value it set aside back on top after the call; only a stack
-// that the call filled up loses it.
-TEST_F(StackOps, DipLosesTheValueSetAsideOnlyWhenTheCallFilledTheStack) {
+// DIP puts the value it set aside back on top after the call; results that
+// fill the stack up leave no room for it, and the stack is given back as it
+// was before DIP, blocks and all.
+TEST_F(StackOps, DipGivesTheStackBackWhenTheCallFilledIt) {
     translate("1 NILADIC 7 8 ; DIP .");
+    int64_t before = liveblocks();
     stacktop = stack + 1;
     execute();
     stacktop = stack + STACKSIZE - 1;
     EXPECT_NE(err.find("806 - stack full."), std::string::npos);
     ASSERT_EQ(depth(), 2);
-    EXPECT_EQ(integer(sp), 8);
+    EXPECT_EQ(integer(sp - 1), 1);
+    EXPECT_EQ(sp->rank, RANK_FUNCTION);
+    while (sp > stack) popvalue();
+    EXPECT_EQ(liveblocks(), before);
 }
 
 struct collected {

@@ -157,12 +157,14 @@ inline bool sameparts(const std::vector<double>& a, const std::vector<double>& b
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// Where two values differ in shape, flags or any element, nested values
-// included; empty when they are the same.
-inline std::string difference(const space& a, const space& b, const std::string& at = "value") {
+// Where two values differ in shape, flags (but the ignored ones) or any
+// element, nested values included; empty when they are the same.
+inline std::string difference(const space& a, const space& b, const std::string& at = "value",
+                              uint32_t ignored = 0) {
     if (a.rank != b.rank) return at + ": rank";
     if (a.depth != b.depth) return at + ": depth " + std::to_string(a.depth) + " vs " + std::to_string(b.depth);
-    if (a.flags != b.flags) return at + ": flags " + std::to_string(a.flags) + " vs " + std::to_string(b.flags);
+    if ((a.flags ^ b.flags) & ~ignored)
+        return at + ": flags " + std::to_string(a.flags) + " vs " + std::to_string(b.flags);
     if (a.elements != b.elements) return at + ": elements";
     for (int32_t axis = 0; axis < a.rank; axis++)
         if (a.shape_pointer[axis].value.integer != b.shape_pointer[axis].value.integer) return at + ": shape";
@@ -173,7 +175,7 @@ inline std::string difference(const space& a, const space& b, const std::string&
         std::string where = at + "[" + std::to_string(i) + "]";
         if (x.kind != y.kind || x.form != y.form || x.attributes != y.attributes) return where + ": element";
         if (x.kind == SUBARRAY) {
-            std::string inner = difference(*x.value.subarray, *y.value.subarray, where);
+            std::string inner = difference(*x.value.subarray, *y.value.subarray, where, ignored);
             if (!inner.empty()) return inner;
         } else if (!sameparts(partsof(x), partsof(y))) {
             return where + ": value";
