@@ -59,13 +59,18 @@ inline double widepart(long double unit, long double magnitude) {
     return unit == 0 ? 0.0 : static_cast<double>(unit * magnitude);
 }
 
-// e^t (cos phi + i sin phi) from the exponent in long double, whose range
-// holds e^t and whose angle keeps its digits next to the positive real
-// axis: each part is its own unit times e^t and may fit. The unit values
-// are flushed as in the double form.
+// e^t (cos phi + i sin phi) from an exponent and an angle past the doubles:
+// each part is its own unit times e^t, which may fit where e^t does not,
+// rounded once. The unit values are flushed as in the double form.
+inline complexvalue widepolar(splitnumber t, splitnumber phi) {
+    long double e = std::exp(splitvalue(t)), sine, cosine;
+    splitsincos(phi, sine, cosine);
+    return {widepart(flushed(cosine), e), widepart(flushedsine(sine, splitvalue(phi)), e)};
+}
+
 inline complexvalue widepolar(polarexponent<long double> w) {
-    long double e = std::exp(w.t);
-    return {widepart(flushed(std::cos(w.phi)), e), widepart(flushedsine(std::sin(w.phi), w.phi), e)};
+    double hi = static_cast<double>(w.phi);
+    return widepolar({0, w.t}, {hi, w.phi - hi});
 }
 
 // The same from the exponent in double; where e^t overflows, the exponent
@@ -74,6 +79,118 @@ template <class WIDE> complexvalue exppolar(polarexponent<double> p, WIDE wide) 
     double magnitude = std::exp(p.t);
     if (magnitude != HUGE_VAL) return polarvalue(magnitude, p.phi);
     return widepolar(wide());
+}
+
+inline bool finite(complexvalue z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
+// z^w = e^(w log z): the roundings of the logarithm and the angle of z come
+// into the exponent and the angle of the power times w. Where |w| (|ln|z||
+// + |angle|) is at most 1 they stay within about an ulp, and the doubles
+// do.
+inline bool plainsize(double logarithm, double theta, complexvalue w) {
+    return (std::fabs(logarithm) + std::fabs(theta)) * (std::fabs(w.re) + std::fabs(w.im)) <= 1;
+}
+
+inline complexvalue plainpolar(double logarithm, double theta, complexvalue w) {
+    return polarvalue(std::exp(logarithm * w.re - theta * w.im), logarithm * w.im + theta * w.re);
+}
+
+// An angle below 2^-969 has no digits past those of a double: where the
+// parts of z give one that is not 0, the angle is taken again in long
+// double, which holds it whole.
+constexpr double TINYANGLE = 0x1p-969;
+
+inline bool fullangle(complexvalue z, double theta) { return z.im == 0 || std::fabs(theta) >= TINYANGLE; }
+
+// Past the plain size the magnitude of z^e and of x^w comes from pow,
+// rounded once, and the angle, plain() times f, is taken to the digits its
+// own size needs: in doubles up to 1, in long double (wide()) up to 2^10,
+// past that to twice the digits of a double (precise()). An angle below
+// the doubles is kept in long double alone (hi 0).
+template <class WIDE, class PRECISE>
+splitnumber angletimes(double plain, bool full, double f, WIDE wide, PRECISE precise) {
+    double angle = plain * f;
+    if (full && std::fabs(angle) <= 1) return {angle, 0};
+    long double product = wide() * f;
+    if (std::fabs(product) < TINYANGLE) return {0, product};
+    if (std::fabs(product) <= 0x1p10) {
+        double hi = static_cast<double>(product);
+        return {hi, product - hi};
+    }
+    return splitproduct(precise(), f);
+}
+
+// M (cos phi + i sin phi) for phi = hi + lo, the products rounded once. An
+// angle below the doubles is its own sine.
+inline complexvalue polarvalue(long double magnitude, splitnumber phi) {
+    if (phi.hi == 0) return {static_cast<double>(magnitude), static_cast<double>(phi.lo * magnitude)};
+    long double sine, cosine;
+    splitsincos(phi, sine, cosine);
+    return {static_cast<double>(flushed(cosine) * magnitude),
+            static_cast<double>(flushedsine(sine, static_cast<long double>(phi.hi)) * magnitude)};
+}
+
+// |z|^e as pow of the squares' sum s rounded to a double, to e/2, times
+// (s / hi)^(e/2) for the rest; 0 where the power leaves the normal doubles.
+// The sum in long double keeps 2^-63 of itself, which e/2 times stays far
+// below the power's last bit for |e| up to 2^9; past that it is split
+// exactly and the factor taken whole.
+[[gnu::cold]] long double largeexponentmagnitude(complexvalue z, double e) {
+    const double parts[2] = {z.re, z.im};
+    splitnumber r = precisenorm(parts, 2);
+    double p = std::pow(r.hi, e);
+    if (!std::isnormal(p)) return 0;
+    return p + p * static_cast<long double>(std::expm1(e * static_cast<double>(r.lo / r.hi)));
+}
+
+inline long double powermagnitude(complexvalue z, double e) {
+    if (!(std::fabs(e) <= 0x1p9)) return largeexponentmagnitude(z, e);
+    long double s = static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im;
+    double hi = static_cast<double>(s), half = 0.5 * e;
+    double p = std::pow(hi, half);
+    if (!std::isnormal(p)) return 0;
+    return p + p * (half * (static_cast<double>(s - hi) / hi));
+}
+
+// z^w from the logarithm and the angle of z to twice the digits, the power
+// in long double: every other finite z and w.
+complexvalue precisepolar(complexvalue z, complexvalue w) {
+    splitnumber logarithm = preciselognorm(z.re, z.im), theta = preciseangle(z.im, z.re);
+    return widepolar(splitsum(splitproduct(logarithm, w.re), splitproduct(theta, -w.im)),
+                     splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
+}
+
+// z^w by logarithms for a complex z: a z not finite, or 0, or a w not
+// finite keeps the forms of special().
+template <class SPECIAL> complexvalue logpower(complexvalue z, complexvalue w, SPECIAL special) {
+    if (plainmodulus(z)) {
+        double logarithm = logmagnitude(z.re, z.im), theta = zeroangle(z.im, z.re);
+        bool full = fullangle(z, theta);
+        if (full && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
+        long double m = w.im == 0 ? powermagnitude(z, w.re) : 0;
+        if (m != 0) {
+            auto wide = [&] { return zeroangle<long double>(z.im, z.re); };
+            auto precise = [&] { return preciseangle(z.im, z.re); };
+            return polarvalue(m, angletimes(theta, full, w.re, wide, precise));
+        }
+    }
+    if (finite(z) && (z.re != 0 || z.im != 0) && finite(w)) return precisepolar(z, w);
+    return special();
+}
+
+// x^w for a real base x that is not negative.
+complexvalue realbasepower(double x, complexvalue w) {
+    double logarithm = std::log(x);
+    if (plainsize(logarithm, 0, w)) return plainpolar(logarithm, 0, w);
+    double m = std::pow(x, w.re);
+    if (std::isnormal(m) && std::isfinite(w.im)) {
+        auto wide = [&] { return std::log(static_cast<long double>(x)); };
+        auto precise = [&] { return preciselognorm(x, 0); };
+        return polarvalue(m, angletimes(logarithm, true, w.im, wide, precise));
+    }
+    if (std::isfinite(x) && x > 0 && finite(w)) return precisepolar({x, 0.0}, w);
+    auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
+    return exppolar(realbase(x, w.re, w.im), wide);
 }
 
 // An integral power of a complex number by repeated squaring in long
@@ -127,6 +244,16 @@ inline complexvalue principalroot(complexvalue z) {
     return {r.real(), r.imag()};
 }
 
+// z^e by logarithms, out of the line of the products and roots, whose
+// frame it would weigh down.
+[[gnu::noinline]] complexvalue realexponentpower(complexvalue z, double e) {
+    return logpower(z, {e, 0.0}, [&] {
+        auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
+        if (!plainmodulus(z)) return widepolar(wide());
+        return exppolar(complexbase(z.re, z.im, e), wide);
+    });
+}
+
 // z^e for a real e: 1 for e = 0 as for every real base. The exponent is
 // looked at first, so that a fractional one costs a test or two.
 complexvalue complexpower(complexvalue z, double e) {
@@ -139,17 +266,17 @@ complexvalue complexpower(complexvalue z, double e) {
             if (integralpower(z, e, v)) return v;
         }
     }
-    auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
-    if (!plainmodulus(z)) return widepolar(wide());
-    return exppolar(complexbase(z.re, z.im, e), wide);
+    return realexponentpower(z, e);
 }
 
 // z^w; a w with a zero imaginary part is a real exponent.
 complexvalue complexpower(complexvalue z, complexvalue w) {
     if (w.im == 0) return complexpower(z, w.re);
-    auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
-    if (!plainmodulus(z)) return widepolar(wide());
-    return exppolar(complexbase(z.re, z.im, w.re, w.im), wide);
+    return logpower(z, w, [&] {
+        auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
+        if (!plainmodulus(z)) return widepolar(wide());
+        return exppolar(complexbase(z.re, z.im, w.re, w.im), wide);
+    });
 }
 
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
@@ -245,8 +372,7 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
         complexvalue w = complexof<KR>(r);
         pc.flops += 8;
         if (x < 0 || w.im == 0) return demoted(complexpower({x, 0.0}, w), out);
-        auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
-        return demoted(exppolar(realbase(x, w.re, w.im), wide), out);
+        return demoted(realbasepower(x, w), out);
     } else if constexpr (KR != COMPLEX) {
         pc.flops += 14;
         return demoted(complexpower(complexof<KL>(l), realof<KR>(r)), out);
