@@ -140,7 +140,7 @@ twofold operator/(twofold x, twofold y) {
     return fastsum(q1, q2) + twofold{r.hi / y.hi, 0};
 }
 
-// 1/d and (-1)^k / d
+// 1/d to twice the digits
 inline twofold reciprocal(double d) {
     double r = 1 / d;
     return {r, -std::fma(r, d, -1) / d};
@@ -166,7 +166,7 @@ twofold logof(twofold x) {
         k--;
     }
     double rest = std::ldexp(x.lo, -k);
-    twofold s = (exactsum(m - 1, rest)) / (exactsum(m, 1) + twofold{rest, 0});
+    twofold s = exactsum(m - 1, rest) / (exactsum(m, 1) + twofold{rest, 0});
     twofold u = s * s;
     double tail = 0;  // the terms s^(2j+1) / (2j+1), j from 11 to 20
     for (int j = 20; j > 10; j--) tail = tail * u.hi + 1.0 / (2 * j + 1);

@@ -383,11 +383,15 @@ bool complexroot21(complexvalue z, complexvalue& result, const weights& w, doubl
 
 // The smaller part of f = sqrt(z^2 - 1), as its sum of products gives it,
 // cancels; f^2 = z^2 - 1 makes re f im f = xy, whose quotient by the
-// larger part does not. Long double holds xy for every x and y.
+// larger part does not. Where xy leaves the normal doubles, long double
+// holds it.
 void smallerpart(complexvalue& f, double x, double y) {
-    long double xy = static_cast<long double>(x) * y;
-    if (std::fabs(f.re) < std::fabs(f.im)) f.re = static_cast<double>(xy / f.im);
-    else if (std::fabs(f.im) < std::fabs(f.re)) f.im = static_cast<double>(xy / f.re);
+    double xy = x * y;
+    auto quotient = [&](double larger) {
+        return std::isnormal(xy) ? xy / larger : static_cast<double>(static_cast<long double>(x) * y / larger);
+    };
+    if (std::fabs(f.re) < std::fabs(f.im)) f.re = quotient(f.im);
+    else if (std::fabs(f.im) < std::fabs(f.re)) f.im = quotient(f.re);
 }
 
 // Codes 0, 4 and -4 of a finite z whose square leaves the range of

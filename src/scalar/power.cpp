@@ -4,9 +4,12 @@
 // complex value, and with a complex exponent the power of the base as a
 // complex number. A complex number to an integral power of moderate size is
 // a product of squares, exact where the products are. No pair is a domain
-// error. Where the magnitude of a complex result overflows a double, its
-// parts are taken in long double, so that a part that fits beside an
-// infinite one is kept.
+// error. Other complex powers go by logarithms: in doubles where the
+// exponent times the logarithm and angle of the base is small, else with
+// the magnitude from pow and the angle, or the logarithm, to the digits
+// that their product with the exponent needs. Where the magnitude of a
+// complex result overflows a double, its parts are taken in long double,
+// so that a part that fits beside an infinite one is kept.
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -38,8 +41,8 @@ template <class F> polarexponent<F> realbase(F x, F u, F v) {
 template <class F> F logmagnitude(F a, F b) { return std::log(std::sqrt(b * b + a * a)); }
 
 // Whether the modulus of a + bi holds in double (a NaN is left to the
-// double form); elsewhere the power is taken in long double, whose range
-// holds the squares of every double.
+// double form); elsewhere the logarithm is taken of the parts scaled, or in
+// long double, whose range holds the squares of every double.
 inline bool plainmodulus(complexvalue z) {
     double squares = z.im * z.im + z.re * z.re;
     return plainsquares(squares) || std::isnan(squares);
@@ -103,21 +106,26 @@ constexpr double TINYANGLE = 0x1p-969;
 inline bool fullangle(complexvalue z, double theta) { return z.im == 0 || std::fabs(theta) >= TINYANGLE; }
 
 // Past the plain size the magnitude of z^e and of x^w comes from pow,
-// rounded once, and the angle, plain() times f, is taken to the digits its
-// own size needs: in doubles up to 1, in long double (wide()) up to 2^10,
-// past that to twice the digits of a double (precise()). An angle below
-// the doubles is kept in long double alone (hi 0).
-template <class WIDE, class PRECISE>
-splitnumber angletimes(double plain, bool full, double f, WIDE wide, PRECISE precise) {
-    double angle = plain * f;
-    if (full && std::fabs(angle) <= 1) return {angle, 0};
-    long double product = wide() * f;
+// rounded once, and the angle, f times the angle or logarithm of the base,
+// is taken to the digits its own size needs: in doubles up to 1, in long
+// double up to 2^10, past that to twice the digits of a double. An angle
+// below the doubles is kept in long double alone (hi 0).
+template <class PRECISE> splitnumber widetimes(long double wide, double f, PRECISE precise) {
+    long double product = wide * f;
     if (std::fabs(product) < TINYANGLE) return {0, product};
     if (std::fabs(product) <= 0x1p10) {
         double hi = static_cast<double>(product);
         return {hi, product - hi};
     }
     return splitproduct(precise(), f);
+}
+
+[[gnu::cold]] splitnumber wideangle(complexvalue z, double f) {
+    return widetimes(zeroangle<long double>(z.im, z.re), f, [z] { return preciseangle(z.im, z.re); });
+}
+
+[[gnu::cold]] splitnumber widelogarithm(double x, double f) {
+    return widetimes(std::log(static_cast<long double>(x)), f, [x] { return preciselognorm(x, 0); });
 }
 
 // M (cos phi + i sin phi) for phi = hi + lo, the products rounded once. An
@@ -130,27 +138,39 @@ inline complexvalue polarvalue(long double magnitude, splitnumber phi) {
             static_cast<double>(flushedsine(sine, static_cast<long double>(phi.hi)) * magnitude)};
 }
 
-// |z|^e as pow of the squares' sum s rounded to a double, to e/2, times
-// (s / hi)^(e/2) for the rest; 0 where the power leaves the normal doubles.
-// The sum in long double keeps 2^-63 of itself, which e/2 times stays far
-// below the power's last bit for |e| up to 2^9; past that it is split
-// exactly and the factor taken whole.
-[[gnu::cold]] long double largeexponentmagnitude(complexvalue z, double e) {
+// |z|^e = p (1 + c): p is pow of the squares' sum s rounded to a double
+// (hi), to e/2, and 1 + c, for the rest, (s / hi)^(e/2); p is 0 where the
+// power leaves the normal doubles. The sum in long double keeps 2^-63 of
+// itself, which e/2 times stays far below the power's last bit for |e| up
+// to 2^9; past that it is split exactly and the factor taken whole.
+struct scaledpower {
+    double p, c;
+};
+
+[[gnu::cold]] scaledpower largeexponentmagnitude(complexvalue z, double e) {
     const double parts[2] = {z.re, z.im};
     splitnumber r = precisenorm(parts, 2);
     double p = std::pow(r.hi, e);
-    if (!std::isnormal(p)) return 0;
-    return p + p * static_cast<long double>(std::expm1(e * static_cast<double>(r.lo / r.hi)));
+    return {std::isnormal(p) ? p : 0, std::expm1(e * static_cast<double>(r.lo / r.hi))};
 }
 
-inline long double powermagnitude(complexvalue z, double e) {
+inline scaledpower powermagnitude(complexvalue z, double e) {
     if (!(std::fabs(e) <= 0x1p9)) return largeexponentmagnitude(z, e);
     long double s = static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im;
     double hi = static_cast<double>(s), half = 0.5 * e;
     double p = std::pow(hi, half);
-    if (!std::isnormal(p)) return 0;
-    return p + p * (half * (static_cast<double>(s - hi) / hi));
+    return {std::isnormal(p) ? p : 0, half * (static_cast<double>(s - hi) / hi)};
 }
+
+// p (1 + c) (cos phi + i sin phi), each part rounded once.
+inline complexvalue polarvalue(scaledpower m, double phi) {
+    double s, c;
+    sincos(phi, &s, &c);
+    long double magnitude = m.p + static_cast<long double>(m.p) * m.c;
+    return {static_cast<double>(flushed(c) * magnitude), static_cast<double>(flushedsine(s, phi) * magnitude)};
+}
+
+inline long double wide(scaledpower m) { return m.p + static_cast<long double>(m.p) * m.c; }
 
 // z^w from the logarithm and the angle of z to twice the digits, the power
 // in long double: every other finite z and w.
@@ -160,37 +180,51 @@ complexvalue precisepolar(complexvalue z, complexvalue w) {
                      splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
 }
 
-// z^w by logarithms for a complex z: a z not finite, or 0, or a w not
-// finite keeps the forms of special().
-template <class SPECIAL> complexvalue logpower(complexvalue z, complexvalue w, SPECIAL special) {
-    if (plainmodulus(z)) {
-        double logarithm = logmagnitude(z.re, z.im), theta = zeroangle(z.im, z.re);
-        bool full = fullangle(z, theta);
-        if (full && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
-        long double m = w.im == 0 ? powermagnitude(z, w.re) : 0;
-        if (m != 0) {
-            auto wide = [&] { return zeroangle<long double>(z.im, z.re); };
-            auto precise = [&] { return preciseangle(z.im, z.re); };
-            return polarvalue(m, angletimes(theta, full, w.re, wide, precise));
-        }
-    }
-    if (finite(z) && (z.re != 0 || z.im != 0) && finite(w)) return precisepolar(z, w);
-    return special();
+// z^w past the plain size: for a real exponent by pow and the angle, else
+// from the logarithm and angle to twice the digits.
+[[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w, double theta, bool full) {
+    scaledpower m = w.im == 0 && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
+    if (m.p == 0) return precisepolar(z, w);
+    double phi = theta * w.re;
+    if (full && std::fabs(phi) <= 1) return polarvalue(m, phi);
+    return polarvalue(wide(m), wideangle(z, w.re));
+}
+
+// z^w by logarithms for a finite z other than 0 and a finite w, out of the
+// line of the products and roots, whose frame it would weigh down.
+[[gnu::noinline]] complexvalue logpower(complexvalue z, complexvalue w) {
+    if (!plainmodulus(z)) return widelogpower(z, w, 0, false);
+    double logarithm = logmagnitude(z.re, z.im), theta = zeroangle(z.im, z.re);
+    bool full = fullangle(z, theta);
+    if (full && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
+    return widelogpower(z, w, theta, full);
+}
+
+inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }
+
+// A z not finite or 0, or an exponent not finite: the forms in double and,
+// past the doubles' range, in long double.
+template <class... E> [[gnu::cold, gnu::noinline]] complexvalue specialpower(complexvalue z, E... e) {
+    auto wide = [&] { return complexbase<long double>(z.re, z.im, e...); };
+    if (!plainmodulus(z)) return widepolar(wide());
+    return exppolar(complexbase(z.re, z.im, e...), wide);
+}
+
+[[gnu::cold, gnu::noinline]] complexvalue specialpower(double x, complexvalue w) {
+    auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
+    return exppolar(realbase(x, w.re, w.im), wide);
 }
 
 // x^w for a real base x that is not negative.
 complexvalue realbasepower(double x, complexvalue w) {
+    if (!(std::isfinite(x) && x > 0 && finite(w))) return specialpower(x, w);
     double logarithm = std::log(x);
     if (plainsize(logarithm, 0, w)) return plainpolar(logarithm, 0, w);
-    double m = std::pow(x, w.re);
-    if (std::isnormal(m) && std::isfinite(w.im)) {
-        auto wide = [&] { return std::log(static_cast<long double>(x)); };
-        auto precise = [&] { return preciselognorm(x, 0); };
-        return polarvalue(m, angletimes(logarithm, true, w.im, wide, precise));
-    }
-    if (std::isfinite(x) && x > 0 && finite(w)) return precisepolar({x, 0.0}, w);
-    auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
-    return exppolar(realbase(x, w.re, w.im), wide);
+    scaledpower m = {std::pow(x, w.re), 0};
+    if (!std::isnormal(m.p)) return precisepolar({x, 0.0}, w);
+    double phi = logarithm * w.im;
+    if (std::fabs(phi) <= 1) return polarvalue(m, phi);
+    return polarvalue(wide(m), widelogarithm(x, w.im));
 }
 
 // An integral power of a complex number by repeated squaring in long
@@ -244,16 +278,6 @@ inline complexvalue principalroot(complexvalue z) {
     return {r.real(), r.imag()};
 }
 
-// z^e by logarithms, out of the line of the products and roots, whose
-// frame it would weigh down.
-[[gnu::noinline]] complexvalue realexponentpower(complexvalue z, double e) {
-    return logpower(z, {e, 0.0}, [&] {
-        auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
-        if (!plainmodulus(z)) return widepolar(wide());
-        return exppolar(complexbase(z.re, z.im, e), wide);
-    });
-}
-
 // z^e for a real e: 1 for e = 0 as for every real base. The exponent is
 // looked at first, so that a fractional one costs a test or two.
 complexvalue complexpower(complexvalue z, double e) {
@@ -266,17 +290,15 @@ complexvalue complexpower(complexvalue z, double e) {
             if (integralpower(z, e, v)) return v;
         }
     }
-    return realexponentpower(z, e);
+    if (!ordinary(z, {e, 0.0})) return specialpower(z, e);
+    return logpower(z, {e, 0.0});
 }
 
 // z^w; a w with a zero imaginary part is a real exponent.
 complexvalue complexpower(complexvalue z, complexvalue w) {
     if (w.im == 0) return complexpower(z, w.re);
-    return logpower(z, w, [&] {
-        auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
-        if (!plainmodulus(z)) return widepolar(wide());
-        return exppolar(complexbase(z.re, z.im, w.re, w.im), wide);
-    });
+    if (!ordinary(z, w)) return specialpower(z, w.re, w.im);
+    return logpower(z, w);
 }
 
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
