@@ -162,15 +162,15 @@ inline scaledpower powermagnitude(complexvalue z, double e) {
     return {std::isnormal(p) ? p : 0, half * (static_cast<double>(s - hi) / hi)};
 }
 
+inline long double widemagnitude(scaledpower m) { return m.p + static_cast<long double>(m.p) * m.c; }
+
 // p (1 + c) (cos phi + i sin phi), each part rounded once.
 inline complexvalue polarvalue(scaledpower m, double phi) {
     double s, c;
     sincos(phi, &s, &c);
-    long double magnitude = m.p + static_cast<long double>(m.p) * m.c;
+    long double magnitude = widemagnitude(m);
     return {static_cast<double>(flushed(c) * magnitude), static_cast<double>(flushedsine(s, phi) * magnitude)};
 }
-
-inline long double wide(scaledpower m) { return m.p + static_cast<long double>(m.p) * m.c; }
 
 // z^w from the logarithm and the angle of z to twice the digits, the power
 // in long double: every other finite z and w.
@@ -187,7 +187,7 @@ complexvalue precisepolar(complexvalue z, complexvalue w) {
     if (m.p == 0) return precisepolar(z, w);
     double phi = theta * w.re;
     if (full && std::fabs(phi) <= 1) return polarvalue(m, phi);
-    return polarvalue(wide(m), wideangle(z, w.re));
+    return polarvalue(widemagnitude(m), wideangle(z, w.re));
 }
 
 // z^w by logarithms for a finite z other than 0 and a finite w, out of the
@@ -224,7 +224,7 @@ complexvalue realbasepower(double x, complexvalue w) {
     if (!std::isnormal(m.p)) return precisepolar({x, 0.0}, w);
     double phi = logarithm * w.im;
     if (std::fabs(phi) <= 1) return polarvalue(m, phi);
-    return polarvalue(wide(m), widelogarithm(x, w.im));
+    return polarvalue(widemagnitude(m), widelogarithm(x, w.im));
 }
 
 // An integral power of a complex number by repeated squaring in long
