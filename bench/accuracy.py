@@ -3,7 +3,10 @@
 ranges of arguments, against 50-digit references from mpmath (more digits
 where a part is far smaller than the other). Results are read back bit for
 bit in the precise form (`'' WRITE`); a complex result is judged part by
-part, a part below the smallest normal number against that number.
+part, a part below the smallest normal number against that number. The rows
+marked in ulps count units in the last place instead: of the largest part,
+or of each part's own, the smallest subnormal for a part below the normal
+numbers.
 
     bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
 
