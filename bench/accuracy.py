@@ -626,6 +626,13 @@ def size_cases(n):
         e = sign() * lg(3.5, 12)
         pairs.append((cmath.rect(modulus_for(e), turn()), e))
     both('POWER, complex base, real exponents to 1e12', pairs, 'POWER', lambda p: power_reference_at(*p))
+    pairs = []
+    for _ in range(n):
+        e = sign() * lg(0, 300)
+        r = modulus_for(e)
+        pairs.append((random.choice((complex(r, 0), complex(-r, 0), complex(0, r), complex(0, -r))), e))
+    both('POWER, complex base on an axis, real exponents to 1e300', pairs, 'POWER',
+         lambda p: power_reference_at(*p))
     pairs = [(z, random.choice((0.3333333333333333, 1.5, 2.5, -0.75))) for z in plane(n, -100, 100)]
     both('POWER, complex base, exponents 1/3, 1.5, 2.5, -0.75', pairs, 'POWER', lambda p: power_reference_at(*p))
     pairs = []

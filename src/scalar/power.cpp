@@ -180,9 +180,46 @@ complexvalue precisepolar(complexvalue z, complexvalue w) {
                      splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
 }
 
+// (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
+// nearest quarter turn k/2 and a rest of at most 1/4, both exact, so that
+// a part near 0 keeps its digits however large e is, and a half-integer
+// gives an exact 0: no part is noise, none is flushed.
+inline complexvalue halfturns(double e) {
+    double r = std::fmod(e, 2.0);
+    if (std::isnan(r)) return {r, r};
+    double k = std::nearbyint(r + r);
+    double s, c;
+    sincos((r - k * 0.5) * PI, &s, &c);
+    switch (static_cast<int>(k) & 3) {
+    case 0: return {c, s};
+    case 1: return {0 - s, c};  // +0 where s is 0
+    case 2: return {-c, 0 - s};
+    default: return {s, -c};
+    }
+}
+
+// r^e (-1)^turns, each part its own unit times r^e, taken in long double
+// where r^e overflows, which may fit.
+complexvalue turnedpower(double r, double e, double turns) {
+    complexvalue unit = halfturns(turns);
+    double magnitude = std::pow(r, e);
+    if (magnitude != HUGE_VAL) return {unit.re * magnitude, unit.im * magnitude};
+    long double wide = std::pow(static_cast<long double>(r), static_cast<long double>(e));
+    return {widepart(unit.re, wide), widepart(unit.im, wide)};
+}
+
+// A base on an axis has the angle q pi/2, a whole number of quarter turns:
+// the power's, e q pi/2, is turned modulo a whole turn exactly, so that it
+// keeps its digits however large e is.
+complexvalue axispower(complexvalue z, double e) {
+    if (z.im == 0) return turnedpower(std::fabs(z.re), e, z.re < 0 ? e : 0);
+    return turnedpower(std::fabs(z.im), e, z.im < 0 ? -0.5 * e : 0.5 * e);
+}
+
 // z^w past the plain size: for a real exponent by pow and the angle, else
 // from the logarithm and angle to twice the digits.
 [[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w, double theta, bool full) {
+    if (w.im == 0 && (z.re == 0 || z.im == 0)) return axispower(z, w.re);
     scaledpower m = w.im == 0 && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
     if (m.p == 0) return precisepolar(z, w);
     double phi = theta * w.re;
@@ -301,24 +338,6 @@ complexvalue complexpower(complexvalue z, complexvalue w) {
     return logpower(z, w);
 }
 
-// (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
-// nearest quarter turn k/2 and a rest of at most 1/4, both exact, so that
-// a part near 0 keeps its digits however large e is, and a half-integer
-// gives an exact 0: no part is noise, none is flushed.
-inline complexvalue halfturns(double e) {
-    double r = std::fmod(e, 2.0);
-    if (std::isnan(r)) return {r, r};
-    double k = std::nearbyint(r + r);
-    double s, c;
-    sincos((r - k * 0.5) * PI, &s, &c);
-    switch (static_cast<int>(k) & 3) {
-    case 0: return {c, s};
-    case 1: return {0 - s, c};  // +0 where s is 0
-    case 2: return {-c, 0 - s};
-    default: return {s, -c};
-    }
-}
-
 // A complex power whose imaginary part is exactly 0 is stored as a real.
 inline uint32_t demoted(complexvalue v, element& out) {
     if (v.im == 0) {
@@ -343,17 +362,8 @@ inline uint32_t realresult(double value, element& out, pair_context& pc) {
 uint32_t realpower(double x, double e, element& out, pair_context& pc) {
     if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
     if (x < 0 && !(e == std::floor(e))) {
-        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses;
-        // where it overflows, each part is its own unit times |x|^e taken in
-        // long double, which may fit
-        complexvalue unit = halfturns(e);
-        double magnitude = std::pow(std::fabs(x), e);
-        if (magnitude == HUGE_VAL) {
-            long double wide = std::pow(static_cast<long double>(std::fabs(x)), static_cast<long double>(e));
-            writecomplex(out, {widepart(unit.re, wide), widepart(unit.im, wide)});
-        } else {
-            writecomplex(out, {unit.re * magnitude, unit.im * magnitude});
-        }
+        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses
+        writecomplex(out, turnedpower(std::fabs(x), e, e));
         pc.flops += 9;
         return HASCOMPLEX;
     }
