@@ -3,7 +3,10 @@
 ranges of arguments, against 50-digit references from mpmath (more digits
 where a part is far smaller than the other). Results are read back bit for
 bit in the precise form (`'' WRITE`); a complex result is judged part by
-part, a part below the smallest normal number against that number.
+part, a part below the smallest normal number against that number. The rows
+marked in ulps count units in the last place instead: of the largest part,
+or of each part's own, the smallest subnormal for a part below the normal
+numbers.
 
     bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
 
@@ -21,10 +24,13 @@ import mpmath
 mpmath.mp.dps = 50
 TINY = 2.2250738585072014e-308
 NUMBER = r'-?(?:inf|nan|[0-9.]+(?:e[-+]?[0-9]+)?)'
-ELEMENT = re.compile(r'#?(' + NUMBER + r')(?:i(' + NUMBER + r'))?(?:j(' + NUMBER + r'))?(?:k(' + NUMBER + r'))?')
+ELEMENT = re.compile(r'#?(' + NUMBER + r')(?:i(' + NUMBER + r'))?(?:j(' + NUMBER + r'))?(?:k(' + NUMBER + r'))?' +
+                     ''.join(r'(?:%s(' % letter + NUMBER + r'))?' for letter in 'lmno'))
 
 
 def literal(v):
+    if isinstance(v, tuple) and len(v) == 8:
+        return '%ri%rj%rk%rl%rm%rn%ro%r' % v
     if isinstance(v, tuple):
         return '%ri%rj%rk%r' % v
     if isinstance(v, complex):
@@ -48,8 +54,10 @@ def run(command, sentences):
         values = []
         for m in ELEMENT.finditer(block.strip('()')):
             parts = [float(p) if p is not None else 0.0 for p in m.groups()]
-            if m.group(3) is not None:
+            if any(p is not None for p in m.groups()[4:]):
                 values.append(tuple(parts))
+            elif m.group(3) is not None:
+                values.append(tuple(parts[:4]))
             elif m.group(2) is not None:
                 values.append(complex(parts[0], parts[1]))
             else:
@@ -263,7 +271,8 @@ def cases(n):
     fractional = [(b, e) for b, e in fractional if e != math.floor(e)]
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
-            modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n))
+            modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n) + size_cases(n) +
+            edge_part_cases(n))
 
 
 def overflow_cases(n):
@@ -536,6 +545,147 @@ def residue_cases(n):
     small += [(sign() * lg(-3, 9), float(random.choice([2, 3, 7, 360, 1000]))) for _ in range(n)]
     return [dyadic('RESIDUE, reals, quotients up to 1e303', pairs, 'RESIDUE', residue_reference),
             dyadic('RESIDUE, reals, quotients up to 1e9', small, 'RESIDUE', residue_reference)]
+
+
+# ------------------------------------------- errors in units of the last place
+# A part's unit in the last place is that of the double nearest it, the
+# smallest subnormal for a part below the normal numbers or 0.
+SUBNORMAL = mpmath.mpf(2) ** -1074
+
+
+def ulp(exact):
+    exact = abs(mpmath.mpf(exact))
+    if exact == 0:
+        return SUBNORMAL
+    return max(mpmath.mpf(2) ** (mpmath.frexp(exact)[1] - 53), SUBNORMAL)
+
+
+def parts_of(value, count):
+    if isinstance(value, tuple):
+        return [mpmath.mpf(p) for p in value] + [mpmath.mpf(0)] * (count - len(value))
+    value = mpmath.mpc(value)
+    return [mpmath.re(value), mpmath.im(value)] + [mpmath.mpf(0)] * (count - 2)
+
+
+def ulps_off(got, exact, unit):
+    if abs(exact) > 1.7976931348623157e308:  # overflows: the infinity of its sign
+        return 0.0 if math.isinf(got) and (got > 0) == (exact > 0) else math.inf
+    if math.isnan(got) or math.isinf(got):
+        return math.inf
+    return float(abs(mpmath.mpf(got) - exact) / unit)
+
+
+def own_ulps(got, exact):
+    """The largest error of a part in units of its own last place."""
+    count = len(exact) if isinstance(exact, tuple) else 2
+    return max(ulps_off(float(g), e, ulp(e)) for g, e in zip(parts_of(got, count), parts_of(exact, count)))
+
+
+def largest_ulps(got, exact):
+    """The largest error of a part in units of the last place of the largest part."""
+    count = len(exact) if isinstance(exact, tuple) else 2
+    exact = parts_of(exact, count)
+    unit = ulp(max(abs(e) for e in exact))
+    return max(ulps_off(float(g), e, unit) for g, e in zip(parts_of(got, count), exact))
+
+
+def power_reference_at(z, w):
+    """z^w at the digits the size of w log z needs."""
+    w = mpmath.mpc(w)
+    with mpmath.workdps(60 + int(math.log10(1 + float(abs(w)) * 800))):
+        return mpmath.power(mpmath.mpc(z), w)
+
+
+def modulus_for(e):
+    """A modulus whose power to the exponent e lies from e^-700 to e^700."""
+    return math.exp(max(min(random.uniform(-700, 700) / abs(e), 700), -700))
+
+
+def size_cases(n):
+    """Powers and exponentials whose logarithm or angle is multiplied by a
+    large exponent or angle, measured in ulps: of the largest part, and of
+    each part of its own."""
+    out = []
+    def both(title, pairs, op, reference):
+        out.append(dyadic(title + ' (ulps of the largest part)', pairs, op, reference, largest_ulps))
+        out.append(dyadic('  the same, each part in ulps of its own', pairs, op, reference, own_ulps))
+    def turn():
+        return random.uniform(-math.pi, math.pi)
+    pairs = []
+    for _ in range(n):
+        e = float(sign() * random.randint(1025, 10 ** random.randint(4, 12)))
+        pairs.append((cmath.rect(modulus_for(e), turn()), e))
+    both('POWER, complex base, integral exponents past 1024', pairs, 'POWER', lambda p: power_reference_at(*p))
+    pairs = []
+    for _ in range(n):
+        e = sign() * lg(-1, 3.5)
+        pairs.append((cmath.rect(modulus_for(e), turn()), e))
+    both('POWER, complex base, real exponents to 3000', pairs, 'POWER', lambda p: power_reference_at(*p))
+    pairs = []
+    for _ in range(n):
+        e = sign() * lg(3.5, 12)
+        pairs.append((cmath.rect(modulus_for(e), turn()), e))
+    both('POWER, complex base, real exponents to 1e12', pairs, 'POWER', lambda p: power_reference_at(*p))
+    pairs = []
+    for _ in range(n):
+        e = sign() * lg(0, 300)
+        r = modulus_for(e)
+        pairs.append((random.choice((complex(r, 0), complex(-r, 0), complex(0, r), complex(0, -r))), e))
+    both('POWER, complex base on an axis, real exponents to 1e300', pairs, 'POWER',
+         lambda p: power_reference_at(*p))
+    pairs = [(z, random.choice((0.3333333333333333, 1.5, 2.5, -0.75))) for z in plane(n, -100, 100)]
+    both('POWER, complex base, exponents 1/3, 1.5, 2.5, -0.75', pairs, 'POWER', lambda p: power_reference_at(*p))
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(lg(-5, 5), turn())
+        v = sign() * lg(-3, 3)
+        logarithm, theta = math.log(abs(z)), cmath.phase(z)
+        if abs(logarithm) < 1e-3:
+            continue
+        pairs.append((z, complex((random.uniform(-700, 700) + v * theta) / logarithm, v)))
+    both('POWER, complex base, complex exponents', pairs, 'POWER', lambda p: power_reference_at(*p))
+    pairs = []
+    for _ in range(n):
+        x = lg(-3, 3)
+        if abs(math.log(x)) < 1e-3:
+            continue
+        pairs.append((x, complex(random.uniform(-700, 700) / math.log(x), sign() * lg(-3, 5))))
+    both('POWER, real base, complex exponents', pairs, 'POWER', lambda p: power_reference_at(*p))
+    for word, base in (('POW2', 2.0), ('POWE', 2.718281828459045), ('POW10', 10.0)):
+        ws = [complex(random.uniform(-700, 700) / math.log(base), sign() * lg(-3, 6)) for _ in range(n)]
+        out.append(('%s, complex exponents (ulps of the largest part)' % word, ws, vector(ws) + ' ' + word,
+                    lambda w, base=base: power_reference_at(base, w), largest_ulps))
+    for kind, count in (('quaternions', 3), ('octonions', 7)):
+        qs = [(random.uniform(-700, 700),) + tuple(sign() * lg(-3, 4) for _ in range(count)) for _ in range(n)]
+        out.append(('EXPONENTIAL of %s, vector parts to 1e4 (ulps of the largest part)' % kind, qs,
+                    vector(qs) + ' EXPONENTIAL', quaternion_exp_reference, largest_ulps))
+    return out
+
+
+def edge_part_cases(n):
+    """Parts that fit beside a small or an overflowing one, in ulps of their
+    own (the smallest subnormal below the normal numbers)."""
+    out = []
+    small = [complex(sign() * lg(-320, -8), sign() * lg(-3, 3)) for _ in range(n)]
+    forms = ((-4, lambda z: (z + 1) * mpmath.sqrt((z - 1) / (z + 1))), (0, lambda z: mpmath.sqrt(1 - z * z)),
+             (4, lambda z: mpmath.sqrt(1 + z * z)))
+    for code, f in forms:
+        out.append(('%d CIRCULAR, complex, real part below 1e-8 (own ulps)' % code, small,
+                    vector(small) + ' %d CIRCULAR' % code, plain_reference(f), own_ulps))
+    huge = [complex(sign() * lg(305, 308.25), sign() * lg(305, 308.25)) for _ in range(n)]
+    for code, (name, f, _) in INVERSES.items():
+        out.append(('%s (%d), complex, parts past 1e305 (own ulps)' % (name, code), huge,
+                    vector(huge) + ' %d CIRCULAR' % code, circular_reference(f), own_ulps))
+    for kind, count in (('quaternions', 3), ('octonions', 7)):
+        qs = [(sign() * lg(-320, 3),) + tuple(sign() * lg(-323, -308) for _ in range(count)) for _ in range(n)]
+        out.append(('NATURALLOG of %s, vector part below the normals (own ulps)' % kind, qs,
+                    vector(qs) + ' NATURALLOG', quaternion_log_reference, own_ulps))
+        out.append(('EXPONENTIAL of %s, vector part below the normals (own ulps)' % kind, qs,
+                    vector(qs) + ' EXPONENTIAL', quaternion_exp_reference, own_ulps))
+    pairs = [(complex(lg(0, 3), sign() * lg(-323, -308)), sign() * lg(-1, 2)) for _ in range(n)]
+    out.append(dyadic('POWER, complex base, angle below the normals (own ulps)', pairs, 'POWER',
+                      lambda p: power_reference_at(*p), own_ulps))
+    return out
 
 
 def exact_powers(command):

@@ -119,6 +119,48 @@ template <int N, class WIDE>
     for (int k = 0; k < n; k++) q[k] = parts[k];
 }
 
+// Logarithms, angles and norms past the digits of a double. A power or an
+// exponential multiplies its logarithm or angle by the exponent, and the
+// rounding of a double with it: these carry the rest as well.
+//
+// A number as hi + lo: twice the digits of a double where lo is the
+// rounding of hi, and the range of long double where hi is 0, as for an
+// angle far below the smallest double.
+struct splitnumber {
+    double hi;
+    long double lo;
+};
+
+// ln |a + bi| for finite a, b not both 0, and the angle atan2(b, a) (pi on
+// the negative real axis, whatever the sign of a zero b), each to some
+// 2^-104 of itself. A real base x is x + 0i.
+splitnumber preciselognorm(double a, double b);
+splitnumber preciseangle(double b, double a);
+
+// u x, the rounding of the product kept in lo; an infinite product has no
+// rest.
+inline splitnumber splitproduct(splitnumber x, double u) {
+    double p = x.hi * u;
+    if (!std::isfinite(p)) return {p, 0};
+    return {p, std::fma(x.hi, u, -p) + x.lo * u};
+}
+
+inline splitnumber splitsum(splitnumber x, splitnumber y) {
+    double s = x.hi + y.hi, back = s - x.hi;
+    if (!std::isfinite(s)) return {s, 0};
+    return {s, ((x.hi - (s - back)) + (y.hi - back)) + x.lo + y.lo};
+}
+
+inline long double splitvalue(splitnumber x) { return x.hi + x.lo; }
+
+// The sine and cosine of hi + lo: those of hi from the library, whose
+// reduction is exact for every double however large, turned by lo.
+void splitsincos(splitnumber angle, long double& sine, long double& cosine);
+
+// The norm of n parts as hi + lo, for parts whose squares lie in the plain
+// range: every square split exactly, the sum carried to twice the digits.
+splitnumber precisenorm(const double* parts, int n);
+
 // Conversions between cartesian components and (magnitude, angles); safe in place.
 void polarcomplex(double* destination, const double* source);
 void cartesiancomplex(double* destination, const double* source);

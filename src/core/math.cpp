@@ -73,16 +73,11 @@ double widenorm(std::array<double, 8> parts, int n) {
     return static_cast<double>(std::sqrt(widesquares(parts.data(), n)));
 }
 
-// Near 1 the sum less 1 is carried as hi + lo: every square split exactly
-// by a fused multiply-add, every addition's rounding kept in lo, which long
-// double sums with an error far below the result's last bit.
-double lognorm(double squares, const double* parts, int n) {
-    if (!(squares >= 0.5 && squares <= 2)) {
-        if (plainsquares(squares)) return std::log(std::sqrt(squares));
-        return static_cast<double>(0.5L * std::log(widesquares(parts, n)));
-    }
-    double hi = -1;
-    long double lo = 0;
+// hi plus the sum of the squares of n parts, carried as hi + lo: every
+// square split exactly by a fused multiply-add, every addition's rounding
+// kept in lo.
+namespace {
+template <class F> void addsquares(double& hi, F& lo, const double* parts, int n) {
     for (int k = 0; k < n; k++) {
         double square = parts[k] * parts[k];
         lo += std::fma(parts[k], parts[k], -square);
@@ -91,7 +86,182 @@ double lognorm(double squares, const double* parts, int n) {
         lo += (hi - (sum - back)) + (square - back);
         hi = sum;
     }
+}
+}  // namespace
+
+// Near 1 the sum less 1 is carried as hi + lo, which long double sums with
+// an error far below the result's last bit.
+double lognorm(double squares, const double* parts, int n) {
+    if (!(squares >= 0.5 && squares <= 2)) {
+        if (plainsquares(squares)) return std::log(std::sqrt(squares));
+        return static_cast<double>(0.5L * std::log(widesquares(parts, n)));
+    }
+    double hi = -1;
+    long double lo = 0;
+    addsquares(hi, lo, parts, n);
     return 0.5 * std::log1p(static_cast<double>(hi + lo));
+}
+
+// ------------------------------------ logarithms and angles to twice the digits
+// Pairs hi + lo of doubles, the series in them taking the terms that reach
+// 2^-107 of the sum; a term below 2^-54 of it needs a double alone.
+namespace {
+struct twofold {
+    double hi, lo;
+};
+
+inline twofold fastsum(double a, double b) {  // |a| >= |b|, or a = 0
+    double s = a + b;
+    return {s, b - (s - a)};
+}
+
+inline twofold exactsum(double a, double b) {
+    double s = a + b, back = s - a;
+    return {s, (a - (s - back)) + (b - back)};
+}
+
+inline twofold exactproduct(double a, double b) {
+    double p = a * b;
+    return {p, std::fma(a, b, -p)};
+}
+
+inline twofold operator+(twofold x, twofold y) {
+    twofold s = exactsum(x.hi, y.hi), t = exactsum(x.lo, y.lo);
+    s = fastsum(s.hi, s.lo + t.hi);
+    return fastsum(s.hi, s.lo + t.lo);
+}
+
+inline twofold operator-(twofold x) { return {-x.hi, -x.lo}; }
+
+inline twofold operator*(twofold x, twofold y) {
+    twofold p = exactproduct(x.hi, y.hi);
+    return fastsum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
+}
+
+inline twofold operator*(twofold x, double y) {
+    twofold p = exactproduct(x.hi, y);
+    return fastsum(p.hi, p.lo + x.lo * y);
+}
+
+twofold operator/(twofold x, twofold y) {
+    double q1 = x.hi / y.hi;
+    twofold r = x + -(y * q1);
+    double q2 = r.hi / y.hi;
+    r = r + -(y * q2);
+    return fastsum(q1, q2) + twofold{r.hi / y.hi, 0};
+}
+
+// 1/d to twice the digits
+inline twofold reciprocal(double d) {
+    double r = 1 / d;
+    return {r, -std::fma(r, d, -1) / d};
+}
+
+constexpr twofold LN2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+constexpr twofold PI2 = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+constexpr twofold HALFPI2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+constexpr twofold EIGHTHS[8] = {  // atan(j/8), j = 1 .. 8
+    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59}, {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
+    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56}, {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
+    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
+    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55}};
+
+// ln x for x > 0: x = 2^k m with m from sqrt(1/2) to sqrt(2), and ln m =
+// 2 atanh s, s = (m - 1) / (m + 1) at most 0.172 and m - 1 exact, so that
+// next to 1 the logarithm keeps its digits.
+twofold logof(twofold x) {
+    int k;
+    double m = std::frexp(x.hi, &k);
+    if (m < std::numbers::sqrt2 / 2) {
+        m += m;
+        k--;
+    }
+    double rest = std::ldexp(x.lo, -k);
+    twofold s = exactsum(m - 1, rest) / (exactsum(m, 1) + twofold{rest, 0});
+    twofold u = s * s;
+    double tail = 0;  // the terms s^(2j+1) / (2j+1), j from 11 to 20
+    for (int j = 20; j > 10; j--) tail = tail * u.hi + 1.0 / (2 * j + 1);
+    twofold series = {tail, 0};
+    for (int j = 10; j >= 0; j--) series = series * u + reciprocal(2 * j + 1);
+    return LN2 * k + s * series * 2;
+}
+
+// atan y for |y| at most 1/16: y (1 - y^2/3 + y^4/5 - ...), 14 terms.
+twofold smallatan(twofold y) {
+    twofold u = y * y;
+    double tail = 0;
+    for (int j = 13; j > 6; j--) tail = tail * u.hi + (j & 1 ? -1.0 : 1.0) / (2 * j + 1);
+    twofold series = {tail, 0};
+    for (int j = 6; j >= 0; j--) series = series * u + (j & 1 ? -reciprocal(2 * j + 1) : reciprocal(2 * j + 1));
+    return y * series;
+}
+
+inline splitnumber splitof(twofold x) { return {x.hi, x.lo}; }
+}  // namespace
+
+// The squares in the plain range are split exactly; elsewhere the parts
+// are scaled by a power of 2, which leaves |a + bi| far from 1.
+splitnumber preciselognorm(double a, double b) {
+    int k = 0;
+    if (!plainsquares(a * a + b * b)) {
+        k = std::ilogb(std::fmax(std::fabs(a), std::fabs(b)));
+        a = std::ldexp(a, -k);
+        b = std::ldexp(b, -k);
+    }
+    twofold squares = exactproduct(a, a) + exactproduct(b, b);
+    return splitof(logof(squares) * 0.5 + LN2 * k);
+}
+
+// The smaller over the larger part, x, is atan(j/8) + atan((x - j/8) / (1 +
+// x j/8)) for the nearest eighth. An x below 2^-900 is its own arctangent:
+// right of the origin, in long double, which holds it with all its digits;
+// beside pi/2 or pi it is below their last digit.
+splitnumber preciseangle(double b, double a) {
+    if (b == 0) return a < 0 ? splitof(PI2) : splitnumber{0, 0};
+    double small = std::fabs(a), large = std::fabs(b);
+    bool steep = large > small;
+    if (!steep) std::swap(small, large);
+    twofold angle = {0, 0};
+    if (small < 0x1p-900 * large) {
+        if (!steep && a > 0) return {0, std::copysign(static_cast<long double>(small) / large, b)};
+    } else {
+        int k = std::ilogb(large);
+        small = std::ldexp(small, -k);
+        large = std::ldexp(large, -k);
+        double q = small / large;
+        twofold x = {q, std::fma(-q, large, small) / large};
+        int j = static_cast<int>(std::nearbyint(q * 8));
+        if (j == 0) {
+            angle = smallatan(x);
+        } else {
+            double c = j * 0.125;
+            angle = EIGHTHS[j - 1] + smallatan((x + twofold{-c, 0}) / (x * c + twofold{1, 0}));
+        }
+    }
+    if (steep) angle = HALFPI2 + -angle;
+    if (a < 0) angle = PI2 + -angle;
+    return splitof(b < 0 ? -angle : angle);
+}
+
+void splitsincos(splitnumber angle, long double& sine, long double& cosine) {
+    double s, c;
+    sincos(angle.hi, &s, &c);
+    long double ls = angle.lo, lc = 1 - 0.5L * angle.lo * angle.lo;  // lo^3 / 6 far below the last bit
+    if (std::fabs(angle.lo) > 0x1p-20) {  // the rest of an angle past 2^32
+        double rs, rc;
+        sincos(static_cast<double>(angle.lo), &rs, &rc);
+        ls = rs;
+        lc = rc;
+    }
+    sine = s * lc + c * ls;
+    cosine = c * lc - s * ls;
+}
+
+splitnumber precisenorm(const double* parts, int n) {
+    double hi = 0, lo = 0;
+    addsquares(hi, lo, parts, n);
+    double root = std::sqrt(hi);
+    return {root, (std::fma(-root, root, hi) + lo) / (root + root)};
 }
 
 // ------------------------------------------------------- polar and cartesian

@@ -212,9 +212,14 @@ complexvalue principalatanh(double x, double y) {
     double ax = s * x, sy = s * y;
     double re, im;
     if (large(x, y)) {  // atanh(1/z) +- i pi/2, atanh(1/z) being 1/z
-        double h = std::hypot(ax, y);
-        re = std::isinf(h) ? 0.0 : ax / h / h;
-        im = std::copysign(HALFPI, sy) - (std::isinf(h) ? 0.0 : sy / h / h);
+        if (std::isinf(ax) || std::isinf(y)) {
+            re = 0.0;
+            im = std::copysign(HALFPI, sy);
+        } else {  // in long double, which holds |z|^2 where 1/z is subnormal
+            long double squares = static_cast<long double>(ax) * ax + static_cast<long double>(y) * y;
+            re = static_cast<double>(ax / squares);
+            im = static_cast<double>(std::copysign(std::numbers::pi_v<long double> / 2, sy) - sy / squares);
+        }
     } else {
         double u = 1 - ax;
         if (std::fmax(std::fabs(u), std::fabs(y)) < 0x1p-500)  // next to 1 the squares underflow
@@ -376,6 +381,19 @@ bool complexroot21(complexvalue z, complexvalue& result, const weights& w, doubl
     return true;
 }
 
+// The smaller part of f = sqrt(z^2 - 1), as its sum of products gives it,
+// cancels; f^2 = z^2 - 1 makes re f im f = xy, whose quotient by the
+// larger part does not. Where xy leaves the normal doubles, long double
+// holds it.
+void smallerpart(complexvalue& f, double x, double y) {
+    double xy = x * y;
+    auto quotient = [&](double larger) {
+        return std::isnormal(xy) ? xy / larger : static_cast<double>(static_cast<long double>(x) * y / larger);
+    };
+    if (std::fabs(f.re) < std::fabs(f.im)) f.re = quotient(f.im);
+    else if (std::fabs(f.im) < std::fabs(f.re)) f.im = quotient(f.re);
+}
+
 // Codes 0, 4 and -4 of a finite z whose square leaves the range of
 // doubles, which long double holds: their values there are as large as z,
 // and fit where z does.
@@ -445,6 +463,7 @@ complexvalue complexcircular(int code, complexvalue z, const weights& w, double&
     bool squareroot = code == 0 || code == 4 || code == -4;
     if (squareroot && !finite(result) && finite(z)) [[unlikely]]
         result = widesquareroot(code, z);
+    if (code == -4 && x != 0 && y != 0 && finite(result)) smallerpart(result, x, y);
     flops += w.closing[code + 7];
     return result;
 }

@@ -56,6 +56,17 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
             mc.flops += K == QUATERNION ? 5 : 13;
             return HASREAL;
         }
+        if (magnitude > 1 && plainsquares(squares)) widevector(q, n, e);
+        else plainvector(q, n, e, magnitude);
+        r.kind = K;
+        r.form = keptform(s.form);
+        r.attributes = s.attributes & 0x3FFF;
+        writeparts<K>(r, q, mc.octonion);
+        mc.flops += K == QUATERNION ? 7 : 15;
+        return kindbit(K);
+    }
+
+    static void plainvector(double* q, int n, double e, double magnitude) {
         double sk, ck;
         sincos(magnitude, &sk, &ck);
         if (e == HUGE_VAL) {
@@ -67,12 +78,22 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
             q[0] = e * flushed(ck);
             for (int k = 1; k < n; k++) q[k] *= f;
         }
-        r.kind = K;
-        r.form = keptform(s.form);
-        r.attributes = s.attributes & 0x3FFF;
-        writeparts<K>(r, q, mc.octonion);
-        mc.flops += K == QUATERNION ? 7 : 15;
-        return kindbit(K);
+    }
+
+    // Past |v| of 1 the rounding of |v| to a double would come into cos |v|
+    // and sin |v| |v| times larger: |v| is taken to twice the digits, the
+    // sine, cosine and factor in long double, and each part rounded once,
+    // a zero unit giving itself as timesexp does. (Where the squares leave
+    // the plain range |v| has no digits of its angle left to keep.)
+    [[gnu::cold]] static void widevector(double* q, int n, double e) {
+        splitnumber v = precisenorm(q + 1, n - 1);
+        long double sine, cosine;
+        splitsincos(v, sine, cosine);
+        long double size = e == HUGE_VAL ? std::exp(static_cast<long double>(q[0])) : e;
+        long double f = flushedsine(sine, splitvalue(v)) / splitvalue(v);
+        auto times = [size](long double unit) { return static_cast<double>(unit == 0 ? unit : unit * size); };
+        q[0] = times(flushed(cosine));
+        for (int k = 1; k < n; k++) q[k] = times(q[k] * f);
     }
 };
 

@@ -70,10 +70,14 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         // The factor is theta / |v|, which N sin theta equals: with sin theta
         // rounded it keeps few digits next to the negative real axis. The
         // weight still counts the sine. Past the plain range of v the factor
-        // may overflow where the parts it gives fit: it is long double there.
-        double theta = std::atan2(vector, q[0]);
-        if (plainsquares(v)) scale(q, n, theta / vector);
-        else scale(q, n, static_cast<long double>(theta) / vector);
+        // may overflow where the parts it gives fit, and a subnormal |v| has
+        // few digits: |v|, theta and the factor are long double there.
+        if (plainsquares(v)) {
+            scale(q, n, std::atan2(vector, q[0]) / vector);
+        } else {
+            long double wide = std::sqrt(widesquares(q + 1, n - 1));
+            scale(q, n, std::atan2(wide, static_cast<long double>(q[0])) / wide);
+        }
         q[0] = logarithm;
         r.kind = K;
         r.form = keptform(s.form);

@@ -4,9 +4,12 @@
 // complex value, and with a complex exponent the power of the base as a
 // complex number. A complex number to an integral power of moderate size is
 // a product of squares, exact where the products are. No pair is a domain
-// error. Where the magnitude of a complex result overflows a double, its
-// parts are taken in long double, so that a part that fits beside an
-// infinite one is kept.
+// error. Other complex powers go by logarithms: in doubles where the
+// exponent times the logarithm and angle of the base is small, else with
+// the magnitude from pow and the angle, or the logarithm, to the digits
+// that their product with the exponent needs. Where the magnitude of a
+// complex result overflows a double, its parts are taken in long double,
+// so that a part that fits beside an infinite one is kept.
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -38,8 +41,8 @@ template <class F> polarexponent<F> realbase(F x, F u, F v) {
 template <class F> F logmagnitude(F a, F b) { return std::log(std::sqrt(b * b + a * a)); }
 
 // Whether the modulus of a + bi holds in double (a NaN is left to the
-// double form); elsewhere the power is taken in long double, whose range
-// holds the squares of every double.
+// double form); elsewhere the logarithm is taken of the parts scaled, or in
+// long double, whose range holds the squares of every double.
 inline bool plainmodulus(complexvalue z) {
     double squares = z.im * z.im + z.re * z.re;
     return plainsquares(squares) || std::isnan(squares);
@@ -59,13 +62,18 @@ inline double widepart(long double unit, long double magnitude) {
     return unit == 0 ? 0.0 : static_cast<double>(unit * magnitude);
 }
 
-// e^t (cos phi + i sin phi) from the exponent in long double, whose range
-// holds e^t and whose angle keeps its digits next to the positive real
-// axis: each part is its own unit times e^t and may fit. The unit values
-// are flushed as in the double form.
+// e^t (cos phi + i sin phi) from an exponent and an angle past the doubles:
+// each part is its own unit times e^t, which may fit where e^t does not,
+// rounded once. The unit values are flushed as in the double form.
+inline complexvalue widepolar(splitnumber t, splitnumber phi) {
+    long double e = std::exp(splitvalue(t)), sine, cosine;
+    splitsincos(phi, sine, cosine);
+    return {widepart(flushed(cosine), e), widepart(flushedsine(sine, splitvalue(phi)), e)};
+}
+
 inline complexvalue widepolar(polarexponent<long double> w) {
-    long double e = std::exp(w.t);
-    return {widepart(flushed(std::cos(w.phi)), e), widepart(flushedsine(std::sin(w.phi), w.phi), e)};
+    double hi = static_cast<double>(w.phi);
+    return widepolar({0, w.t}, {hi, w.phi - hi});
 }
 
 // The same from the exponent in double; where e^t overflows, the exponent
@@ -74,6 +82,186 @@ template <class WIDE> complexvalue exppolar(polarexponent<double> p, WIDE wide) 
     double magnitude = std::exp(p.t);
     if (magnitude != HUGE_VAL) return polarvalue(magnitude, p.phi);
     return widepolar(wide());
+}
+
+inline bool finite(complexvalue z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
+// z^w = e^(w log z): the roundings of the logarithm and the angle of z come
+// into the exponent and the angle of the power times w. Where |w| (|ln|z||
+// + |angle|) is at most 1 they stay within about an ulp, and the doubles
+// do.
+inline bool plainsize(double logarithm, double theta, complexvalue w) {
+    return (std::fabs(logarithm) + std::fabs(theta)) * (std::fabs(w.re) + std::fabs(w.im)) <= 1;
+}
+
+inline complexvalue plainpolar(double logarithm, double theta, complexvalue w) {
+    return polarvalue(std::exp(logarithm * w.re - theta * w.im), logarithm * w.im + theta * w.re);
+}
+
+// An angle below 2^-969 has no digits past those of a double: where the
+// parts of z give one that is not 0, the angle is taken again in long
+// double, which holds it whole.
+constexpr double TINYANGLE = 0x1p-969;
+
+inline bool fullangle(complexvalue z, double theta) { return z.im == 0 || std::fabs(theta) >= TINYANGLE; }
+
+// Past the plain size the magnitude of z^e and of x^w comes from pow,
+// rounded once, and the angle, f times the angle or logarithm of the base,
+// is taken to the digits its own size needs: in doubles up to 1, in long
+// double up to 2^10, past that to twice the digits of a double. An angle
+// below the doubles is kept in long double alone (hi 0).
+template <class PRECISE> splitnumber widetimes(long double wide, double f, PRECISE precise) {
+    long double product = wide * f;
+    if (std::fabs(product) < TINYANGLE) return {0, product};
+    if (std::fabs(product) <= 0x1p10) {
+        double hi = static_cast<double>(product);
+        return {hi, product - hi};
+    }
+    return splitproduct(precise(), f);
+}
+
+[[gnu::cold]] splitnumber wideangle(complexvalue z, double f) {
+    return widetimes(zeroangle<long double>(z.im, z.re), f, [z] { return preciseangle(z.im, z.re); });
+}
+
+[[gnu::cold]] splitnumber widelogarithm(double x, double f) {
+    return widetimes(std::log(static_cast<long double>(x)), f, [x] { return preciselognorm(x, 0); });
+}
+
+// M (cos phi + i sin phi) for phi = hi + lo, the products rounded once. An
+// angle below the doubles is its own sine.
+inline complexvalue polarvalue(long double magnitude, splitnumber phi) {
+    if (phi.hi == 0) return {static_cast<double>(magnitude), static_cast<double>(phi.lo * magnitude)};
+    long double sine, cosine;
+    splitsincos(phi, sine, cosine);
+    return {static_cast<double>(flushed(cosine) * magnitude),
+            static_cast<double>(flushedsine(sine, static_cast<long double>(phi.hi)) * magnitude)};
+}
+
+// |z|^e = p (1 + c): p is pow of the squares' sum s rounded to a double
+// (hi), to e/2, and 1 + c, for the rest, (s / hi)^(e/2); p is 0 where the
+// power leaves the normal doubles. The sum in long double keeps 2^-63 of
+// itself, which e/2 times stays far below the power's last bit for |e| up
+// to 2^9; past that it is split exactly and the factor taken whole.
+struct scaledpower {
+    double p, c;
+};
+
+[[gnu::cold]] scaledpower largeexponentmagnitude(complexvalue z, double e) {
+    const double parts[2] = {z.re, z.im};
+    splitnumber r = precisenorm(parts, 2);
+    double p = std::pow(r.hi, e);
+    return {std::isnormal(p) ? p : 0, std::expm1(e * static_cast<double>(r.lo / r.hi))};
+}
+
+inline scaledpower powermagnitude(complexvalue z, double e) {
+    if (!(std::fabs(e) <= 0x1p9)) return largeexponentmagnitude(z, e);
+    long double s = static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im;
+    double hi = static_cast<double>(s), half = 0.5 * e;
+    double p = std::pow(hi, half);
+    return {std::isnormal(p) ? p : 0, half * (static_cast<double>(s - hi) / hi)};
+}
+
+inline long double widemagnitude(scaledpower m) { return m.p + static_cast<long double>(m.p) * m.c; }
+
+// p (1 + c) (cos phi + i sin phi), each part rounded once.
+inline complexvalue polarvalue(scaledpower m, double phi) {
+    double s, c;
+    sincos(phi, &s, &c);
+    long double magnitude = widemagnitude(m);
+    return {static_cast<double>(flushed(c) * magnitude), static_cast<double>(flushedsine(s, phi) * magnitude)};
+}
+
+// z^w from the logarithm and the angle of z to twice the digits, the power
+// in long double: every other finite z and w.
+complexvalue precisepolar(complexvalue z, complexvalue w) {
+    splitnumber logarithm = preciselognorm(z.re, z.im), theta = preciseangle(z.im, z.re);
+    return widepolar(splitsum(splitproduct(logarithm, w.re), splitproduct(theta, -w.im)),
+                     splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
+}
+
+// (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
+// nearest quarter turn k/2 and a rest of at most 1/4, both exact, so that
+// a part near 0 keeps its digits however large e is, and a half-integer
+// gives an exact 0: no part is noise, none is flushed.
+inline complexvalue halfturns(double e) {
+    double r = std::fmod(e, 2.0);
+    if (std::isnan(r)) return {r, r};
+    double k = std::nearbyint(r + r);
+    double s, c;
+    sincos((r - k * 0.5) * PI, &s, &c);
+    switch (static_cast<int>(k) & 3) {
+    case 0: return {c, s};
+    case 1: return {0 - s, c};  // +0 where s is 0
+    case 2: return {-c, 0 - s};
+    default: return {s, -c};
+    }
+}
+
+// r^e (-1)^turns, each part its own unit times r^e, taken in long double
+// where r^e overflows, which may fit.
+complexvalue turnedpower(double r, double e, double turns) {
+    complexvalue unit = halfturns(turns);
+    double magnitude = std::pow(r, e);
+    if (magnitude != HUGE_VAL) return {unit.re * magnitude, unit.im * magnitude};
+    long double wide = std::pow(static_cast<long double>(r), static_cast<long double>(e));
+    return {widepart(unit.re, wide), widepart(unit.im, wide)};
+}
+
+// A base on an axis has the angle q pi/2, a whole number of quarter turns:
+// the power's, e q pi/2, is turned modulo a whole turn exactly, so that it
+// keeps its digits however large e is.
+complexvalue axispower(complexvalue z, double e) {
+    if (z.im == 0) return turnedpower(std::fabs(z.re), e, z.re < 0 ? e : 0);
+    return turnedpower(std::fabs(z.im), e, z.im < 0 ? -0.5 * e : 0.5 * e);
+}
+
+// z^w past the plain size: for a real exponent by pow and the angle, else
+// from the logarithm and angle to twice the digits.
+[[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w, double theta, bool full) {
+    if (w.im == 0 && (z.re == 0 || z.im == 0)) return axispower(z, w.re);
+    scaledpower m = w.im == 0 && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
+    if (m.p == 0) return precisepolar(z, w);
+    double phi = theta * w.re;
+    if (full && std::fabs(phi) <= 1) return polarvalue(m, phi);
+    return polarvalue(widemagnitude(m), wideangle(z, w.re));
+}
+
+// z^w by logarithms for a finite z other than 0 and a finite w, out of the
+// line of the products and roots, whose frame it would weigh down.
+[[gnu::noinline]] complexvalue logpower(complexvalue z, complexvalue w) {
+    if (!plainmodulus(z)) return widelogpower(z, w, 0, false);
+    double logarithm = logmagnitude(z.re, z.im), theta = zeroangle(z.im, z.re);
+    bool full = fullangle(z, theta);
+    if (full && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
+    return widelogpower(z, w, theta, full);
+}
+
+inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }
+
+// A z not finite or 0, or an exponent not finite: the forms in double and,
+// past the doubles' range, in long double.
+template <class... E> [[gnu::cold, gnu::noinline]] complexvalue specialpower(complexvalue z, E... e) {
+    auto wide = [&] { return complexbase<long double>(z.re, z.im, e...); };
+    if (!plainmodulus(z)) return widepolar(wide());
+    return exppolar(complexbase(z.re, z.im, e...), wide);
+}
+
+[[gnu::cold, gnu::noinline]] complexvalue specialpower(double x, complexvalue w) {
+    auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
+    return exppolar(realbase(x, w.re, w.im), wide);
+}
+
+// x^w for a real base x that is not negative.
+complexvalue realbasepower(double x, complexvalue w) {
+    if (!(std::isfinite(x) && x > 0 && finite(w))) return specialpower(x, w);
+    double logarithm = std::log(x);
+    if (plainsize(logarithm, 0, w)) return plainpolar(logarithm, 0, w);
+    scaledpower m = {std::pow(x, w.re), 0};
+    if (!std::isnormal(m.p)) return precisepolar({x, 0.0}, w);
+    double phi = logarithm * w.im;
+    if (std::fabs(phi) <= 1) return polarvalue(m, phi);
+    return polarvalue(widemagnitude(m), widelogarithm(x, w.im));
 }
 
 // An integral power of a complex number by repeated squaring in long
@@ -139,35 +327,15 @@ complexvalue complexpower(complexvalue z, double e) {
             if (integralpower(z, e, v)) return v;
         }
     }
-    auto wide = [&] { return complexbase<long double>(z.re, z.im, e); };
-    if (!plainmodulus(z)) return widepolar(wide());
-    return exppolar(complexbase(z.re, z.im, e), wide);
+    if (!ordinary(z, {e, 0.0})) return specialpower(z, e);
+    return logpower(z, {e, 0.0});
 }
 
 // z^w; a w with a zero imaginary part is a real exponent.
 complexvalue complexpower(complexvalue z, complexvalue w) {
     if (w.im == 0) return complexpower(z, w.re);
-    auto wide = [&] { return complexbase<long double>(z.re, z.im, w.re, w.im); };
-    if (!plainmodulus(z)) return widepolar(wide());
-    return exppolar(complexbase(z.re, z.im, w.re, w.im), wide);
-}
-
-// (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
-// nearest quarter turn k/2 and a rest of at most 1/4, both exact, so that
-// a part near 0 keeps its digits however large e is, and a half-integer
-// gives an exact 0: no part is noise, none is flushed.
-inline complexvalue halfturns(double e) {
-    double r = std::fmod(e, 2.0);
-    if (std::isnan(r)) return {r, r};
-    double k = std::nearbyint(r + r);
-    double s, c;
-    sincos((r - k * 0.5) * PI, &s, &c);
-    switch (static_cast<int>(k) & 3) {
-    case 0: return {c, s};
-    case 1: return {0 - s, c};  // +0 where s is 0
-    case 2: return {-c, 0 - s};
-    default: return {s, -c};
-    }
+    if (!ordinary(z, w)) return specialpower(z, w.re, w.im);
+    return logpower(z, w);
 }
 
 // A complex power whose imaginary part is exactly 0 is stored as a real.
@@ -194,17 +362,8 @@ inline uint32_t realresult(double value, element& out, pair_context& pc) {
 uint32_t realpower(double x, double e, element& out, pair_context& pc) {
     if (e == ONETHIRD) return realresult(std::cbrt(x), out, pc);
     if (x < 0 && !(e == std::floor(e))) {
-        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses;
-        // where it overflows, each part is its own unit times |x|^e taken in
-        // long double, which may fit
-        complexvalue unit = halfturns(e);
-        double magnitude = std::pow(std::fabs(x), e);
-        if (magnitude == HUGE_VAL) {
-            long double wide = std::pow(static_cast<long double>(std::fabs(x)), static_cast<long double>(e));
-            writecomplex(out, {widepart(unit.re, wide), widepart(unit.im, wide)});
-        } else {
-            writecomplex(out, {unit.re * magnitude, unit.im * magnitude});
-        }
+        // |x|^e from pow, which keeps the digits that exp(e log|x|) loses
+        writecomplex(out, turnedpower(std::fabs(x), e, e));
         pc.flops += 9;
         return HASCOMPLEX;
     }
@@ -245,8 +404,7 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
         complexvalue w = complexof<KR>(r);
         pc.flops += 8;
         if (x < 0 || w.im == 0) return demoted(complexpower({x, 0.0}, w), out);
-        auto wide = [&] { return realbase<long double>(x, w.re, w.im); };
-        return demoted(exppolar(realbase(x, w.re, w.im), wide), out);
+        return demoted(realbasepower(x, w), out);
     } else if constexpr (KR != COMPLEX) {
         pc.flops += 14;
         return demoted(complexpower(complexof<KL>(l), realof<KR>(r)), out);

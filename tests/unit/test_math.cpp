@@ -180,6 +180,106 @@ TEST(QuotientParts, WideOnlyWhereThePlainOneLeavesTheRange) {
     EXPECT_TRUE(std::isnan(q[0]) && std::isnan(q[1]));
 }
 
+// ------------------------------------------- twice the digits of a double
+// hi + lo against a reference hi + lo (from mpmath) to 2^-100 of its size:
+// what a power multiplies by its exponent must hold that many digits.
+void expectsplit(splitnumber got, double hi, double lo, const char* what) {
+    long double error = (static_cast<long double>(got.hi) - hi) + (got.lo - lo);
+    EXPECT_LE(std::fabs(error), 0x1p-100L * std::fabs(hi)) << what << " " << got.hi << " " << hi;
+}
+
+struct splitcase {
+    double first, second, hi, lo;
+};
+
+// ln |a + bi| next to 1, where the squares' sum less 1 holds all the digits,
+// on a power of 2, and past the plain range of the squares, where the parts
+// are scaled.
+TEST(TwiceTheDigits, LogarithmOfTheNorm) {
+    const splitcase cases[] = {
+        {3.0, 4.0, 0x1.9c041f7ed8d33p+0, 0x1.abf7dde94581dp-54},
+        {0.6, 0.8, 0x1.999999999999ap-56, -0x1.47ae147ae147bp-111},
+        {2.0, 0.0, 0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56},
+        {1.0000000000000002, 0.0, 0x1.fffffffffffffp-53, 0x1.5555555555554p-158},
+        {0.7, 0.7, -0x1.4b004bce0ac17p-7, 0x1.dd20d0b47f059p-61},
+        {1e300, 1e300, 0x1.598fa10585efcp+9, 0x1.cd811cd6c3202p-45},
+        {3e-310, 4e-310, -0x1.6418918519e41p+9, -0x1.e68e680a9263ap-45},
+        {1e-320, 0.0, -0x1.7069e3078e52dp+9, 0x1.2e4d139777dd0p-45},
+        {1.7e308, 1.7e308, 0x1.63096583c4ed0p+9, -0x1.f1bebb869c4ebp-45},
+        {123.456, -0.001, 0x1.343774f3eb3aap+2, -0x1.f1f5d5d2d5205p-53},
+    };
+    for (const splitcase& c : cases) expectsplit(preciselognorm(c.first, c.second), c.hi, c.lo, "log");
+    splitnumber one = preciselognorm(1.0, 0.0);
+    EXPECT_EQ(one.hi, 0.0);
+    EXPECT_EQ(one.lo, 0.0L);
+}
+
+// atan2(b, a) in every quadrant and at the ends of the eighths it is reduced
+// by; pi on the negative real axis whatever the sign of the zero; an angle
+// below the doubles' digits kept in long double alone.
+TEST(TwiceTheDigits, Angle) {
+    const splitcase cases[] = {
+        {1.0, 1.0, 0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
+        {1.0, -1.0, 0x1.2d97c7f3321d2p+1, 0x1.a79394c9e8a0ap-54},
+        {-1.0, -1.0, -0x1.2d97c7f3321d2p+1, -0x1.a79394c9e8a0ap-54},
+        {1.0, 0.0, 0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54},
+        {-1.0, -0.0, -0x1.921fb54442d18p+0, -0x1.1a62633145c07p-54},
+        {0.0, -1.0, 0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53},
+        {-0.0, -1.0, 0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53},
+        {3.0, 4.0, 0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
+        {1.0, 8.0, 0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59},
+        {0.0625, 1.0, 0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60},
+        {1.0, 1e-10, 0x1.921fb543d4de0p+0, 0x1.408aa57645c22p-54},
+        {1e-300, 1.0, 0x1.56e1fc2f8f359p-997, 0.0},
+        {2.5, -7.3, 0x1.67e400732bcf7p+1, -0x1.2de8942767492p-54},
+        {-1e-200, -3.0, -0x1.921fb54442d18p+1, -0x1.1a62633145c07p-53},
+    };
+    for (const splitcase& c : cases) expectsplit(preciseangle(c.first, c.second), c.hi, c.lo, "angle");
+    splitnumber zero = preciseangle(0.0, 2.0), tiny = preciseangle(-1e-320, 3.0);
+    EXPECT_EQ(zero.hi, 0.0);
+    EXPECT_EQ(zero.lo, 0.0L);
+    EXPECT_EQ(tiny.hi, 0.0);
+    EXPECT_EQ(tiny.lo, static_cast<long double>(-1e-320) / 3);
+    expectsplit(preciseangle(1e-320, -3.0), 0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, "angle beside pi");
+}
+
+// The norm's rest, the product's and the sum's rounding kept, their overflow
+// left without a rest; the sine and cosine turned by the rest of the angle.
+TEST(TwiceTheDigits, NormArithmeticAndSine) {
+    const double exact[2] = {3.0, 4.0}, rest[2] = {1.0, 1e-10}, three[3] = {0.1, 0.2, 0.3};
+    splitnumber five = precisenorm(exact, 2);
+    EXPECT_EQ(five.hi, 5.0);
+    EXPECT_EQ(five.lo, 0.0L);
+    expectsplit(precisenorm(rest, 2), 1.0, 0x1.79ca10c924224p-68, "norm");
+    expectsplit(precisenorm(three, 3), 0x1.7f254dab9cc3ap-2, 0x1.e5b3107742e0bp-56, "norm of three");
+
+    splitnumber product = splitproduct({0.1, 0}, 3.0);
+    EXPECT_EQ(product.hi, 0.1 * 3.0);
+    EXPECT_EQ(splitvalue(product), static_cast<long double>(0.1) * 3);  // exact in long double
+    EXPECT_EQ(splitproduct({1e300, 1e-20L}, 1e10).hi, INF);
+    EXPECT_EQ(splitproduct({1e300, 1e-20L}, 1e10).lo, 0.0L);
+    splitnumber sum = splitsum({1e16, 0}, {1.0, 0.25L});
+    EXPECT_EQ(sum.hi, 1e16);
+    EXPECT_EQ(sum.lo, 1.25L);
+    EXPECT_EQ(splitsum({1.7e308, 0}, {1.7e308, 0}).hi, INF);
+    EXPECT_EQ(splitsum({1.7e308, 0}, {1.7e308, 0}).lo, 0.0L);
+
+    struct Case {
+        splitnumber angle;
+        double sine, cosine;
+    } angles[] = {
+        {{0x1.527365c725a68p+19, 0x1.24d8956b32252p-36}, -0x1.e6dd70ef715c6p-1, 0x1.3ce6813cdbdd7p-2},
+        {{0x1.0000000000555p+40, 0x1.5555555555555p-14}, -0x1.5d679a657b469p-1, -0x1.763f1303e11f6p-1},
+        {{0.5, 0}, std::sin(0.5), std::cos(0.5)},
+    };
+    for (const Case& c : angles) {
+        long double sine, cosine;
+        splitsincos(c.angle, sine, cosine);
+        EXPECT_NEAR(static_cast<double>(sine), c.sine, 0x1p-53) << c.angle.hi;
+        EXPECT_NEAR(static_cast<double>(cosine), c.cosine, 0x1p-53) << c.angle.hi;
+    }
+}
+
 // ------------------------------------------------------------------ random
 TEST(RandomGenerator, StepsFromKnownStates) {
     struct Case {
