@@ -119,6 +119,28 @@ template <int N, class WIDE>
     for (int k = 0; k < n; k++) q[k] = parts[k];
 }
 
+// A number as the sum hi + lo of two doubles, lo the rounding of hi: the
+// sums and products below are exact (but where a product's rounding falls
+// below the smallest subnormal).
+struct twofold {
+    double hi, lo;
+};
+
+inline twofold fastsum(double a, double b) {  // |a| >= |b|, or a = 0
+    double s = a + b;
+    return {s, b - (s - a)};
+}
+
+inline twofold exactsum(double a, double b) {
+    double s = a + b, back = s - a;
+    return {s, (a - (s - back)) + (b - back)};
+}
+
+inline twofold exactproduct(double a, double b) {
+    double p = a * b;
+    return {p, std::fma(a, b, -p)};
+}
+
 // Logarithms, angles and norms past the digits of a double. A power or an
 // exponential multiplies its logarithm or angle by the exponent, and the
 // rounding of a double with it: these carry the rest as well.

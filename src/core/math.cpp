@@ -106,25 +106,6 @@ double lognorm(double squares, const double* parts, int n) {
 // Pairs hi + lo of doubles, the series in them taking the terms that reach
 // 2^-107 of the sum; a term below 2^-54 of it needs a double alone.
 namespace {
-struct twofold {
-    double hi, lo;
-};
-
-inline twofold fastsum(double a, double b) {  // |a| >= |b|, or a = 0
-    double s = a + b;
-    return {s, b - (s - a)};
-}
-
-inline twofold exactsum(double a, double b) {
-    double s = a + b, back = s - a;
-    return {s, (a - (s - back)) + (b - back)};
-}
-
-inline twofold exactproduct(double a, double b) {
-    double p = a * b;
-    return {p, std::fma(a, b, -p)};
-}
-
 inline twofold operator+(twofold x, twofold y) {
     twofold s = exactsum(x.hi, y.hi), t = exactsum(x.lo, y.lo);
     s = fastsum(s.hi, s.lo + t.hi);

@@ -2,6 +2,14 @@
 // reals take the floored residue (the sign of the modulus; a zero modulus
 // leaves L); every pair with a complex element the Gaussian residue, L less
 // the modulus times the complex floor of the quotient. No tolerance.
+//
+// The Gaussian residue is that of the stored doubles taken exactly, up to
+// its last rounding: the complex floor of the rounded quotient where it is
+// certainly that of the exact one, with the products of the remainder
+// exact; elsewhere (a fraction next to a boundary of the floor's rule, a
+// quotient past 2^52, a modulus past the plain range) the whole residue in
+// integers, so that it lies inside the modulus whatever the quotient.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +17,7 @@
 #include "scalar/algebra.h"
 #include "scalar/residue.h"
 #include "tavrin/math.h"
+#include "tavrin/wideinteger.h"
 
 namespace {
 
@@ -38,11 +47,20 @@ inline double floorexact(double x) {
 // The complex floor of q: both parts floored, and one raised by 1 when the
 // fractions add up to 1 or more (or to NaN): the real part when its
 // fraction is the larger or equal one.
-complexvalue complexfloor(complexvalue q, double& flops) {
+//
+// certain tells whether it is also the floor of the exact quotient: every
+// fraction, their sum against 1 and, where a part is raised, one against
+// the other lie farther from the boundary of the rule than the rounding of
+// q (below 6 units of the last place of its larger part) and that of the
+// fractions; a quotient of 2^52 or more, infinite or NaN, never is.
+[[gnu::always_inline]] inline complexvalue complexfloor(complexvalue q, double& flops, bool& certain) {
     complexvalue f{floorexact(q.re), floorexact(q.im)};
     flops += 5;
     double fx = q.re - f.re, fy = q.im - f.im;
     double sum = fx + fy;
+    double margin = 0x1p-48 * (1 + std::fabs(q.re) + std::fabs(q.im));
+    certain = (margin < 0x1p4) & (fx >= margin) & (fy >= margin) & (1 - fx >= margin) & (1 - fy >= margin) &
+              (std::fabs(sum - 1) >= margin) & ((sum < 1) | (std::fabs(fx - fy) >= margin));
     if (sum >= 1 || std::isnan(sum)) {
         if (fx >= fy)
             f.re += 1;
@@ -53,21 +71,16 @@ complexvalue complexfloor(complexvalue q, double& flops) {
     return f;
 }
 
-// M · F, a NaN part of the general product made +inf.
-complexvalue modulustimes(complexvalue m, complexvalue f, double& flops) {
-    if (m.im == 0 && f.im == 0) {
-        flops += 1;
-        return {m.re * f.re, 0};
-    }
-    if (m.im == 0) {
-        flops += 2;
-        return {m.re * f.re, m.re * f.im};
-    }
-    if (f.im == 0) {
-        flops += 2;
-        return {m.re * f.re, m.im * f.re};
-    }
-    flops += 6;
+// M · F, a NaN part of the general product made +inf, and its weight.
+inline double productweight(complexvalue m, complexvalue f) {
+    constexpr double WEIGHTS[3] = {1, 2, 6};  // by the imaginary parts not 0
+    return WEIGHTS[(m.im != 0) + (f.im != 0)];
+}
+
+complexvalue modulustimes(complexvalue m, complexvalue f) {
+    if (m.im == 0 && f.im == 0) return {m.re * f.re, 0};
+    if (m.im == 0) return {m.re * f.re, m.re * f.im};
+    if (f.im == 0) return {m.re * f.re, m.im * f.re};
     complexvalue p{m.re * f.re - m.im * f.im, m.re * f.im + m.im * f.re};
     if (std::isnan(p.re)) p.re = INFINITY;
     if (std::isnan(p.im)) p.im = INFINITY;
@@ -81,6 +94,167 @@ template <class WIDE> complexvalue quotient(const fraction<double, 2>& plain, WI
     return {q[0], q[1]};
 }
 
+// f m is exact where the floor f has no more bits than m has trailing zero
+// bits, or is a power of two as large: a small floor, a whole modulus.
+inline bool productisexact(double f, double m) {
+    if (!(std::fabs(f) < WHOLE)) return false;
+    uint64_t floor = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(f)));
+    int zeros = std::countr_zero(std::bit_cast<uint64_t>(m) | uint64_t{1} << 52);
+    return floor <= uint64_t{1} << zeros;
+}
+
+// a + x1 y1 + x2 y2, the products exact (split by fused multiply-adds where
+// they are not so already) and the sum rounded all but once: off by less
+// than an ulp of the result and 2^-105 of the terms.
+inline double dotsum(double a, double x1, double y1, double x2, double y2, bool exactproducts) {
+    twofold p{x1 * y1, 0}, s{x2 * y2, 0};
+    if (!exactproducts) {
+        p = exactproduct(x1, y1);
+        s = exactproduct(x2, y2);
+    }
+    twofold t = exactsum(a, p.hi), u = exactsum(t.hi, s.hi);
+    return u.hi + ((t.lo + u.lo) + (p.lo + s.lo));
+}
+
+// The lowest and the highest bit set in a finite x not 0, as exponents of 2.
+inline int lowestbit(double x) {
+    uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
+    int field = static_cast<int>(bits >> 52);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (field == 0) return -1074 + std::countr_zero(mantissa);
+    return field - 1075 + std::countr_zero(mantissa | uint64_t{1} << 52);
+}
+
+inline int highestbit(double x) {
+    uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
+    int field = static_cast<int>(bits >> 52);
+    return field == 0 ? -1074 + 63 - std::countl_zero(bits) : field - 1023;
+}
+
+// The integers of the exact residue in a width Z: a built-in integer where
+// the parts' bits span few enough for every product and sum, else a wide
+// integer.
+//
+// 2^k for k from -1074 to 1023, without a library call.
+inline double powerof2(int k) {
+    if (k < -1022) return std::bit_cast<double>(uint64_t{1} << (k + 1074));
+    return std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
+}
+
+// x / 2^unit, below 2^62 here: exact, whether 2^-unit fits a double or not.
+template <class Z> [[gnu::always_inline]] inline Z integerof(double x, int unit) {
+    double whole = unit >= -1023 ? x * powerof2(-unit) : x * powerof2(1023) * powerof2(-unit - 1023);
+    return static_cast<Z>(whole);
+}
+template <> wideinteger integerof<wideinteger>(double x, int unit) { return scaledinteger(x, unit); }
+
+// The product of a double and a power of 2 is exact where it is
+// representable, and the residue is: a multiple of 2^unit below |M|.
+template <class Z> double doubleof(const Z& z, int unit) { return static_cast<double>(z) * powerof2(unit); }
+template <> double doubleof<wideinteger>(const wideinteger& z, int unit) { return scaleddouble(z, unit); }
+
+template <class Z> void floordivide(Z x, Z d, Z& q, Z& r) {
+    q = x / d;
+    r = x % d;
+    if (r < 0) {
+        r += d;
+        q -= 1;
+    }
+}
+
+// In 64 bits the quotients stay below 2^31, so that the quotient of the
+// doubles is within one of the floor: a division of doubles and a step
+// instead of the slower one of integers.
+template <> [[gnu::always_inline]] inline void floordivide(int64_t x, int64_t d, int64_t& q, int64_t& r) {
+    q = static_cast<int64_t>(floorexact(static_cast<double>(x) / static_cast<double>(d)));
+    r = x - q * d;
+    if (r < 0) {
+        r += d;
+        q--;
+    } else if (r >= d) {
+        r -= d;
+        q++;
+    }
+}
+
+template <class Z> int compare(Z x, Z y) { return (x > y) - (x < y); }
+
+// With the parts as integers times 2^unit: the floor of the quotient L
+// conj(M) / |M|^2 from the floored remainders of its parts, raised by the
+// rule of the complex floor, and L - M F, rounded once.
+template <class Z> complexvalue wholeresidue(complexvalue l, complexvalue m, int unit) {
+    Z a = integerof<Z>(l.re, unit), b = integerof<Z>(l.im, unit);
+    Z g = integerof<Z>(m.re, unit), h = integerof<Z>(m.im, unit);
+    Z divisor = g * g + h * h, fx, fy, rx, ry;
+    floordivide(a * g + b * h, divisor, fx, rx);
+    floordivide(b * g - a * h, divisor, fy, ry);
+    if (compare(rx + ry, divisor) >= 0) {
+        const Z one = integerof<Z>(1, 0);
+        if (compare(rx, ry) >= 0)
+            fx = fx + one;
+        else
+            fy = fy + one;
+    }
+    return {doubleof(a - (g * fx - h * fy), unit), doubleof(b - (g * fy + h * fx), unit)};
+}
+
+// The exact residue into r, in the narrowest width that holds it: 64 bits
+// where the parts span at most 30 bits (every product and sum then within
+// 2^62), 128 where they span 62. False for an infinite or NaN part and a
+// zero modulus, which keep the rules' IEEE result.
+[[gnu::noinline]] bool exactresidue(complexvalue l, complexvalue m, complexvalue& r) {
+    if (m.re == 0 && m.im == 0) return false;
+    int unit = INT32_MAX, top = INT32_MIN;
+    for (double p : {l.re, l.im, m.re, m.im}) {
+        if (!std::isfinite(p)) return false;
+        if (p == 0) continue;
+        unit = std::min(unit, lowestbit(p));
+        top = std::max(top, highestbit(p));
+    }
+    int span = top - unit + 1;
+    if (span <= 30)
+        r = wholeresidue<int64_t>(l, m, unit);
+    else if (span <= 62)
+        r = wholeresidue<__int128>(l, m, unit);
+    else
+        r = wholeresidue<wideinteger>(l, m, unit);
+    return true;
+}
+
+// A zero part takes the sign the rules' formula gives it; where the
+// formula misses the zero, +0.
+[[gnu::noinline]] complexvalue keptzeros(complexvalue r, complexvalue formula) {
+    if (r.re == 0) r.re = formula.re == 0 ? formula.re : 0.0;
+    if (r.im == 0) r.im = formula.im == 0 ? formula.im : 0.0;
+    return r;
+}
+
+// L - M F, given the rounded quotient's floor F and whether it is certain,
+// again from exact products where it is and the modulus lies in the plain
+// range, which keeps the products from over- and underflow; elsewhere the
+// exact residue. FORMULA gives L - M F as the rules form it: the result
+// where the parts are not finite or the modulus is 0, and the sign of a
+// zero part.
+template <class FORMULA>
+[[gnu::always_inline]] inline complexvalue remainder(complexvalue l, complexvalue m, complexvalue f, bool certain,
+                                                     FORMULA formula) {
+    complexvalue r;
+    if (certain && plainsquares(m.re * m.re + m.im * m.im)) [[likely]] {
+        if (m.im == 0) {
+            r = {std::fma(-f.re, m.re, l.re), std::fma(-f.im, m.re, l.im)};
+        } else {
+            bool exact = productisexact(f.re, m.re) & productisexact(f.im, m.im) & productisexact(f.im, m.re) &
+                         productisexact(f.re, m.im);
+            r = {dotsum(l.re, -m.re, f.re, m.im, f.im, exact), dotsum(l.im, -m.re, f.im, -m.im, f.re, exact)};
+        }
+    } else if (!exactresidue(l, m, r)) {
+        return formula();
+    }
+    if (r.re == 0 || r.im == 0) [[unlikely]]
+        return keptzeros(r, formula());
+    return r;
+}
+
 [[gnu::always_inline]] inline complexvalue complexbycomplex(complexvalue l, complexvalue m, double& flops) {
     complexvalue q;
     if (m.im == 0) {
@@ -91,25 +265,35 @@ template <class WIDE> complexvalue quotient(const fraction<double, 2>& plain, WI
                      [=] { return complexbycomplexterms<long double>(l.re, l.im, m.re, m.im); });
         flops += l.im == 0 ? 7 : 11;
     }
-    complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
-    flops += 2;
-    return {l.re - p.re, l.im - p.im};
+    bool certain;
+    complexvalue f = complexfloor(q, flops, certain);
+    flops += productweight(m, f) + 2;
+    return remainder(l, m, f, certain, [=] {
+        complexvalue p = modulustimes(m, f);
+        return complexvalue{l.re - p.re, l.im - p.im};
+    });
 }
 
 complexvalue complexbyreal(complexvalue l, double m, double& flops) {
     flops += 2;
-    complexvalue f = complexfloor({l.re / m, l.im / m}, flops);
+    complexvalue q{l.re / m, l.im / m};
+    bool certain;
+    complexvalue f = complexfloor(q, flops, certain);
     flops += 4;
-    return {l.re - f.re * m, l.im - f.im * m};
+    return remainder(l, {m, 0}, f, certain, [=] { return complexvalue{l.re - f.re * m, l.im - f.im * m}; });
 }
 
 complexvalue realbycomplex(double x, complexvalue m, double& flops) {
     complexvalue q = quotient(realbycomplexterms<double>(x, m.re, m.im),
                               [=] { return realbycomplexterms<long double>(x, m.re, m.im); });
     flops += 8;
-    complexvalue p = modulustimes(m, complexfloor(q, flops), flops);
-    flops += 1;
-    return {x - p.re, -p.im};
+    bool certain;
+    complexvalue f = complexfloor(q, flops, certain);
+    flops += productweight(m, f) + 1;
+    return remainder({x, 0}, m, f, certain, [=] {
+        complexvalue p = modulustimes(m, f);
+        return complexvalue{x - p.re, -p.im};
+    });
 }
 
 inline uint32_t complexresult(complexvalue v, element& out) {
@@ -122,16 +306,6 @@ inline uint32_t complexresult(complexvalue v, element& out) {
 // The residue, for m not 0, is x less m times the floor f of x / m, exact
 // and within the range from 0 to m, m left out, whatever the quotient.
 inline bool withinmodulus(double r, double m) { return m > 0 ? r >= 0 && r < m : r <= 0 && r > m; }
-
-// f m is exact where the floor f has no more bits than m has trailing zero
-// bits, or is a power of two as large: a small floor, a whole modulus. The
-// plain difference is then rounded once.
-inline bool exactproduct(double f, double m) {
-    if (!(std::fabs(f) < WHOLE)) return false;
-    uint64_t floor = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(f)));
-    int zeros = std::countr_zero(std::bit_cast<uint64_t>(m) | uint64_t{1} << 52);
-    return floor <= uint64_t{1} << zeros;
-}
 
 // Other floors: the product and the difference in one rounding while the
 // floor is exact; where the quotient rounded across a whole number or the
@@ -148,11 +322,12 @@ inline bool exactproduct(double f, double m) {
     return r == 0 ? 0.0 : r;
 }
 
-// A zero residue comes out +0: the floor keeps the sign of a zero quotient,
-// so that a zero x less a zero product is never -0 less +0.
+// Where the product is exact the plain difference is rounded once. A zero
+// residue comes out +0: the floor keeps the sign of a zero quotient, so
+// that a zero x less a zero product is never -0 less +0.
 inline double realresidue(double x, double m) {
     double f = floorexact(x / m);
-    if (exactproduct(f, m)) {
+    if (productisexact(f, m)) {
         double r = x - f * m;
         if (withinmodulus(r, m)) [[likely]]
             return r;
