@@ -20,7 +20,8 @@ template <uint32_t KL, uint32_t KR> constexpr bool exactpair = KL == ASCII || (K
 template <uint32_t KL, uint32_t KR> inline double tolerantdifference(const element& l, const element& r, double& flops) {
     double a = signedmagnitude<KL>(l, flops);
     double b = signedmagnitude<KR>(r, flops);
-    return a == b ? 0.0 : a - b;
+    if constexpr ((KL == INTEGER || KL == REAL) && (KR == INTEGER || KR == REAL)) return a == b ? 0.0 : a - b;
+    else return magnitudedifference<KL, KR, true>(l, r, a, b);
 }
 
 // The weights of a pair: each operand's signed magnitude.

@@ -65,7 +65,8 @@ template <bool LARGER> struct ExtremumRule {
             return HASREAL;
         } else {
             // a tie gives the trailing element; a NaN difference the leading one
-            double d = ordervalue<KA>(lead, pc.flops) - ordervalue<KB>(trail, pc.flops);
+            double a = ordervalue<KA>(lead, pc.flops), b = ordervalue<KB>(trail, pc.flops);
+            double d = magnitudedifference<KA, KB, false>(lead, trail, a, b);
             bool leadwins = LARGER ? d > 0 || std::isnan(d) : d < 0 || std::isnan(d);
             return takevalue(leadwins ? lead : trail, out);
         }

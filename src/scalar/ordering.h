@@ -2,7 +2,8 @@
 // an integer as a double, a real as itself, a complex, quaternion or
 // octonion by its signed magnitude. The squares of the norm are summed in
 // pairs, always in the same grouping, so that every family agrees on where
-// two magnitudes tie; the norm is formed without overflow (math.h).
+// two magnitudes tie; the norm is formed without overflow (math.h), and
+// magnitudes past the largest double are compared in long double.
 #pragma once
 
 #include <cmath>
@@ -23,26 +24,80 @@ inline double complexsign(double re, double im) {
 
 inline bool complexzero(const element& e) { return e.value.complex_[0] == 0 && e.value.complex_[1] == 0; }
 
-// The signed magnitude; the sign routine of a quaternion or an octonion adds
+// The parts of a complex, quaternion or octonion element.
+template <uint32_t K> inline const double* partsof(const element& e) {
+    if constexpr (K == COMPLEX) return e.value.complex_;
+    else if constexpr (K == QUATERNION) return e.quaternion;
+    else return e.value.octonion;
+}
+
+template <uint32_t K> constexpr int partcount = K == COMPLEX ? 2 : K == QUATERNION ? 4 : 8;
+
+// The sum of the squares of 2, 4 or 8 parts, always in this grouping.
+inline double groupedsquares(const double* p, int n) {
+    double plane = p[0] * p[0] + p[1] * p[1];
+    if (n == 2) return plane;
+    double low = plane + (p[2] * p[2] + p[3] * p[3]);
+    if (n == 4) return low;
+    return (low + (p[4] * p[4] + p[5] * p[5])) + (p[6] * p[6] + p[7] * p[7]);
+}
+
+// The sign of a signed magnitude; that of a quaternion or an octonion adds
 // its weight to flops.
+template <uint32_t K> inline double magnitudesign(const double* p, double& flops) {
+    if constexpr (K == COMPLEX) return complexsign(p[0], p[1]);
+    else return orderingsign(p, partcount<K>, flops);
+}
+
+// The signed magnitude.
 template <uint32_t K> inline double signedmagnitude(const element& e, double& flops) {
     if constexpr (K == INTEGER) {
         return static_cast<double>(e.value.integer);
     } else if constexpr (K == REAL) {
         return e.value.real;
-    } else if constexpr (K == COMPLEX) {
-        double re = e.value.complex_[0], im = e.value.complex_[1];
-        return complexsign(re, im) * norm(re * re + im * im, e.value.complex_, 2);
-    } else if constexpr (K == QUATERNION) {
-        const double* q = e.quaternion;
-        double sign = orderingsign(q, 4, flops);
-        return sign * norm((q[0] * q[0] + q[1] * q[1]) + (q[2] * q[2] + q[3] * q[3]), q, 4);
     } else {
-        const double* o = e.value.octonion;
-        double sign = orderingsign(o, 8, flops);
-        double low = (o[0] * o[0] + o[1] * o[1]) + (o[2] * o[2] + o[3] * o[3]);
-        return sign * norm((low + (o[4] * o[4] + o[5] * o[5])) + (o[6] * o[6] + o[7] * o[7]), o, 8);
+        const double* p = partsof<K>(e);
+        double sign = magnitudesign<K>(p, flops);
+        return sign * norm(groupedsquares(p, partcount<K>), p, partcount<K>);
     }
+}
+
+// A signed magnitude past the largest double, as the plain road would
+// round it were there no largest exponent: the parts scaled down by 2^600,
+// which keeps every square that counts in range and rounds the same bits,
+// and the norm scaled back in long double.
+template <uint32_t K> long double widesignedmagnitude(const element& e) {
+    double unused = 0;
+    if constexpr (K == INTEGER || K == REAL) {
+        return signedmagnitude<K>(e, unused);
+    } else {
+        const double* p = partsof<K>(e);
+        double scaled[partcount<K>];
+        for (int k = 0; k < partcount<K>; k++) scaled[k] = p[k] * 0x1p-600;
+        double size = norm(groupedsquares(scaled, partcount<K>), scaled, partcount<K>);
+        return magnitudesign<K>(p, unused) * std::ldexp(static_cast<long double>(size), 600);
+    }
+}
+
+// a - b of the signed magnitudes a of x and b of y, formed again in long
+// double where one overflowed, so that finite numbers past the largest
+// double keep their order and their ties. With TIES equal magnitudes give
+// 0, infinite ones too.
+template <uint32_t KX, uint32_t KY, bool TIES>
+[[gnu::cold, gnu::noinline]] double widedifference(const element& x, const element& y) {
+    long double a = widesignedmagnitude<KX>(x), b = widesignedmagnitude<KY>(y);
+    if (TIES && a == b) return 0.0;
+    return static_cast<double>(a - b);
+}
+
+// Where a - b is finite neither overflowed, and equal magnitudes differ
+// by +0.
+template <uint32_t KX, uint32_t KY, bool TIES>
+inline double magnitudedifference(const element& x, const element& y, double a, double b) {
+    double d = a - b;
+    if (!std::isfinite(d)) [[unlikely]]
+        return widedifference<KX, KY, TIES>(x, y);
+    return d;
 }
 
 // What forming the signed magnitude weighs besides the sign routine: a
