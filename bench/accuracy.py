@@ -14,6 +14,7 @@ Not part of `make test` or `make bench`: it needs mpmath and takes a minute.
 """
 import cmath
 import math
+from fractions import Fraction
 import random
 import re
 import subprocess
@@ -272,7 +273,7 @@ def cases(n):
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
             modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n) + size_cases(n) +
-            edge_part_cases(n))
+            edge_part_cases(n) + gaussian_cases(n))
 
 
 def overflow_cases(n):
@@ -444,18 +445,34 @@ def divide_reference(pair):
     return tuple(c / n for c in quaternion_product(l, [r[0], -r[1], -r[2], -r[3]]))
 
 
+def exact_gaussian(pair):
+    """L less M times the complex floor of L / M, on the stored doubles, in
+    rationals: the floor's rule decides every tie exactly."""
+    a, b, g, h = (Fraction(p) for v in pair for p in complexparts(v))
+    d = g * g + h * h
+    x, y = (a * g + b * h) / d, (b * g - a * h) / d
+    fx, fy = math.floor(x), math.floor(y)
+    if (x - fx) + (y - fy) >= 1:
+        if x - fx >= y - fy:
+            fx += 1
+        else:
+            fy += 1
+    return a - (g * fx - h * fy), b - (g * fy + h * fx), d
+
+
+def complexparts(v):
+    v = complex(v)
+    return v.real, v.imag
+
+
+def rational(q):
+    return mpmath.mpf(q.numerator) / q.denominator
+
+
 def gaussian_reference(pair):
-    """L less M times the complex floor of L / M, on the stored doubles."""
-    with mpmath.workdps(700):
-        l, m = (mpmath.mpc(*mpparts(v)) for v in pair)
-        q = l / m
-        fx, fy = mpmath.floor(q.real), mpmath.floor(q.imag)
-        if (q.real - fx) + (q.imag - fy) >= 1:
-            if q.real - fx >= q.imag - fy:
-                fx += 1
-            else:
-                fy += 1
-        return l - m * mpmath.mpc(fx, fy)
+    re, im, _ = exact_gaussian(pair)
+    with mpmath.workdps(60):
+        return mpmath.mpc(rational(re), rational(im))
 
 
 def norm_cases(n):
@@ -688,6 +705,115 @@ def edge_part_cases(n):
     return out
 
 
+def gaussian_in_ulps(own):
+    """The error of a Gaussian residue in units of the last place of |M|,
+    or of each part's own."""
+    def error(got, exact):
+        value, modulus = exact
+        if own:
+            return own_ulps(got, value)
+        got = complex(got)
+        if not (math.isfinite(got.real) and math.isfinite(got.imag)):
+            return math.inf
+        return float(max(abs(mpmath.mpf(got.real) - mpmath.re(value)), abs(mpmath.mpf(got.imag) - mpmath.im(value))) /
+                     ulp(modulus))
+    return error
+
+
+def gaussian_with_modulus(pair):
+    re, im, d = exact_gaussian(pair)
+    with mpmath.workdps(60):
+        return mpmath.mpc(rational(re), rational(im)), mpmath.sqrt(rational(d))
+
+
+def gaussian_cases(n):
+    """Gaussian residues measured in ulps of |M|, and of each part's own:
+    quotients below 2^53 over the whole plane, fractions on the boundaries
+    of the complex floor's rule, quotients past 2^53, and the real sides."""
+    def turn():
+        return cmath.rect(1, random.uniform(-math.pi, math.pi))
+    below, edges, past, sides = [], [], [], []
+    for _ in range(n):
+        m = lg(-300, 300) * turn()
+        below.append((m * lg(-3, 15.9) * turn(), m))
+        k = complex(random.randint(-10 ** 6, 10 ** 6), random.randint(-10 ** 6, 10 ** 6))
+        edge = random.choice((0, 0.5, 0.5 + 0.5j, 0.5j, 0.25 + 0.75j, 0.3 + 0.7j, 0.1 + 0.9j, 1e-300))
+        edges.append((m * (k + edge), m))
+        past.append((lg(-300, 308) * turn(), m))
+        x = sign() * lg(-5, 10)
+        sides.append((complex(x * turn()), sign() * lg(-5, 5)))
+        sides.append((x, lg(-5, 5) * turn()))
+    for _ in range(n // 2):
+        g = complex(random.randint(-40, 40), random.randint(-40, 40)) or 1
+        edges.append((complex(random.randint(-10 ** 6, 10 ** 6), random.randint(-10 ** 6, 10 ** 6)), g))
+        edges.append((complex(round(random.uniform(-1e4, 1e4), 3), round(random.uniform(-1e4, 1e4), 3)),
+                      complex(round(random.uniform(-9, 9), 1), round(random.uniform(-9, 9), 1)) or 0.1))
+    def finite(pairs):
+        return [(l, m) for l, m in pairs if all(map(math.isfinite, complexparts(l) + complexparts(m)))]
+    out = []
+    below, edges, past = finite(below), finite(edges), finite(past)
+    for title, pairs in (('quotients below 2^53', below), ('fractions on the floor rule\'s boundaries', edges),
+                         ('quotients past 2^53', past), ('a real side', sides)):
+        out.append(dyadic('RESIDUE, Gaussian, %s (ulps of |M|)' % title, pairs, 'RESIDUE', gaussian_with_modulus,
+                          gaussian_in_ulps(False)))
+        out.append(dyadic('  the same, each part in ulps of its own', pairs, 'RESIDUE', gaussian_with_modulus,
+                          gaussian_in_ulps(True)))
+    return out
+
+
+def gaussian_inside(command):
+    """Gaussian residues whose magnitude passes that of the modulus by more
+    than its rounding, among quotients to 1e600."""
+    pairs = [(lg(-300, 308) * cmath.rect(1, random.uniform(-math.pi, math.pi)),
+              lg(-300, 300) * cmath.rect(1, random.uniform(-math.pi, math.pi))) for _ in range(5000)]
+    got = run(command, [vector([l for l, m in pairs]) + ' ' + vector([m for l, m in pairs]) + ' RESIDUE'])[0]
+    outside = sum(1 for (l, m), r in zip(pairs, got) if not abs(complex(r)) <= abs(m) * (1 + 2 ** -51))
+    print('%-56s %5d of %d' % ('RESIDUE, Gaussian, outside the modulus', outside, len(pairs)))
+
+
+def rounded_magnitude(v):
+    """The signed magnitude rounded to 53 bits, with no largest exponent."""
+    parts = list(v) if isinstance(v, tuple) else list(complexparts(v)) if isinstance(v, complex) else [v]
+    if any(math.isinf(p) for p in parts):
+        return mpmath.mpf(parts[0]) if len(parts) == 1 else mpmath.inf
+    first = next((p for p in parts if p != 0), 0)
+    with mpmath.workprec(300):
+        size = mpmath.sqrt(mpmath.fsum(mpmath.mpf(p) ** 2 for p in parts))
+    with mpmath.workprec(53):
+        size = +size
+    return size if first >= 0 else -size
+
+
+def magnitude_orders(command, scale=1e308, where='past the largest double'):
+    """LESS, GREATER, EQUIVALENT (no tolerance) and MAXIMUM of magnitudes
+    against the correctly rounded magnitudes, parts of size `scale` and
+    near-ties among them (parts reversed, negated, one moved by an ulp):
+    how many disagree."""
+    def big(count):
+        return tuple(sign() * random.uniform(0.2, 1.7976931348623157) * scale for _ in range(count))
+    def value(parts):  # a real, a complex, a quaternion or an octonion
+        return parts[0] if len(parts) == 1 else complex(*parts) if len(parts) == 2 else tuple(parts)
+    pairs = []
+    for _ in range(1000):
+        for count in (2, 4, 8):
+            a = big(count)
+            b = random.choice((big(count), tuple(reversed(a)), tuple(-p for p in a),
+                               a[:-1] + (math.nextafter(a[-1], 0),), (random.uniform(1, 1.8) * scale,)))
+            pairs.append((value(a), value(b)))
+    words = (('LESS', lambda a, b: a < b), ('GREATER', lambda a, b: a > b), ('EQUIVALENT', lambda a, b: a == b))
+    for word, relation in words:
+        got = run(command, ['0 @#CT SET ' + vector([a for a, b in pairs]) + ' ' + vector([b for a, b in pairs]) + ' ' +
+                            word + ' 0 +'])[0]
+        wrong = sum(1 for (a, b), g in zip(pairs, got)
+                    if bool(complex(g).real) != relation(rounded_magnitude(a), rounded_magnitude(b)))
+        print('%-56s %5d of %d disagree' % ('%s of magnitudes %s' % (word, where), wrong, len(pairs)))
+    plain = [(a, b) for a, b in pairs if isinstance(a, complex) and not isinstance(b, tuple)]
+    got = run(command, [vector([a for a, b in plain]) + ' ' + vector([b for a, b in plain]) + ' MAXIMUM'])[0]
+    wrong = sum(1 for (a, b), g in zip(plain, got)
+                if complex(g) != (a if rounded_magnitude(a) > rounded_magnitude(b) else complex(b)))
+    print('%-56s %5d of %d disagree' % ('MAXIMUM of complex magnitudes %s' % where, wrong, len(plain)))
+
+
 def exact_powers(command):
     """LOG10 and LD at the powers of their base: how many differ from the C library's log10 and log2."""
     tens = [float('1e%d' % k) for k in range(-307, 309)]
@@ -749,6 +875,9 @@ def main():
     exact_binomials(command)
     exact_powers(command)
     residues_in_range(command)
+    gaussian_inside(command)
+    magnitude_orders(command)
+    magnitude_orders(command, 1e100, 'of parts near 1e100')
 
 
 if __name__ == '__main__':

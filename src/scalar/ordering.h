@@ -62,20 +62,18 @@ template <uint32_t K> inline double signedmagnitude(const element& e, double& fl
     }
 }
 
-// A signed magnitude past the largest double, as the plain road would
-// round it were there no largest exponent: the parts scaled down by 2^600,
-// which keeps every square that counts in range and rounds the same bits,
-// and the norm scaled back in long double.
+// A signed magnitude past the largest double, rounded to the digits of a
+// double as if it had no largest exponent: the root of the squares summed
+// in long double, which holds them, rounded to 53 bits.
 template <uint32_t K> long double widesignedmagnitude(const element& e) {
     double unused = 0;
     if constexpr (K == INTEGER || K == REAL) {
         return signedmagnitude<K>(e, unused);
     } else {
         const double* p = partsof<K>(e);
-        double scaled[partcount<K>];
-        for (int k = 0; k < partcount<K>; k++) scaled[k] = p[k] * 0x1p-600;
-        double size = norm(groupedsquares(scaled, partcount<K>), scaled, partcount<K>);
-        return magnitudesign<K>(p, unused) * std::ldexp(static_cast<long double>(size), 600);
+        int exponent;
+        long double fraction = std::frexp(std::sqrt(widesquares(p, partcount<K>)), &exponent);
+        return magnitudesign<K>(p, unused) * std::ldexp(static_cast<long double>(static_cast<double>(fraction)), exponent);
     }
 }
 
