@@ -36,6 +36,15 @@ COMPLEXES = "{n} INTERVAL 0.5i0.25 + @x SET .\n{n} INTERVAL 0.25i0.5 + @y SET .\
 COMPLEXES_NUMPY = ("x = np.arange(1, {n} + 1) + (0.5 + 0.25j)\n"
                    "y = np.arange(1, {n} + 1) + (0.25 + 0.5j)\n")
 
+# The Gaussian residue: x less m times the complex floor of x / m, whose
+# fractions raise one part where they add up to 1.
+GAUSSIAN_NUMPY = (COMPLEXES_NUMPY + "def gaussian(x, m):\n"
+                  "    q = x / m\n"
+                  "    fx, fy = np.floor(q.real), np.floor(q.imag)\n"
+                  "    a, b = q.real - fx, q.imag - fy\n"
+                  "    up = a + b >= 1\n"
+                  "    return x - m * ((fx + (up & (a >= b))) + 1j * (fy + (up & (a < b))))\n")
+
 # name, the interpreter's set-up and work, numpy's set-up and work
 ROWS = (
     ("iota then +1 (integers)", "", "{n} INTERVAL 1 + DISCARD .", "", "np.arange({n}) + 1"),
@@ -51,6 +60,8 @@ ROWS = (
     ("complex ^ 2", COMPLEXES, "x 2 POW DISCARD .", COMPLEXES_NUMPY, "x ** 2"),
     ("ln complex", COMPLEXES, "x LN DISCARD .", COMPLEXES_NUMPY, "np.log(x)"),
     ("real residue", REALS, "x y RESIDUE DISCARD .", REALS_NUMPY, "np.mod(x, y)"),
+    ("complex residue", COMPLEXES, "x 2.5i1.5 RESIDUE DISCARD .", GAUSSIAN_NUMPY, "gaussian(x, 2.5 + 1.5j)"),
+    ("complex < complex", COMPLEXES, "x y < DISCARD .", COMPLEXES_NUMPY, "np.abs(x) < np.abs(y)"),
 )
 
 

@@ -116,19 +116,14 @@ inline double dotsum(double a, double x1, double y1, double x2, double y2, bool 
     return u.hi + ((t.lo + u.lo) + (p.lo + s.lo));
 }
 
-// The lowest and the highest bit set in a finite x not 0, as exponents of 2.
+// The exponent of 2 of the lowest bit set in a finite x; a large one for 0.
 inline int lowestbit(double x) {
     uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
     int field = static_cast<int>(bits >> 52);
     uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (bits == 0) return INT32_MAX;
     if (field == 0) return -1074 + std::countr_zero(mantissa);
     return field - 1075 + std::countr_zero(mantissa | uint64_t{1} << 52);
-}
-
-inline int highestbit(double x) {
-    uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
-    int field = static_cast<int>(bits >> 52);
-    return field == 0 ? -1074 + 63 - std::countl_zero(bits) : field - 1023;
 }
 
 // The integers of the exact residue in a width Z: a built-in integer where
@@ -203,14 +198,11 @@ template <class Z> complexvalue wholeresidue(complexvalue l, complexvalue m, int
 // 2^62), 128 where they span 62. False for an infinite or NaN part and a
 // zero modulus, which keep the rules' IEEE result.
 [[gnu::noinline]] bool exactresidue(complexvalue l, complexvalue m, complexvalue& r) {
-    if (m.re == 0 && m.im == 0) return false;
-    int unit = INT32_MAX, top = INT32_MIN;
-    for (double p : {l.re, l.im, m.re, m.im}) {
-        if (!std::isfinite(p)) return false;
-        if (p == 0) continue;
-        unit = std::min(unit, lowestbit(p));
-        top = std::max(top, highestbit(p));
-    }
+    bool finite = std::isfinite(l.re) & std::isfinite(l.im) & std::isfinite(m.re) & std::isfinite(m.im);
+    if (!finite || (m.re == 0 && m.im == 0)) return false;
+    int unit = std::min(std::min(lowestbit(l.re), lowestbit(l.im)), std::min(lowestbit(m.re), lowestbit(m.im)));
+    double largest = std::max(std::max(std::fabs(l.re), std::fabs(l.im)), std::max(std::fabs(m.re), std::fabs(m.im)));
+    int top = static_cast<int>(std::bit_cast<uint64_t>(largest) >> 52) - 1023;  // -1023 below the normals
     int span = top - unit + 1;
     if (span <= 30)
         r = wholeresidue<int64_t>(l, m, unit);
