@@ -103,15 +103,25 @@ inline bool productisexact(double f, double m) {
     return floor <= uint64_t{1} << zeros;
 }
 
-// a + x1 y1 + x2 y2, the products exact (split by fused multiply-adds where
-// they are not so already) and the sum rounded all but once: off by less
-// than an ulp of the result and 2^-105 of the terms.
-inline double dotsum(double a, double x1, double y1, double x2, double y2, bool exactproducts) {
-    twofold p{x1 * y1, 0}, s{x2 * y2, 0};
-    if (!exactproducts) {
-        p = exactproduct(x1, y1);
-        s = exactproduct(x2, y2);
-    }
+// x as hi + lo, hi of 26 bits and lo of 27: times an integer below 2^26
+// each is exact (for |x| below 2^996).
+inline twofold halves(double x) {
+    double t = x * 0x1.0000002p27;  // 2^27 + 1
+    double hi = t - (t - x);
+    return {hi, x - hi};
+}
+
+// a + x g + y h for integers x, y below 2^26: the products exact as the
+// halves' products, the sum rounded all but once, off by less than an ulp
+// of the result and 2^-79 of the terms.
+inline double halvessum(double a, double x, twofold g, double y, twofold h) {
+    twofold t = exactsum(a, x * g.hi), u = exactsum(t.hi, y * h.hi);
+    return u.hi + ((t.lo + u.lo) + (x * g.lo + y * h.lo));
+}
+
+// The same for any x, y: the products split by fused multiply-adds.
+inline double dotsum(double a, double x, double g, double y, double h) {
+    twofold p = exactproduct(x, g), s = exactproduct(y, h);
     twofold t = exactsum(a, p.hi), u = exactsum(t.hi, s.hi);
     return u.hi + ((t.lo + u.lo) + (p.lo + s.lo));
 }
@@ -234,10 +244,11 @@ template <class FORMULA>
     if (certain && plainsquares(m.re * m.re + m.im * m.im)) [[likely]] {
         if (m.im == 0) {
             r = {std::fma(-f.re, m.re, l.re), std::fma(-f.im, m.re, l.im)};
+        } else if (std::fabs(f.re) < 0x1p26 && std::fabs(f.im) < 0x1p26) [[likely]] {
+            twofold g = halves(m.re), h = halves(m.im);
+            r = {halvessum(l.re, -f.re, g, f.im, h), halvessum(l.im, -f.im, g, -f.re, h)};
         } else {
-            bool exact = productisexact(f.re, m.re) & productisexact(f.im, m.im) & productisexact(f.im, m.re) &
-                         productisexact(f.re, m.im);
-            r = {dotsum(l.re, -m.re, f.re, m.im, f.im, exact), dotsum(l.im, -m.re, f.im, -m.im, f.re, exact)};
+            r = {dotsum(l.re, -f.re, m.re, f.im, m.im), dotsum(l.im, -f.im, m.re, -f.re, m.im)};
         }
     } else if (!exactresidue(l, m, r)) {
         return formula();
