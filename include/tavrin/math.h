@@ -162,15 +162,15 @@ splitnumber preciseangle(double b, double a);
 // u x, the rounding of the product kept in lo; an infinite product has no
 // rest.
 inline splitnumber splitproduct(splitnumber x, double u) {
-    double p = x.hi * u;
-    if (!std::isfinite(p)) return {p, 0};
-    return {p, std::fma(x.hi, u, -p) + x.lo * u};
+    twofold p = exactproduct(x.hi, u);
+    if (!std::isfinite(p.hi)) return {p.hi, 0};
+    return {p.hi, p.lo + x.lo * u};
 }
 
 inline splitnumber splitsum(splitnumber x, splitnumber y) {
-    double s = x.hi + y.hi, back = s - x.hi;
-    if (!std::isfinite(s)) return {s, 0};
-    return {s, ((x.hi - (s - back)) + (y.hi - back)) + x.lo + y.lo};
+    twofold s = exactsum(x.hi, y.hi);
+    if (!std::isfinite(s.hi)) return {s.hi, 0};
+    return {s.hi, s.lo + x.lo + y.lo};
 }
 
 inline long double splitvalue(splitnumber x) { return x.hi + x.lo; }

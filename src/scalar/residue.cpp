@@ -94,15 +94,6 @@ template <class WIDE> complexvalue quotient(const fraction<double, 2>& plain, WI
     return {q[0], q[1]};
 }
 
-// f m is exact where the floor f has no more bits than m has trailing zero
-// bits, or is a power of two as large: a small floor, a whole modulus.
-inline bool productisexact(double f, double m) {
-    if (!(std::fabs(f) < WHOLE)) return false;
-    uint64_t floor = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(f)));
-    int zeros = std::countr_zero(std::bit_cast<uint64_t>(m) | uint64_t{1} << 52);
-    return floor <= uint64_t{1} << zeros;
-}
-
 // x as hi + lo, hi of 26 bits and lo of 27: times an integer below 2^26
 // each is exact (for |x| below 2^996).
 inline twofold halves(double x) {
@@ -111,20 +102,15 @@ inline twofold halves(double x) {
     return {hi, x - hi};
 }
 
-// a + x g + y h for integers x, y below 2^26: the products exact as the
-// halves' products, the sum rounded all but once, off by less than an ulp
-// of the result and 2^-79 of the terms.
-inline double halvessum(double a, double x, twofold g, double y, twofold h) {
-    twofold t = exactsum(a, x * g.hi), u = exactsum(t.hi, y * h.hi);
-    return u.hi + ((t.lo + u.lo) + (x * g.lo + y * h.lo));
-}
-
-// The same for any x, y: the products split by fused multiply-adds.
-inline double dotsum(double a, double x, double g, double y, double h) {
-    twofold p = exactproduct(x, g), s = exactproduct(y, h);
+// a + p + s for exact products p and s as hi + lo: rounded all but once,
+// off by less than an ulp of the result and 2^-105 of the terms.
+inline double productsum(double a, twofold p, twofold s) {
     twofold t = exactsum(a, p.hi), u = exactsum(t.hi, s.hi);
     return u.hi + ((t.lo + u.lo) + (p.lo + s.lo));
 }
+
+// x g for an integer x below 2^26, as the products of g's halves.
+inline twofold halvesproduct(double x, twofold g) { return {x * g.hi, x * g.lo}; }
 
 // The exponent of 2 of the lowest bit set in a finite x; a large one for 0.
 inline int lowestbit(double x) {
@@ -136,17 +122,16 @@ inline int lowestbit(double x) {
     return field - 1075 + std::countr_zero(mantissa | uint64_t{1} << 52);
 }
 
-// The integers of the exact residue in a width Z: a built-in integer where
-// the parts' bits span few enough for every product and sum, else a wide
-// integer.
-//
 // 2^k for k from -1074 to 1023, without a library call.
 inline double powerof2(int k) {
     if (k < -1022) return std::bit_cast<double>(uint64_t{1} << (k + 1074));
     return std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
 }
 
-// x / 2^unit, below 2^62 here: exact, whether 2^-unit fits a double or not.
+// The integers of the exact residue in a width Z: a built-in integer where
+// the parts' bits span few enough for every product and sum, else a wide
+// integer. x / 2^unit, below 2^62 in a built-in one: exact, whether 2^-unit
+// fits a double or not.
 template <class Z> [[gnu::always_inline]] inline Z integerof(double x, int unit) {
     double whole = unit >= -1023 ? x * powerof2(-unit) : x * powerof2(1023) * powerof2(-unit - 1023);
     return static_cast<Z>(whole);
@@ -246,9 +231,11 @@ template <class FORMULA>
             r = {std::fma(-f.re, m.re, l.re), std::fma(-f.im, m.re, l.im)};
         } else if (std::fabs(f.re) < 0x1p26 && std::fabs(f.im) < 0x1p26) [[likely]] {
             twofold g = halves(m.re), h = halves(m.im);
-            r = {halvessum(l.re, -f.re, g, f.im, h), halvessum(l.im, -f.im, g, -f.re, h)};
-        } else {
-            r = {dotsum(l.re, -f.re, m.re, f.im, m.im), dotsum(l.im, -f.im, m.re, -f.re, m.im)};
+            r = {productsum(l.re, halvesproduct(-f.re, g), halvesproduct(f.im, h)),
+                 productsum(l.im, halvesproduct(-f.im, g), halvesproduct(-f.re, h))};
+        } else {  // the products split by fused multiply-adds
+            r = {productsum(l.re, exactproduct(-f.re, m.re), exactproduct(f.im, m.im)),
+                 productsum(l.im, exactproduct(-f.im, m.re), exactproduct(-f.re, m.im))};
         }
     } else if (!exactresidue(l, m, r)) {
         return formula();
@@ -309,6 +296,15 @@ inline uint32_t complexresult(complexvalue v, element& out) {
 // The residue, for m not 0, is x less m times the floor f of x / m, exact
 // and within the range from 0 to m, m left out, whatever the quotient.
 inline bool withinmodulus(double r, double m) { return m > 0 ? r >= 0 && r < m : r <= 0 && r > m; }
+
+// f m is exact where the floor f has no more bits than m has trailing zero
+// bits, or is a power of two as large: a small floor, a whole modulus.
+inline bool productisexact(double f, double m) {
+    if (!(std::fabs(f) < WHOLE)) return false;
+    uint64_t floor = static_cast<uint64_t>(static_cast<int64_t>(std::fabs(f)));
+    int zeros = std::countr_zero(std::bit_cast<uint64_t>(m) | uint64_t{1} << 52);
+    return floor <= uint64_t{1} << zeros;
+}
 
 // Other floors: the product and the difference in one rounding while the
 // floor is exact; where the quotient rounded across a whole number or the
