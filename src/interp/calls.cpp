@@ -223,12 +223,7 @@ template <class Call> static flow keptcall(activation& caller, space* cell, Call
     if (refusecall(caller, *sp, top, cell) != NEXT) return ERROREXIT;
     keptstack kept = keepstack(callreach(caller, *sp, top), 1);
     const space& function = kept.values()[kept.count - 1];
-    try {
-        call(function);
-    } catch (...) {
-        giveback(kept);
-        throw;
-    }
+    runkept(kept, [&] { call(function); });
     forget(kept);
     return NEXT;
 }

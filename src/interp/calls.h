@@ -47,6 +47,15 @@ keptstack keepstack(space* from, uint32_t taken);
 void giveback(keptstack& kept);
 // The kept values are let go: the run succeeded.
 void forget(keptstack& kept);
+// What run() gives; where it unwinds the kept stack goes back first.
+template <class Run> auto runkept(keptstack& kept, Run run) {
+    try {
+        return run();
+    } catch (...) {
+        giveback(kept);
+        throw;
+    }
+}
 
 // A call of the function with its arguments' top at `top`: refused with 994
 // (no nesting room), 800 (too few values) or 806 (no room for the local

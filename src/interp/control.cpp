@@ -248,13 +248,7 @@ flow loop_instruction(activation& act, space* cell) {
     space* h = sp - 2;
     keptstack kept = keepstack(repeat ? act.base : std::min(passbase(h, sp->arguments), h + 1), 2);
     const space& function = kept.values()[kept.count - 1];
-    flow f;
-    try {
-        f = loop(act, function, n, cell);
-    } catch (...) {
-        giveback(kept);
-        throw;
-    }
+    flow f = runkept(kept, [&] { return loop(act, function, n, cell); });
     if (f == NEXT)
         forget(kept);
     else
@@ -319,12 +313,7 @@ flow executetop(activation& act, space* cell) {
     if (!nestingroom(act, cell)) return ERROREXIT;
     keptstack kept = keepstack(act.base, 1);
     text += " .";
-    try {
-        runtext(act, text);
-    } catch (...) {
-        giveback(kept);
-        throw;
-    }
+    runkept(kept, [&] { runtext(act, text); });
     forget(kept);
     return NEXT;
 }

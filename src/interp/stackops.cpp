@@ -163,12 +163,7 @@ flow dip_instruction(activation& act, space* cell) {
     if (refusecall(act, *sp, top, cell) != NEXT) return ERROREXIT;
     keptstack kept = keepstack(std::min(callreach(act, *sp, top), top + 1), 2);
     space* aside = kept.values() + kept.count - 2;
-    try {
-        runcall(act, aside[1], OWNSCOPE);
-    } catch (...) {
-        giveback(kept);
-        throw;
-    }
+    runkept(kept, [&] { runcall(act, aside[1], OWNSCOPE); });
     if (stackfull()) {
         giveback(kept);
         return errorexit(806, cell);
