@@ -48,6 +48,11 @@ FILE* opennamed(const space& value, const char* mode, const filemessages& messag
 // on top, which stays where it is. The reports unwind. With name given, it
 // receives the name as a new counted string that the caller owns.
 FILE* openfile(space* cell, space** top, const char* mode, char** name);
+// OPEN of a file value written as text: the name checks of openfile, then
+// the file opened "r+b" unless closed is set. A file that cannot be opened
+// is reported (712, 720) without an unwind and gives no stream, as does
+// closed: the value is made closed. The name as for openfile.
+FILE* openwritten(space* cell, space** top, bool closed, char** name);
 // CLOSE and REWIND on the first file reached in the file value (or
 // structure of file values) on top; 727 and the unwind otherwise.
 void closefile(space** top, space* cell);

@@ -17,3 +17,7 @@ constexpr int AREACELLS = PROGRAMCELLS + 3;
 // the translation failed. Mode 0: a sentence to its end mark; 1: a newline
 // also ends it (INPUT); 2: one line at the Inspect prompt.
 int fill(space* area, scope* names, space* quads, FILE* stream, const char** text, int mode);
+
+// Makes the stream the one the translator copies text that starts nothing
+// to (standard output until then); returns the one it replaces.
+FILE* echostream(FILE* stream);

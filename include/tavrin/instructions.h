@@ -57,6 +57,14 @@ extern timing_record InstructionTiming[OPCODES];
 
 inline bool isprefix(uint16_t opcode) { return opcode == IF_YES || opcode == IF_NO; }
 
+// OPEN's second code: LSBOPEN for LSB OPEN. A file value written as text
+// reads back through an OPEN marked SAVEDOPEN, which reports a file that
+// cannot be opened and makes the value closed, or CLOSEDOPEN, which makes
+// it closed without opening the file.
+constexpr uint16_t LSBOPEN = 263;
+constexpr uint16_t SAVEDOPEN = 0x1000;
+constexpr uint16_t CLOSEDOPEN = 0x2000;
+
 // A prefix's second code is the guarded instruction, or GUARDSTOP (the
 // FUNCTION kind read as unsigned) for the value on top; the low half of its
 // third code is that instruction's own second code. A prefix written after

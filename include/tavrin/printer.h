@@ -5,6 +5,8 @@
 
 #include "tavrin/space.h"
 
+struct sentencemeasure;
+
 enum : int { DISPLAY = 0, PRECISE = 1 };
 
 // Writes prefix, then the space, in display or precise mode. The space is
@@ -14,8 +16,8 @@ void disass(FILE* stream, const char* prefix, int depth, int precise, space s);
 // disass in display mode at depth 0, with PrintOut set around it.
 void dump(FILE* stream, const char* prefix, space s);
 // Every stack entry from first to last in precise mode, each followed by a
-// newline, then ".\n".
-void dumpstack(FILE* stream, space* first, space* last);
+// newline, in as many sentences as the reader's measure asks, then ".\n".
+void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& measure);
 
 // Shared by the value printer and the cell listing.
 // A cell (rank -9 to -1): the listing form in display mode at depth 0,

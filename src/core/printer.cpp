@@ -12,6 +12,7 @@
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/math.h"
+#include "tavrin/sentences.h"
 #include "tavrin/support.h"
 
 namespace {
@@ -668,12 +669,15 @@ static bool isfilevalue(const space& s) {
 }
 
 // A file value standing alone in program text is the OPEN that makes it
-// again: its name, the value it keeps, and OPEN of its kind.
+// again: its name, the value it keeps, and OPEN of its kind, which opens
+// the file again only when it was open.
 static void printopen(FILE* stream, const space& s) {
     const element& file = s.data_pointer[0];
+    const filestream* handle = file.value.file.stream;
     printfilename(stream, file);
     disass(stream, "", 0, PRECISE, *file.value.file.saved);
-    fputs(file.attributes & RMARK ? " LSB OPEN" : " OPEN", stream);
+    fputs(file.attributes & RMARK ? " LSB" : "", stream);
+    fputs(handle && handle->handle ? " SAVED OPEN" : " CLOSED OPEN", stream);
     fflush(stream);
 }
 
@@ -691,12 +695,8 @@ void dump(FILE* stream, const char* prefix, space s) {
     PrintOut = 0;
 }
 
-void dumpstack(FILE* stream, space* first, space* last) {
-    for (space* entry = first; entry <= last; entry++) {
-        PrintOut = 1;
-        disass(stream, "", 0, PRECISE, *entry);
-        PrintOut = 0;
-        fputc('\n', stream);
-    }
-    fputs(".\n", stream);
+void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& measure) {
+    sentencewriter text{stream, measure};
+    for (space* entry = first; entry <= last; entry++) text.write(precisetext(*entry) + "\n");
+    text.end();
 }

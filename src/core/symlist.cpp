@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "tavrin/exception.h"
 #include "tavrin/printer.h"
+#include "tavrin/sentences.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
 
@@ -60,14 +62,9 @@ bool barename(const char* name) {
     return true;
 }
 
-void writeaddress(FILE* stream, const char* name) {
-    if (barename(name)) {
-        std::fprintf(stream, " @%s SET\n", name);
-    } else {
-        std::fputs(" @\x02", stream);
-        std::fputs(name, stream);
-        std::fputs("\x03 SET\n", stream);
-    }
+std::string settext(const char* name) {
+    if (barename(name)) return std::string(" @") + name + " SET\n";
+    return std::string(" @\x02") + name + "\x03 SET\n";
 }
 
 }  // namespace
@@ -83,8 +80,9 @@ void list_symbols(space** top, scope* current, char c) {
     if (list.elements) finishvalue(list);
 }
 
-void remember(FILE* stream, scope* current) {
+void remember(FILE* stream, scope* current, const sentencemeasure& measure) {
     long skipped = 0;
+    sentencewriter text{stream, measure};
     for (scope* record = current; record; record = record->outer) {
         symbol* table = record->table;
         if (!table) continue;
@@ -96,20 +94,17 @@ void remember(FILE* stream, scope* current) {
                     skipped++;
                     continue;
                 }
-                PrintOut = 1;
-                disass(stream, "", 0, PRECISE, *e->value);
-                writeaddress(stream, e->name);
+                if (text.write(precisetext(*e->value) + settext(e->name))) counter = 0;
                 if (counter == 256) {
-                    std::fputs(".\n", stream);
+                    text.end();
                     counter = 0;
                 } else {
                     counter++;
                 }
             }
-            PrintOut = 0;
         });
     }
-    std::fputs(".\n", stream);
+    text.end();
     if (skipped)
         std::fprintf(stderr, "Warning, %ld symbols were not saved: their names cannot be read back!\n",
                      skipped);

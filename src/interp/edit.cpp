@@ -51,9 +51,11 @@ static bool createtemporary(temporaryfile& file) {
 }
 
 // Writes the top as the form asks: display text, or program text that
-// reads back.
+// reads back; a line end closes it, as WRITE's does, so that a word at its
+// end is not taken for a name and the text form gives back all it wrote.
 static void writetop(FILE* stream, bool textform) {
     printinto(stream, textform ? DISPLAY : PRECISE, *sp);
+    std::fputc('\n', stream);
     operations += sp->elements;
 }
 

@@ -150,19 +150,36 @@ FILE* opennamed(const space& value, const char* mode, const filemessages& messag
     unwind(-1);
 }
 
+// The name for the caller, who then owns it; the stream is closed when
+// there is no storage for it.
+static void handname(FILE* stream, const std::string& text, char** name) {
+    if (!name) return;
+    try {
+        *name = stringdup(text.c_str(), text.size());
+    } catch (const unwinding&) {
+        if (stream) std::fclose(stream);
+        throw;
+    }
+}
+
 FILE* openfile(space* cell, space** top, const char* mode, char** name) {
     int code = 0;
     std::string text;
     FILE* stream = opennamed(**top, mode, OPENFILE_MESSAGES, &code, &text);
     if (!stream) refuse(code, top, cell);
-    if (name) {
-        try {
-            *name = stringdup(text.c_str(), text.size());
-        } catch (const unwinding&) {
-            std::fclose(stream);
-            throw;
-        }
+    handname(stream, text, name);
+    return stream;
+}
+
+FILE* openwritten(space* cell, space** top, bool closed, char** name) {
+    if (int code = namecheck(**top, OPENFILE_MESSAGES)) refuse(code, top, cell);
+    FILE* stream = nullptr;
+    if (!closed) {
+        int code = 0;
+        stream = opennamed(**top, "r+b", OPENFILE_MESSAGES, &code);
+        if (!stream) exception(code, top, cell);
     }
+    handname(stream, filename(**top), name);
     return stream;
 }
 

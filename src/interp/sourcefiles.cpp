@@ -2,7 +2,7 @@
 // DISASSEMBLE: program text between files, character values and the
 // running system.
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "tavrin/machine.h"
 #include "tavrin/printer.h"
 #include "tavrin/refderef.h"
+#include "tavrin/sentences.h"
 #include "tavrin/support.h"
 #include "tavrin/symlist.h"
 #include "tavrin/symtab.h"
@@ -101,33 +102,62 @@ flow textread_instruction(activation&, space* cell) {
 }
 
 // ------------------------------------------- SAVE, DUMPSTACK, REMEMBER
+// What READ and LOAD will make of a piece of the text written here: the
+// piece is translated as they will translate it, in the same scope, and
+// its cells counted. What the translator would echo goes nowhere. A piece
+// that does not translate fills a sentence.
+static ssize_t discard(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
+
+struct readertrial {
+    std::vector<space> area = std::vector<space>(AREACELLS);
+    openstream nowhere{fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discard, nullptr, nullptr})};
+};
+
+static sentencemeasure readermeasure(activation& act) {
+    auto trial = std::make_shared<readertrial>();
+    if (!trial->nowhere) exceptionjump();
+    auto cells = [&act, trial](const std::string& piece) {
+        std::string sentence = piece + " .";
+        const char* position = sentence.c_str();
+        FILE* echo = echostream(trial->nowhere.get());
+        int written = fill(trial->area.data(), act.names, act.quads, nullptr, &position, 0);
+        echostream(echo);
+        cleanup(trial->area.data());
+        return written > 0 ? written - 1 : PROGRAMCELLS;
+    };
+    return {cells, PROGRAMCELLS};
+}
+
 flow save_instruction(activation& act, space* cell) {
+    sentencemeasure measure = readermeasure(act);
     openstream file(opentop("w", SAVE_MESSAGES, cell));
     if (!file) return ERROREXIT;
     popvalue();
-    remember(file.get(), act.names);
-    dumpstack(file.get(), act.locals, sp);
+    remember(file.get(), act.names, measure);
+    dumpstack(file.get(), act.locals, sp, measure);
     return flushed(file.get()) ? NEXT : errorexit(SAVE_MESSAGES.openfails, cell);
 }
 
 flow dumpstack_instruction(activation& act, space* cell) {
     if (int code = namecheck(*sp, DUMPSTACK_MESSAGES)) return errorexit(code, cell);
+    sentencemeasure measure = readermeasure(act);
     openstream file(stdout);
     if (!(sp->flags & ISEMPTY)) {
         file.reset(opentop("w", DUMPSTACK_MESSAGES, cell));
         if (!file) return ERROREXIT;
     }
     popvalue();
-    dumpstack(file.get(), act.locals, sp);
+    dumpstack(file.get(), act.locals, sp, measure);
     bool ok = flushed(file.get()) || file.get() == stdout;
     return ok ? NEXT : errorexit(DUMPSTACK_MESSAGES.openfails, cell);
 }
 
 flow remember_instruction(activation& act, space* cell) {
+    sentencemeasure measure = readermeasure(act);
     openstream file(opentop("w", REMEMBER_MESSAGES, cell));
     if (!file) return ERROREXIT;
     popvalue();
-    remember(file.get(), act.names);
+    remember(file.get(), act.names, measure);
     return flushed(file.get()) ? NEXT : errorexit(REMEMBER_MESSAGES.openfails, cell);
 }
 
@@ -203,21 +233,8 @@ flow assemble_instruction(activation& act, space* cell) {
 
 // --------------------------------------------------------- DISASSEMBLE
 flow disassemble_instruction(activation&, space* cell) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    if (!stream) return errorexit(711, cell);
     std::string text;
-    try {
-        printinto(stream, cell->second == TEXTWRITE ? DISPLAY : PRECISE, *sp);
-    } catch (const unwinding&) {
-        std::fclose(stream);
-        std::free(buffer);
-        throw;
-    }
-    std::fclose(stream);
-    text.assign(buffer, size);
-    std::free(buffer);
+    if (!printedtext(cell->second == TEXTWRITE ? DISPLAY : PRECISE, *sp, &text)) return errorexit(711, cell);
     space printed = charactervalue(text);
     dereferencepoint(sp);
     *sp = printed;

@@ -91,13 +91,15 @@ static space filevalue(FILE* handle, char* name, const space& saved, bool rmark)
 flow open_instruction(activation&, space* cell) {
     space* name = sp - 1;
     if (element* file = fileof(*name)) return reopen(*file, cell);
+    uint16_t written = cell->second & (SAVEDOPEN | CLOSEDOPEN);
     char* text = nullptr;
-    FILE* handle = openfile(cell, &name, "r+b", &text);
+    FILE* handle = written ? openwritten(cell, &name, written & CLOSEDOPEN, &text)
+                           : openfile(cell, &name, "r+b", &text);
     space file;
     try {
-        file = filevalue(handle, text, *sp, cell->second == 263);
+        file = filevalue(handle, text, *sp, (cell->second & ~written) == LSBOPEN);
     } catch (const unwinding&) {
-        std::fclose(handle);
+        if (handle) std::fclose(handle);
         drop(text);
         throw;
     }

@@ -91,6 +91,9 @@ int oper(const char* text, uint16_t opcode, uint16_t second = 0, const char* wor
 // An OPERATOR cell of the given source word, not looked up.
 space operatorcell(const char* word, uint16_t opcode, uint16_t second = 0);
 void word(const char* text, uint16_t opcode, uint16_t second = 0, uint32_t mark = 0);
+// OPEN's second code for the text of one of its words: "LSB" first, and
+// "SAVED" or "CLOSED" before "OPEN".
+uint16_t openform(const char* text);
 // A word of the vocabulary spelt as its instruction's name.
 void namedword(const char* text, uint32_t mark = 0);
 void assignword(const char* text, uint16_t opcode);

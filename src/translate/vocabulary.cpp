@@ -68,6 +68,13 @@ void word(const char* text, uint16_t opcode, uint16_t second, uint32_t mark) {
     if (oper(text, opcode, second) && mark) markdefinition(mark);
 }
 
+uint16_t openform(const char* text) {
+    uint16_t second = text[0] == 'L' ? LSBOPEN : 0;
+    if (std::strstr(text, "SAVED")) second |= SAVEDOPEN;
+    if (std::strstr(text, "CLOSED")) second |= CLOSEDOPEN;
+    return second;
+}
+
 void namedword(const char* text, uint32_t mark) {
     for (int opcode = 0; opcode < OPCODES; opcode++)
         if (std::strcmp(Instructions[opcode], text) == 0) {

@@ -544,7 +544,8 @@ TEST(Dump, PrintsInDisplayModeAndClearsPrintOut) {
 }
 
 // A file value standing alone is written as the OPEN that makes it again,
-// with the value it keeps; LSB OPEN for one that has RMARK.
+// with the value it keeps: an open one as the OPEN that opens it again, a
+// closed one as the OPEN that leaves it closed; LSB for one that has RMARK.
 TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
     builder b;
     element e{};
@@ -554,20 +555,40 @@ TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
     e.name = b.name("my data");
     e.value.file.saved = b.keep(newholder());
     *e.value.file.saved = b.integers(1, 2);
+    e.value.file.stream = static_cast<filestream*>(b.keep(newblock(sizeof(filestream))));
+    e.value.file.stream->handle = stdout;
     space file = b.scalar(e);
     EXPECT_EQ(printed(file, DISPLAY), " my data");
-    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) OPEN");
+    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) SAVED OPEN");
     file.data_pointer[0].attributes |= RMARK;
-    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) LSB OPEN");
+    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) LSB SAVED OPEN");
+    e.value.file.stream->handle = nullptr;
+    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) LSB CLOSED OPEN");
+    file.data_pointer[0].attributes &= static_cast<uint16_t>(~RMARK);
+    EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) CLOSED OPEN");
     EXPECT_EQ(printed(b.vector({b.sub(file), b.integer(3)}), PRECISE), " ( 'my data' 3 )");
 }
 
-TEST(DumpStack, WritesOneLinePerEntryAndTheEndMark) {
+// One line an entry, in sentences that hold as many as the reader's room
+// allows, in stack order; an entry too big for any sentence stands alone.
+TEST(DumpStack, WritesOneLinePerEntryInSentencesTheReaderTakes) {
     builder b;
     space entries[3] = {b.scalar(b.integer(3)), b.integers(1, 2), b.string("ab")};
-    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2); }),
-              " 3\n ( 1 2 )\n 'ab'\n.\n");
-    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries); }), ".\n");
+    const struct {
+        int room;  // cells a sentence holds; ( 1 2 ) takes four
+        const char* text;
+    } cases[] = {
+        {1024, " 3\n ( 1 2 )\n 'ab'\n.\n"},
+        {6, " 3\n ( 1 2 )\n 'ab'\n.\n"},
+        {5, " 3\n ( 1 2 )\n.\n 'ab'\n.\n"},
+        {4, " 3\n.\n ( 1 2 )\n.\n 'ab'\n.\n"},
+        {2, " 3\n.\n ( 1 2 )\n.\n 'ab'\n.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2, wordmeasure(c.room)); }),
+                  c.text)
+            << c.room;
+    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries, wordmeasure(4)); }), ".\n");
     EXPECT_EQ(PrintOut, 0);
 }
 

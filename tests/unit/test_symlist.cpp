@@ -50,7 +50,7 @@ std::vector<std::string> listing(scope* current, char c, space* result) {
 }
 
 std::string saved(scope* current) {
-    return printed([&](FILE* stream) { remember(stream, current); });
+    return printed([&](FILE* stream) { remember(stream, current, wordmeasure(1024)); });
 }
 
 std::string shown(space value) {
@@ -121,7 +121,10 @@ TEST(Saving, ChainSuccessorFollowsItsEntry) {
     dereferencepoint(&one);
 }
 
-TEST(Saving, EndsASentenceAfterEvery257Symbols) {
+// A sentence ends after 257 symbols, or sooner where the next symbol's
+// cells (three for "1 @name SET") would not fit; the count of 257 starts
+// again at every end.
+TEST(Saving, EndsASentenceAfter257SymbolsOrWhereTheNextWouldNotFit) {
     context c;
     space one = makeinteger(1);
     for (int i = 0; i < 300; i++) {
@@ -129,15 +132,28 @@ TEST(Saving, EndsASentenceAfterEvery257Symbols) {
         std::snprintf(name, sizeof name, "s%03d", i);
         c.bind(name, &one);
     }
-    std::string out = saved(c.inner);
-    std::vector<size_t> ends;
-    for (size_t at = out.find("SET\n.\n"); at != std::string::npos; at = out.find("SET\n.\n", at + 1))
-        ends.push_back(at);
-    ASSERT_EQ(ends.size(), 2u);
-    size_t sets = 0;
-    for (size_t at = out.find(" SET\n"); at < ends[0]; at = out.find(" SET\n", at + 1)) sets++;
-    EXPECT_EQ(sets, 257u) << "a sentence holds 257 symbols";
-    EXPECT_EQ(out.size(), ends[1] + 6) << "the text ends with a sentence end";
+    const struct {
+        int room;
+        std::vector<int> sentences;  // the symbols of each sentence
+    } cases[] = {
+        {1024, {257, 43}},
+        {771, {257, 43}},
+        {770, {256, 44}},
+        {300, {100, 100, 100}},
+    };
+    for (const auto& k : cases) {
+        std::string out = printed([&](FILE* f) { remember(f, c.inner, wordmeasure(k.room)); });
+        std::vector<int> sentences{0};
+        for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+            if (out.compare(at, 2, ".\n") == 0)
+                sentences.push_back(0);
+            else
+                sentences.back()++;
+        }
+        sentences.pop_back();  // after the last end
+        EXPECT_EQ(sentences, k.sentences) << k.room;
+        EXPECT_EQ(out.substr(out.size() - 6), "SET\n.\n") << "the text ends with a sentence end";
+    }
     dereferencepoint(&one);
 }
 
