@@ -39,9 +39,10 @@ struct activation {
     space* rootslot = nullptr;
     const element* rootmade = nullptr;
     space word{};  // the cell that reports a word of two cells (dispatch.cpp)
-    // A sentence typed or read from a file, whose failure leaves the user
-    // the stack; any other nested activation runs a function or a text.
-    bool sentence = false;
+    // It works on the user's stack: a typed sentence, or a sentence of a
+    // file read by one; a failure leaves the user the stack. Any other
+    // activation runs for a caller that goes on.
+    bool userstack = false;
     // How many values on top the instruction that failed gave back as
     // operands of its own (putback).
     uint32_t putback = 0;

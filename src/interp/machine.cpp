@@ -334,13 +334,13 @@ bool hiddencodeontop(const activation& act) {
            sp->data_pointer == code.data_pointer;
 }
 
-// A failure that ends a sentence leaves the user the stack as the failed
-// instruction gave it back. One that ends only the run of a function or a
-// text hands its caller the region without the operands that instruction
-// gave back, as if it had taken them: the caller goes on with its next cell
-// and what the run left.
+// A failure that ends a sentence on the user's stack leaves the user the
+// stack as the failed instruction gave it back. One that ends only the run
+// of a function, a text or a file that a function reads hands its caller
+// the region without the operands that instruction gave back, as if it had
+// taken them: the caller goes on with its next cell and what the run left.
 static void handover(activation& act) {
-    if (act.level == 0 || act.sentence) return;
+    if (act.userstack) return;
     for (; act.putback > 0 && sp >= act.base; act.putback--) popvalue();
 }
 
@@ -415,13 +415,13 @@ struct contextguard {
 };
 
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
-               uint32_t level, uint32_t slot, space* function, bool sentence) {
+               uint32_t level, uint32_t slot, space* function, bool userstack) {
     if (opstime || timing || performance || processor_performance) tval = walltime();
     activation act{code, 0, names, locals, base, quads, level, slot, -1, false, false,
                    tval, tval, operations};
     act.startnames = names;
     act.function = function;
-    act.sentence = sentence;
+    act.userstack = level == 0 || userstack;
     contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);

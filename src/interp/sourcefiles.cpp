@@ -50,7 +50,7 @@ bool runfile(activation& act, FILE* stream) {
         }
         try {
             sp = machine(area.data(), act.names, act.locals, act.base, sp, act.quads, act.level + 1,
-                         act.slot, act.function, true);
+                         act.slot, act.function, act.userstack);
         } catch (const unwinding&) {
             cleanup(area.data());
             throw;

@@ -1,5 +1,7 @@
 // TRACE, STEP and RUN, and the hooks that show each cell before it runs
 // and stop at the Inspect prompt.
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -87,8 +89,14 @@ static void runline(activation& act, std::vector<space>& area) {
     inspecting = outer;
 }
 
+// An end of input typed at a terminal ends the inspection only: the
+// session reads on after it, where a file or a pipe has nothing more.
+static void readon() {
+    if (std::feof(stdin) && isatty(fileno(stdin))) std::clearerr(stdin);
+}
+
 // Prompts until a line ends the inspection: a bare newline, ENDPROCESS,
-// RUN or BREAK. Every prompt has its own area, so a prompt reached from a
+// RUN or BREAK, or the end of input. Every prompt has its own area, so a prompt reached from a
 // line typed at another prompt does not overwrite the outer line's cells.
 static void stephook(activation& act) {
     if (endprocess || !stepping) {
@@ -102,6 +110,7 @@ static void stephook(activation& act) {
         translationsignals();
         int cells = fill(area.data(), act.names, act.quads, stdin, nullptr, 2);
         executionsignals();
+        readon();
         if (!stepping) {
             releaselines(area);
             return;
