@@ -1,7 +1,5 @@
 // TRACE, STEP and RUN, and the hooks that show each cell before it runs
 // and stop at the Inspect prompt.
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/input.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
 #include "tavrin/printer.h"
@@ -89,15 +88,10 @@ static void runline(activation& act, std::vector<space>& area) {
     inspecting = outer;
 }
 
-// An end of input typed at a terminal ends the inspection only: the
-// session reads on after it, where a file or a pipe has nothing more.
-static void readon() {
-    if (std::feof(stdin) && isatty(fileno(stdin))) std::clearerr(stdin);
-}
-
 // Prompts until a line ends the inspection: a bare newline, ENDPROCESS,
-// RUN or BREAK, or the end of input. Every prompt has its own area, so a prompt reached from a
-// line typed at another prompt does not overwrite the outer line's cells.
+// RUN or BREAK, or the end of input. Every prompt has its own area, so a
+// prompt reached from a line typed at another prompt does not overwrite the
+// outer line's cells.
 static void stephook(activation& act) {
     if (endprocess || !stepping) {
         endprocess = 0;
