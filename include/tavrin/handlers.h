@@ -39,6 +39,13 @@ struct activation {
     space* rootslot = nullptr;
     const element* rootmade = nullptr;
     space word{};  // the cell that reports a word of two cells (dispatch.cpp)
+    // It works on the user's stack: a typed sentence, or a sentence of a
+    // file read by one; a failure leaves the user the stack. Any other
+    // activation runs for a caller that goes on.
+    bool userstack = false;
+    // How many values on top the instruction that failed gave back as
+    // operands of its own (putback).
+    uint32_t putback = 0;
 };
 
 // What the per-cell loop does after a cell.
@@ -58,6 +65,10 @@ inline long present(const activation& act) { return static_cast<long>(sp - act.b
 inline bool stackfull() { return sp > stacktop; }
 // Reports code with the stack top and the cell; the caller returns the result.
 flow errorexit(int code, space* cell);
+// The failed instruction, its failure reported, gave back the top
+// `operands` values as operands of its own (its function, a LOOP's count, a
+// DO's key); the activation's error exit decides whether they stay.
+flow putback(activation& act, uint32_t operands);
 // Pushes a value the caller owns (room already checked).
 void push(const space& value);
 // Releases the top value and pops it.
@@ -72,9 +83,11 @@ void letgoroot(activation& act);
 // guards its second cell: a copy named by the whole word with its guards.
 // Any other cell reports itself.
 space* asword(activation& act, space* cell);
-// An IF_YES or IF_NO prefix lets its guarded instruction run: a CHECK of the
-// activation decided, and as the prefix asks.
-bool guardlets(const activation& act, const space& prefix);
+// A guarded cell, an IF_YES or IF_NO prefix or a value or reference that
+// prefixes made conditional, takes effect: a CHECK of the activation
+// decided, and as every prefix of its chain asks (IF_YES 1, IF_NO 0), so
+// never under a chain of both.
+bool guardlets(const activation& act, const space& cell);
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 void discountnested(activation& act);

@@ -9,3 +9,7 @@
 int inputbyte(FILE* stream);
 // The next byte of standard input, or EOF.
 inline int consolebyte() { return inputbyte(stdin); }
+// After a read for an instruction or the Inspect prompt: an end of input
+// typed at a terminal ends that read only, and the session reads on, where
+// a file or a pipe has nothing more.
+void readon();

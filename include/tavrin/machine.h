@@ -12,8 +12,12 @@ struct activation;
 // new top. base is the lowest slot of the activation, locals its first local
 // slot, top the current top (base - 1 when it starts with no values).
 // function is the header of the code table when the list is a function's body.
+// A sentence at level 0 works on the user's stack, and so does a nested one
+// that userstack says so of (a file's sentence that such a sentence reads):
+// its error exit leaves what a failed instruction gave back.
 space* machine(space* code, scope* names, space* locals, space* base, space* top,
-               space* quads, uint32_t level, uint32_t slot, space* function = nullptr);
+               space* quads, uint32_t level, uint32_t slot, space* function = nullptr,
+               bool userstack = false);
 
 // EACH and MASK run one monadic function many times, each run laid out as a
 // direct call on the value on top. The function's local table is entered

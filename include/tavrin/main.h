@@ -19,6 +19,7 @@ enum optionoutcome {
     OPTIONS_NOSPEED,        // -pp without a number or with 0
     OPTIONS_BADPROCESSORS,  // -c with a negative number
     OPTIONS_BADTHREADS,     // -th with a negative number
+    OPTIONS_BADSPEED,       // -pp with a negative number
     OPTIONS_TOOMANYSLOTS,   // more than MAXSLOTS slots
 };
 

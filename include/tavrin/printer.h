@@ -23,6 +23,8 @@ void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& m
 // A cell (rank -9 to -1): the listing form in display mode at depth 0,
 // the source form otherwise.
 void listcell(FILE* stream, int depth, int precise, const space& cell);
+// The prefixes that made a value or a reference conditional, as written.
+void writeguards(FILE* stream, uint32_t flags);
 // Three blanks per unit; nothing for units of 0 or less.
 void indentation(FILE* stream, int units);
 // A counted string whole, a NUL inside it included; nothing for none.

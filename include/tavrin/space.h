@@ -37,6 +37,7 @@ enum : uint32_t {
     ISPROBABLE = 0x800000,
     SAMERANK = 0x1000000,
     LEFTSCALAR = 0x2000000,
+    YESANDNO = 0x8000000,  // a conditional cell guarded by IF_YES and IF_NO
     CONDITIONAL = 0x10000000,
     YES = 0x20000000,
     GLOBAL = 0x40000000,

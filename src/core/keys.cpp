@@ -234,7 +234,6 @@ void generalkey(int level, std::string& key, const space& s, uint32_t count) {
     if (scalar) key += ")`";
     else if (parenthesised) key += ')';
     shapesuffix(key, s);
-    if (s.flags & CONDITIONAL) key += s.flags & YES ? "?y" : "?n";
 }
 
 }  // namespace
@@ -282,6 +281,14 @@ size_t realtox(std::string& out, double x) {
     return out.size() - start;
 }
 
+// The prefixes that made a value or a reference cell conditional; an
+// instruction's are in its own codes.
+static void guardkey(std::string& key, const space& s) {
+    if (!(s.flags & CONDITIONAL) || s.rank == RANK_OPERATOR || s.rank == RANK_FUNCTION) return;
+    if (s.flags & YESANDNO) key += s.flags & YES ? "?n" : "?y";
+    key += s.flags & YES ? "?y" : "?n";
+}
+
 size_t TOAddr1(int level, std::string& key, space s) {
     if (s.flags & ISEMPTY) key += '.';
     else if (s.rank < 0) cellkey(level, key, s);
@@ -291,6 +298,7 @@ size_t TOAddr1(int level, std::string& key, space s) {
         if ((s.flags & HASASCII) && !(s.flags & MIXED)) characterkey(level, key, s, count);
         else generalkey(level, key, s, count);
     }
+    guardkey(key, s);
     return key.size();
 }
 

@@ -263,6 +263,14 @@ static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
         listword(f, listing, cell);
 }
 
+// YES tells the last prefix; a chain of both has the other before it.
+void writeguards(FILE* f, uint32_t flags) {
+    if (!(flags & CONDITIONAL)) return;
+    const char* last = flags & YES ? " IF_YES" : " IF_NO";
+    if (flags & YESANDNO) fputs(flags & YES ? " IF_NO" : " IF_YES", f);
+    fputs(last, f);
+}
+
 void listcell(FILE* f, int depth, int precise, const space& cell) {
     bool listing = !precise && depth == 0;
     switch (cell.rank) {
@@ -294,5 +302,8 @@ void listcell(FILE* f, int depth, int precise, const space& cell) {
         fputs(" . Unused symbol!\n", f);
         break;
     }
+    // a reference under prefixes; an instruction's are in its word
+    if (!listing && cell.rank != RANK_OPERATOR && cell.rank != RANK_FUNCTION)
+        writeguards(f, cell.flags);
     fflush(f);
 }

@@ -487,7 +487,7 @@ static void printshape(FILE* stream, const space& s) {
 static void printtail(FILE* stream, int depth, int precise, const space& s, place where) {
     if ((precise || depth != 0) && where != BODY) {
         printshape(stream, s);
-        if (s.flags & CONDITIONAL) fputs(s.flags & YES ? " IF_YES" : " IF_NO", stream);
+        writeguards(stream, s.flags);
     }
     fflush(stream);
 }

@@ -6,7 +6,10 @@
 // the sentence (an unwind) or that the instruction refuses afterwards gives
 // back every value the instruction could change, its operands and the
 // function among them, and drops what the run made. An error inside that
-// ends only the function's activation is no failure of the call. Other
+// ends only the function's activation is no failure of the call. That is
+// the stack a failure leaves the user; where it ends only a run that a
+// caller goes on from, the activation's error exit hands that caller the
+// stack without the operands given back (putback, machine.cpp). Other
 // groups: DO calls executetop; DIP and DEEP lay out their call with the
 // pieces below; any handler that starts a nested activation of its own
 // (READ, EACH, MASK, ...) asks nestingroom first and gives up with ERROREXIT

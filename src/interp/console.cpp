@@ -32,6 +32,7 @@ static void runtypedline(activation& act, space* area) {
     translationsignals();
     int cells = fill(area, act.names, act.quads, stdin, nullptr, 1);
     executionsignals();
+    readon();
     if (cells == 0) return;
     machine(area, act.names, sp + 1, sp + 1, sp, act.quads, act.level + 1, act.slot);
     discountnested(act);
@@ -76,6 +77,7 @@ flow quotedin_instruction(activation&, space* cell) {
         sp->elements = n;
         sp->shape_pointer[0].value.integer = n;
     }
+    readon();
     if (room > sp->elements)
         sp->data_pointer =
             static_cast<element*>(Reallocate(sp->data_pointer, sp->elements * sizeof(element)));

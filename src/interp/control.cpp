@@ -138,9 +138,12 @@ flow if_instruction(activation&, space* cell) {
 }
 
 // ------------------------------------------------------ IF_YES and IF_NO
-bool guardlets(const activation& act, const space& prefix) {
-    if (act.condition < 0 || (prefix.third & BOTHGUARDS)) return false;
-    return prefix.opcode == IF_YES ? act.condition != 0 : act.condition != 1;
+bool guardlets(const activation& act, const space& cell) {
+    bool prefix = cell.rank == RANK_OPERATOR;
+    bool yes = prefix ? cell.opcode == IF_YES : (cell.flags & YES) != 0;
+    bool both = prefix ? (cell.third & BOTHGUARDS) != 0 : (cell.flags & YESANDNO) != 0;
+    if (act.condition < 0 || both) return false;
+    return act.condition == (yes ? 1 : 0);
 }
 
 // The guarded instruction runs from a rotated copy of the cell, so the
@@ -249,11 +252,12 @@ flow loop_instruction(activation& act, space* cell) {
     keptstack kept = keepstack(repeat ? act.base : std::min(passbase(h, sp->arguments), h + 1), 2);
     const space& function = kept.values()[kept.count - 1];
     flow f = runkept(kept, [&] { return loop(act, function, n, cell); });
-    if (f == NEXT)
+    if (f == NEXT) {
         forget(kept);
-    else
-        giveback(kept);
-    return f;
+        return NEXT;
+    }
+    giveback(kept);
+    return putback(act, 2);
 }
 
 // --------------------------------------------------------------- EXECUTE
@@ -310,7 +314,7 @@ flow executetop(activation& act, space* cell) {
     if (isfunction(*sp)) return callfunction(act, cell);
     std::string text;
     if (!asciitext(*sp, text)) return errorexit(995, cell);
-    if (!nestingroom(act, cell)) return ERROREXIT;
+    if (!nestingroom(act, cell)) return putback(act, 1);
     keptstack kept = keepstack(act.base, 1);
     text += " .";
     runkept(kept, [&] { runtext(act, text); });

@@ -26,6 +26,11 @@ flow errorexit(int code, space* cell) {
     return ERROREXIT;
 }
 
+flow putback(activation& act, uint32_t operands) {
+    act.putback = operands;
+    return ERROREXIT;
+}
+
 void push(const space& value) { *++sp = value; }
 
 void popvalue() {
@@ -130,7 +135,7 @@ void bindaddress(activation& act, space* address) {
 
 // ---------------------------------------------------------- cell kinds
 // Translator marks that never reach a value; a function keeps its own.
-constexpr uint32_t CELLMARKS = CONDITIONAL | YES | GLOBALCHANGE;
+constexpr uint32_t CELLMARKS = CONDITIONAL | YES | YESANDNO | GLOBALCHANGE;
 
 static flow pushcopy(space* cell, const space& value) {
     if (stackfull()) return errorexit(806, cell);
@@ -203,15 +208,10 @@ static flow pushlabel(space* cell) {
     return pushcopy(cell, *cell->bound);
 }
 
-// A conditional cell runs only when the last CHECK of its activation agrees.
-static bool skipped(const activation& act, const space* cell) {
-    return (cell->flags & YES) ? act.condition == 0 : act.condition == 1;
-}
-
 static flow pushcell(activation& act, space* cell) {
     if (cell->rank != RANK_FUNCTION && (cell->flags & CONDITIONAL)) {
         if (act.condition < 0) return errorexit((cell->flags & YES) ? 147 : 148, cell);
-        if (skipped(act, cell)) return NEXT;
+        if (!guardlets(act, *cell)) return NEXT;
     }
     if (cell->rank >= 0) return pushcopy(cell, *cell);
     switch (cell->rank) {
@@ -334,10 +334,21 @@ bool hiddencodeontop(const activation& act) {
            sp->data_pointer == code.data_pointer;
 }
 
+// A failure that ends a sentence on the user's stack leaves the user the
+// stack as the failed instruction gave it back. One that ends only the run
+// of a function, a text or a file that a function reads hands its caller
+// the region without the operands that instruction gave back, as if it had
+// taken them: the caller goes on with its next cell and what the run left.
+static void handover(activation& act) {
+    if (act.userstack) return;
+    for (; act.putback > 0 && sp >= act.base; act.putback--) popvalue();
+}
+
 // A failed slice has been reported by its worker; the exit goes on.
 static space* leaveonerror(activation& act) {
     join_coprocessors();
     if (hiddencodeontop(act)) popvalue();  // it goes with its failed instruction
+    handover(act);
     if (PrintOut) {
         PrintOut = 0;
         return sp;
@@ -404,12 +415,13 @@ struct contextguard {
 };
 
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
-               uint32_t level, uint32_t slot, space* function) {
+               uint32_t level, uint32_t slot, space* function, bool userstack) {
     if (opstime || timing || performance || processor_performance) tval = walltime();
     activation act{code, 0, names, locals, base, quads, level, slot, -1, false, false,
                    tval, tval, operations};
     act.startnames = names;
     act.function = function;
+    act.userstack = level == 0 || userstack;
     contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);

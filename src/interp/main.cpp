@@ -162,6 +162,7 @@ optionscan scanoptions(int argc, char* const* argv) {
                     processor_performance = 1;
                     MHz = strtol(p + 2, &end, 10);
                     if (MHz == 0) return {OPTIONS_NOSPEED, 0};
+                    if (MHz < 0) return {OPTIONS_BADSPEED, 0};
                     p = end;
                 } else {
                     return {OPTIONS_UNRECOGNISED, p[1]};
@@ -220,6 +221,7 @@ const char* optionrefusal(optionoutcome outcome) {
     case OPTIONS_NOSPEED: return "Processor speed must be given for -pp option\n";
     case OPTIONS_BADPROCESSORS: return "The number of processors must be positive for -c option\n";
     case OPTIONS_BADTHREADS: return "The number of threads must be positive for -th option\n";
+    case OPTIONS_BADSPEED: return "Processor speed must be positive for -pp option\n";
     case OPTIONS_TOOMANYSLOTS:
         return "Processors times threads must not exceed 1023 for -c and -th options\n";
     default: return "";

@@ -91,6 +91,7 @@ flow sleep_instruction(activation&, space* cell) {
 flow wait_instruction(activation&, space*) {
     fputs("\nWaiting... press ENTER to continue: ", stderr);
     consolebyte();
+    readon();
     return NEXT;
 }
 

@@ -51,7 +51,7 @@ bool runfile(activation& act, FILE* stream) {
         }
         try {
             sp = machine(area.data(), act.names, act.locals, act.base, sp, act.quads, act.level + 1,
-                         act.slot, act.function);
+                         act.slot, act.function, act.userstack);
         } catch (const unwinding&) {
             cleanup(area.data());
             throw;

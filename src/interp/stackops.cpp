@@ -160,13 +160,14 @@ flow dip_instruction(activation& act, space* cell) {
     wait_for_coprocessors();  // a pending job completes the flags of the slot it names
     if (sp->rank != RANK_FUNCTION) return errorexit(995, cell);
     space* top = sp - 2;
-    if (refusecall(act, *sp, top, cell) != NEXT) return ERROREXIT;
+    if (refusecall(act, *sp, top, cell) != NEXT) return putback(act, 1);
     keptstack kept = keepstack(std::min(callreach(act, *sp, top), top + 1), 2);
     space* aside = kept.values() + kept.count - 2;
     runkept(kept, [&] { runcall(act, aside[1], OWNSCOPE); });
     if (stackfull()) {
         giveback(kept);
-        return errorexit(806, cell);
+        errorexit(806, cell);
+        return putback(act, 1);
     }
     push(*aside);
     *aside = space{};

@@ -7,6 +7,7 @@
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/input.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
 #include "tavrin/printer.h"
@@ -88,8 +89,9 @@ static void runline(activation& act, std::vector<space>& area) {
 }
 
 // Prompts until a line ends the inspection: a bare newline, ENDPROCESS,
-// RUN or BREAK. Every prompt has its own area, so a prompt reached from a
-// line typed at another prompt does not overwrite the outer line's cells.
+// RUN or BREAK, or the end of input. Every prompt has its own area, so a
+// prompt reached from a line typed at another prompt does not overwrite the
+// outer line's cells.
 static void stephook(activation& act) {
     if (endprocess || !stepping) {
         endprocess = 0;
@@ -102,6 +104,7 @@ static void stephook(activation& act) {
         translationsignals();
         int cells = fill(area.data(), act.names, act.quads, stdin, nullptr, 2);
         executionsignals();
+        readon();
         if (!stepping) {
             releaselines(area);
             return;

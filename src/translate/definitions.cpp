@@ -1,6 +1,7 @@
 // Function definitions: the headers open a code table that receives the
 // body; ";", FUNCTIONEND or the end of the sentence closes it and the
 // enclosing area receives the FUNCTION cell.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,8 @@ static bool countsfit(long long arguments, long long locals) {
     return false;
 }
 
-static void opendefinition(const std::string& text, int arguments, long long locals) {
+static void opendefinition(const std::string& text, int arguments, long long locals,
+                           bool refused = false) {
     if (pcsp >= RETURNFRAMES) {
         exception(807, nullptr, nullptr);
         return;
@@ -54,7 +56,7 @@ static void opendefinition(const std::string& text, int arguments, long long loc
     head.text = stringdup(text.c_str());
     head.arguments = static_cast<int16_t>(arguments);
     head.locals = static_cast<uint16_t>(locals);
-    returnstack[pcsp] = return_frame{cursor, pctop, funcvars, namescope, table + 1};
+    returnstack[pcsp] = return_frame{cursor, pctop, funcvars, namescope, table + 1, refused};
     pcsp++;
     funcvars = locals;
     cursor = table + 1;
@@ -63,16 +65,29 @@ static void opendefinition(const std::string& text, int arguments, long long loc
 
 void header(const char* text, int arguments) { opendefinition(text, arguments, 0); }
 
+// A refused header still opens its definition, so that its body and its
+// close are read as the definition's, its locals as far as they fit; the
+// close then drops it whole.
+static void refusedefinition(const std::string& text, long long locals) {
+    opendefinition(text, 0, std::clamp(locals, 0LL, 65535LL), true);
+}
+
 void argsheader(const char* text) {
     std::string t = headertext(text);
     long long arguments = headernumber(t, "ARGS");
-    if (countsfit(arguments, 0)) opendefinition(t, static_cast<int>(arguments), 0);
+    if (countsfit(arguments, 0))
+        opendefinition(t, static_cast<int>(arguments), 0);
+    else
+        refusedefinition(t, 0);
 }
 
 void varsheader(const char* text, int arguments) {
     std::string t = headertext(text);
     long long locals = headernumber(t, "VARS");
-    if (!countsfit(0, locals)) return;
+    if (!countsfit(0, locals)) {
+        refusedefinition(t, locals);
+        return;
+    }
     if (arguments == NEADIC) {
         std::fputs("Warning, a NEADIC can not have local VARS!", stderr);
         locals = 0;
@@ -84,7 +99,10 @@ void argsvarsheader(const char* text) {
     std::string t = headertext(text);
     long long arguments = headernumber(t, "ARGS");
     long long locals = headernumber(t, "VARS");
-    if (countsfit(arguments, locals)) opendefinition(t, static_cast<int>(arguments), locals);
+    if (countsfit(arguments, locals))
+        opendefinition(t, static_cast<int>(arguments), locals);
+    else
+        refusedefinition(t, locals);
 }
 
 static space functionend(const char* text) {
@@ -97,12 +115,32 @@ static space functionend(const char* text) {
     return cell;
 }
 
+// The innermost open table goes with what it holds; the cursor returns to
+// the enclosing area.
+static void dropdefinition() {
+    return_frame& frame = returnstack[pcsp - 1];
+    space* table = frame.start - 1;
+    *cursor = space{};
+    cleanup(frame.start);
+    drop(table[0].text);
+    drop(table);
+    pcsp--;
+    cursor = frame.pc;
+    pctop = frame.pctop;
+    funcvars = frame.funcvars;
+}
+
 void closedefinition(const char* text) {
     if (!indefinition()) {
         std::fputs("[Pelgo] error: No FUNCTION pending!\n", stderr);
         return;
     }
     return_frame& frame = returnstack[pcsp - 1];
+    if (frame.refused) {
+        leavescopes(frame.scope);
+        dropdefinition();
+        return;
+    }
     space* table = frame.start - 1;
     auto body = static_cast<uint32_t>(cursor - frame.start) + 1;  // FUNCTIONEND included
     *cursor = functionend(text);
@@ -131,16 +169,5 @@ void closeopendefinitions(const char* text) {
 // Releases the open tables with what they hold; the cursor returns to the
 // program area.
 void abandondefinitions() {
-    while (indefinition()) {
-        return_frame& frame = returnstack[pcsp - 1];
-        space* table = frame.start - 1;
-        *cursor = space{};
-        cleanup(frame.start);
-        drop(table[0].text);
-        drop(table);
-        pcsp--;
-        cursor = frame.pc;
-        pctop = frame.pctop;
-        funcvars = frame.funcvars;
-    }
+    while (indefinition()) dropdefinition();
 }

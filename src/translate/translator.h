@@ -18,6 +18,7 @@ struct return_frame {
     int64_t funcvars;     // the enclosing definition's local variables
     struct scope* scope;  // the scope in effect when the header was read
     space* start;         // the first cell of this frame's area
+    bool refused = false;  // a definition whose header was refused: read, then dropped
 };
 
 constexpr int RETURNFRAMES = 16584;  // frame 0 and at most 16,583 open definitions

@@ -185,6 +185,14 @@ void modifierword(const char* text, uint16_t opcode) {
     last->opcode = opcode;
 }
 
+// A value or a reference under a chain of prefixes: YES tells the last of
+// them, YESANDNO that the chain has both.
+static void makeconditional(space& cell, uint16_t opcode) {
+    bool yes = opcode == IF_YES;
+    if ((cell.flags & CONDITIONAL) && ((cell.flags & YES) != 0) != yes) cell.flags |= YESANDNO;
+    cell.flags = (cell.flags & ~YES) | CONDITIONAL | (yes ? uint32_t{YES} : 0);
+}
+
 // IF_YES and IF_NO: after a function, a prefix cell that runs or drops it;
 // an instruction becomes the guarded instruction of the prefix; a value or
 // a reference becomes conditional. At the start of the program area there
@@ -208,7 +216,7 @@ void prefixword(const char* text, uint16_t opcode) {
         last->opcode = opcode;
         last->flags |= conditional;
     } else {
-        last->flags |= conditional;
+        makeconditional(*last, opcode);
     }
 }
 

@@ -73,6 +73,14 @@ const char* const SENTENCES[] = {
     "MONADIC 'a' + ; @f SET . 7 'f' DO . 7 f RESULT .",
     "MONADIC 'a' + ; OPERATOR @op SET . 7 op . op .",
     "7 DYADIC + ; EXECUTE .",                                 // refused
+    // a failure inside a function hands its caller the region without the
+    // operands the failed instruction gave back
+    "DYADIC + ; @g2 SET . MONADIC g2 EXECUTE ; @g SET . 7 (1 2) g EACH 7 g EXECUTE .",
+    "MONADIC 3 MONADIC DUP ; LOOP ; @l SET . 7 l EXECUTE (1 2) l EACH .",
+    "DYADIC + ; @g2 SET . MONADIC 'g2' DO ; @h SET . 7 (1 2) h EACH 5 h EXECUTE .",
+    "MONADIC 5 9 DYADIC + ; DIP ; @d SET . 7 d EXECUTE .",
+    "MONADIC 1 + ; OPERATOR @fop SET . 7 1 CHECK fop ?Y ?N fop ?N ?Y 8 ?Y ?N .",
+    "ARGS -1 FUNCTION 1 MONADIC 2 ; 3 ; 4 VARS 70000 MONADIC (5 6) ; .",
 };
 
 class Leaks : public Calls, public testing::WithParamInterface<const char*> {};

@@ -340,17 +340,28 @@ TEST_F(Fill, ATabBreaksTheHeadersThatTakeOnlySpaces) {
     EXPECT_EQ(area[7].arguments, -1);
 }
 
-TEST_F(Fill, HeaderNumbersOutOfRangeOpenNoDefinition) {
-    for (const char* text : {"ARGS 40000 FUNCTION 1 ; .", "VARS 70000 MONADIC 1 ; .",
-                             "VARS -1 DYADIC 1 ; .", "ARGS -5 FUNCTION 1 ; .",
-                             "ARGS -1 FUNCTION 1 ; .", "ARGS \xAF" "1 VARS 2 FUNCTION 1 ; .",
-                             "VARS 70000 NEADIC 1 ; ."}) {
+// Its body, a definition in it included, is read up to its own close and
+// dropped with it; what follows is the enclosing area's again.
+TEST_F(Fill, AHeaderNumberOutOfRangeRefusesTheWholeDefinition) {
+    for (const char* text : {"ARGS 40000 FUNCTION 1 ; 5 .", "VARS 70000 MONADIC 1 ; 5 .",
+                             "VARS -1 DYADIC 1 ; 5 .", "ARGS -5 FUNCTION 1 ; 5 .",
+                             "ARGS -1 FUNCTION 1 PRINT MONADIC 2 ; 3 ; 5 .",
+                             "ARGS \xAF" "1 VARS 2 FUNCTION 1 ; 5 .", "VARS 70000 NEADIC 1 ; 5 ."}) {
         err.clear();
         ASSERT_EQ(translate(text), 2) << text;
-        EXPECT_EQ(area[0].rank, 0) << text;
+        EXPECT_EQ(first(area[0]).value.integer, 5) << text;
         EXPECT_NE(err.find("994 - implementation restriction."), std::string::npos) << text;
-        EXPECT_NE(err.find("[Pelgo] error: No FUNCTION pending!\n"), std::string::npos) << text;
+        EXPECT_EQ(err.find("No FUNCTION pending"), std::string::npos) << text;
     }
+    err.clear();
+    ASSERT_EQ(translate("MONADIC 1 ARGS -1 FUNCTION 2 ; 3 ; 4 ."), 3);
+    ASSERT_EQ(area[0].rank, RANK_FUNCTION);
+    EXPECT_EQ(area[0].elements, 4u) << "1, 3 and the close";
+    EXPECT_EQ(first(area[0].code[2]).value.integer, 3);
+    EXPECT_EQ(first(area[1]).value.integer, 4);
+    err.clear();
+    ASSERT_EQ(translate("VARS 70000 MONADIC 1 ."), 1) << "closed by force, and dropped";
+    EXPECT_NE(err.find("forcibly finished"), std::string::npos);
 }
 
 TEST_F(Fill, NeadicTakesNoLocals) {

@@ -93,6 +93,7 @@ const optioncase cases[] = {
     // Slot counts that the slot arrays cannot hold.
     {.args = {"-c-1"}, .outcome = OPTIONS_BADPROCESSORS},
     {.args = {"-c2", "-th-3"}, .outcome = OPTIONS_BADTHREADS},
+    {.args = {"-pp-5"}, .outcome = OPTIONS_BADSPEED},
     {.args = {"-c1023"}, .processors = 1023, .slots = 1024},
     {.args = {"-c1024"}, .outcome = OPTIONS_TOOMANYSLOTS},
     {.args = {"-c512", "-th2"}, .outcome = OPTIONS_TOOMANYSLOTS},

@@ -71,19 +71,23 @@ TEST_F(StackOps, PushesOnAFullStackAreRefused) {
 
 // DIP puts the value it set aside back on top after the call; results that
 // fill the stack up leave no room for it, and the stack is given back as it
-// was before DIP, blocks and all.
+// was before DIP, blocks and all. On the user's stack it stays so; the run
+// of a text hands its caller the stack without the function.
 TEST_F(StackOps, DipGivesTheStackBackWhenTheCallFilledIt) {
-    translate("1 NILADIC 7 8 ; DIP .");
-    int64_t before = liveblocks();
-    stacktop = stack + 1;
-    execute();
-    stacktop = stack + STACKSIZE - 1;
-    EXPECT_NE(err.find("806 - stack full."), std::string::npos);
-    ASSERT_EQ(depth(), 2);
-    EXPECT_EQ(integer(sp - 1), 1);
-    EXPECT_EQ(sp->rank, RANK_FUNCTION);
-    while (sp > stack) popvalue();
-    EXPECT_EQ(liveblocks(), before);
+    for (bool userstack : {true, false}) {
+        translate("1 NILADIC 7 8 ; DIP .");
+        int64_t before = liveblocks();
+        stacktop = stack + 1;
+        err.clear();
+        execute(nullptr, nullptr, userstack);
+        stacktop = stack + STACKSIZE - 1;
+        EXPECT_NE(err.find("806 - stack full."), std::string::npos);
+        ASSERT_EQ(depth(), userstack ? 2 : 1) << userstack;
+        EXPECT_EQ(integer(stack + 1), 1);
+        EXPECT_EQ(sp->rank, userstack ? RANK_FUNCTION : 0);
+        while (sp > stack) popvalue();
+        EXPECT_EQ(liveblocks(), before) << userstack;
+    }
 }
 
 struct collected {

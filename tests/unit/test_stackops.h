@@ -29,10 +29,13 @@ class Sentences : public Area {
         ASSERT_GT(cells, 0) << text;
     }
     // Runs the translated sentence one level deep, its region from base up,
-    // in the scope given or the fixture's base scope.
-    void execute(space* base = nullptr, scope* in = nullptr) {
+    // in the scope given or the fixture's base scope: as the run of a text,
+    // or as a sentence of a file read on the user's stack.
+    void execute(space* base = nullptr, scope* in = nullptr, bool userstack = false) {
         if (!base) base = sp + 1;
-        captured(out, err, [&] { sp = machine(area, in ? in : names, base, base, sp, quads, 1, 0); });
+        captured(out, err, [&] {
+            sp = machine(area, in ? in : names, base, base, sp, quads, 1, 0, nullptr, userstack);
+        });
     }
     void run(const char* text, space* base = nullptr, scope* in = nullptr) {
         translate(text);
