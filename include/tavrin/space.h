@@ -309,6 +309,16 @@ inline int16_t produceddepth(int32_t rank, bool literal, uint32_t produced, uint
     if (!(produced & STRUCTURED)) return rank > 0 ? 1 : 0;
     return literal ? 0 : static_cast<int16_t>(deepest + 1);
 }
-// Sets the shape and content flags (and, for arrays, the depth) of a value
-// built element by element.
+// The depth a value takes from the elements it holds, whatever depth it had
+// before: 0 for a simple scalar, 1 for a simple or empty array, one more
+// than the deepest subarray otherwise. Structural results decide their depth
+// here, so that an enclosed scalar or an atom copied into an array counts
+// what it encloses. Only the first `count` elements are looked at: a value
+// whose other elements repeat them needs no more.
+int16_t heldepth(int32_t rank, const element* data, uint32_t count);
+inline int16_t heldepth(const space& s) {
+    return heldepth(s.rank, s.data_pointer, s.rank == 0 ? 1 : s.elements);
+}
+// Sets the shape and content flags and the depth of a value built element
+// by element.
 void finishvalue(space& s);

@@ -406,9 +406,16 @@ int16_t arraydepth(const element* data, uint32_t count) {
     return static_cast<int16_t>(deepest + 1);
 }
 
+int16_t heldepth(int32_t rank, const element* data, uint32_t count) {
+    if (!data || count == 0) return rank == 0 ? 0 : 1;
+    if (rank == 0 && data[0].kind != SUBARRAY) return 0;
+    return arraydepth(data, count);
+}
+
 void finishvalue(space& s) {
     uint32_t keep = s.flags & ~(SHAPEBITS | KINDBITS | COMPLEXED | STRUCTURED | HASFILE);
-    s.flags = keep | shapeflags(s.rank, s.elements) |
-              (s.data_pointer ? contentflags(s.data_pointer, s.elements) : 0);
-    if (s.rank > 0) s.depth = s.data_pointer ? arraydepth(s.data_pointer, s.elements) : 1;
+    uint32_t count = s.rank == 0 && s.data_pointer ? 1 : s.elements;
+    s.flags = keep | shapeflags(s.rank, count) |
+              (s.data_pointer ? contentflags(s.data_pointer, count) : 0);
+    s.depth = heldepth(s.rank, s.data_pointer, count);
 }

@@ -55,16 +55,17 @@ element* enlist2(element* to, const element* data, uint32_t count) {
     return to;
 }
 
+// The nested values pass on what does not describe elements (ISPROBABLE);
+// the kinds are the leaves' own, since a nested value's COMPLEXED may count
+// its subarrays as a kind, which leaves no longer are.
 space leafvector(uint32_t flags, element* data, uint32_t leaves) {
     space v{};
     v.rank = 1;
-    v.depth = 1;
     v.elements = leaves;
     v.bounds = {0, static_cast<int32_t>(leaves - 1)};
     v.data_pointer = data;
-    v.flags = (flags & ~(STRUCTURED | SHAPEBITS | ISSTRUCTURE)) | ISVECTOR |
-              (leaves == 1 ? ISONEELEMENT : 0u);
-    if (__builtin_popcount(v.flags & KINDBITS) >= 2) v.flags |= COMPLEXED;
+    v.flags = flags & ~(PRODUCEDBITS | SHAPEBITS | ISSTRUCTURE);
+    finishvalue(v);
     return v;
 }
 
