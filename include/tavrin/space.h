@@ -278,6 +278,13 @@ int64_t liveblocks();
 // --------------------------------------------------------- value helpers
 // Set ISSCALAR/ISVECTOR/ISARRAY/ISONEELEMENT/ISEMPTY from rank and elements.
 uint32_t shapeflags(int32_t rank, uint32_t elements);
+// What one element of that kind sets among the kind bits, STRUCTURED and
+// HASFILE.
+inline uint32_t elementflag(uint32_t kind) {
+    if (kind == SUBARRAY) return STRUCTURED;
+    if (kind >= ASCII && kind <= OCTONION) return kindbit(kind);
+    return kind == FILEKIND ? HASFILE : 0u;
+}
 // The kind bits, STRUCTURED and HASFILE of count elements, and COMPLEXED
 // when more than one element holds two or more kinds.
 uint32_t contentflags(const element* data, uint32_t count);

@@ -323,15 +323,7 @@ uint32_t complexedrule(uint32_t flags, uint32_t elements) {
 
 uint32_t contentflags(const element* data, uint32_t count) {
     uint32_t flags = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t kind = data[i].kind;
-        if (kind == SUBARRAY)
-            flags |= STRUCTURED;
-        else if (kind >= ASCII && kind <= OCTONION)
-            flags |= kindbit(kind);
-        else if (kind == FILEKIND)
-            flags |= HASFILE;
-    }
+    for (uint32_t i = 0; i < count; i++) flags |= elementflag(data[i].kind);
     return complexedrule(flags, count);
 }
 
