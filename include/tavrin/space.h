@@ -279,6 +279,13 @@ int64_t liveblocks();
 // --------------------------------------------------------- value helpers
 // Set ISSCALAR/ISVECTOR/ISARRAY/ISONEELEMENT/ISEMPTY from rank and elements.
 uint32_t shapeflags(int32_t rank, uint32_t elements);
+// What one element of that kind sets among the kind bits, STRUCTURED and
+// HASFILE.
+inline uint32_t elementflag(uint32_t kind) {
+    if (kind == SUBARRAY) return STRUCTURED;
+    if (kind >= ASCII && kind <= OCTONION) return kindbit(kind);
+    return kind == FILEKIND ? HASFILE : 0u;
+}
 // The kind bits, STRUCTURED and HASFILE of count elements, and COMPLEXED
 // when more than one element holds two or more kinds.
 uint32_t contentflags(const element* data, uint32_t count);
@@ -310,6 +317,16 @@ inline int16_t produceddepth(int32_t rank, bool literal, uint32_t produced, uint
     if (!(produced & STRUCTURED)) return rank > 0 ? 1 : 0;
     return literal ? 0 : static_cast<int16_t>(deepest + 1);
 }
-// Sets the shape and content flags (and, for arrays, the depth) of a value
-// built element by element.
+// The depth a value takes from the elements it holds, whatever depth it had
+// before: 0 for a simple scalar, 1 for a simple or empty array, one more
+// than the deepest subarray otherwise. Structural results decide their depth
+// here, so that an enclosed scalar or an atom copied into an array counts
+// what it encloses. Only the first `count` elements are looked at: a value
+// whose other elements repeat them needs no more.
+int16_t heldepth(int32_t rank, const element* data, uint32_t count);
+inline int16_t heldepth(const space& s) {
+    return heldepth(s.rank, s.data_pointer, s.rank == 0 ? 1 : s.elements);
+}
+// Sets the shape and content flags and the depth of a value built element
+// by element.
 void finishvalue(space& s);

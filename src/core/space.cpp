@@ -323,15 +323,7 @@ uint32_t complexedrule(uint32_t flags, uint32_t elements) {
 
 uint32_t contentflags(const element* data, uint32_t count) {
     uint32_t flags = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t kind = data[i].kind;
-        if (kind == SUBARRAY)
-            flags |= STRUCTURED;
-        else if (kind >= ASCII && kind <= OCTONION)
-            flags |= kindbit(kind);
-        else if (kind == FILEKIND)
-            flags |= HASFILE;
-    }
+    for (uint32_t i = 0; i < count; i++) flags |= elementflag(data[i].kind);
     return complexedrule(flags, count);
 }
 
@@ -406,9 +398,16 @@ int16_t arraydepth(const element* data, uint32_t count) {
     return static_cast<int16_t>(deepest + 1);
 }
 
+int16_t heldepth(int32_t rank, const element* data, uint32_t count) {
+    if (!data || count == 0) return rank == 0 ? 0 : 1;
+    if (rank == 0 && data[0].kind != SUBARRAY) return 0;
+    return arraydepth(data, count);
+}
+
 void finishvalue(space& s) {
     uint32_t keep = s.flags & ~(SHAPEBITS | KINDBITS | COMPLEXED | STRUCTURED | HASFILE);
-    s.flags = keep | shapeflags(s.rank, s.elements) |
-              (s.data_pointer ? contentflags(s.data_pointer, s.elements) : 0);
-    if (s.rank > 0) s.depth = s.data_pointer ? arraydepth(s.data_pointer, s.elements) : 1;
+    uint32_t count = s.rank == 0 && s.data_pointer ? 1 : s.elements;
+    s.flags = keep | shapeflags(s.rank, count) |
+              (s.data_pointer ? contentflags(s.data_pointer, count) : 0);
+    s.depth = heldepth(s.rank, s.data_pointer, count);
 }

@@ -24,7 +24,7 @@ bool catenable(const element* data, uint32_t count) {
 
 // The depth a run of elements gives a vector; only subarrays need a look.
 int16_t nesting(const element* data, uint32_t count, uint32_t structured) {
-    return structured ? arraydepth(data, count) : int16_t{1};
+    return structured ? heldepth(1, data, count) : int16_t{1};
 }
 
 // R goes; L, in its slot, is the result.
@@ -119,7 +119,7 @@ void compressscalar(space& left, uint32_t k) {
     for (uint32_t i = 0; i < k; i++) result.data_pointer[i] = left.data_pointer[0];
     referencedataelems(result.data_pointer, k);
     result.flags = left.flags & ~SHAPEBITS;
-    finishresult(result);
+    finishvalue(result);
     dereferencepoint(&left);
     left = result;
 }
@@ -181,7 +181,7 @@ flow compress(space* cell, bool lastaxis) {
     drop(left.shape_pointer);
     left.shape_pointer = shape;
     left.elements = total;
-    finishresult(left);
+    finishvalue(left);
     if (total == 0) left.flags |= ascii;  // an empty result keeps its prototype
     return keepleft();
 }

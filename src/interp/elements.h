@@ -153,18 +153,3 @@ inline space makecharacter(unsigned char c) {
     s.data_pointer[0].value.ascii = c;
     return s;
 }
-
-// The depth that a value's elements give it: 0 for a simple scalar, 1 for a
-// simple or empty array, one more than the deepest subarray otherwise.
-inline int16_t derivedepth(const space& s) {
-    if (!s.data_pointer) return s.rank == 0 ? 0 : 1;
-    if (s.rank == 0 && s.data_pointer[0].kind != SUBARRAY) return 0;
-    return arraydepth(s.data_pointer, elementcount(s));
-}
-
-// Flags and depth of a value whose elements were just carried into it; the
-// flags that do not describe the elements (ISPROBABLE, ...) stay.
-inline void finishresult(space& s) {
-    finishvalue(s);
-    s.depth = derivedepth(s);
-}

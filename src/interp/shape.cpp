@@ -42,7 +42,7 @@ flow ravel_instruction(activation&, space*) {
     v.shape_pointer = shape;
     v.rank = 1;
     v.flags = (v.flags & ~SHAPEBITS) | shapeflags(1, n);
-    v.depth = derivedepth(v);
+    v.depth = heldepth(v);
     return NEXT;
 }
 
@@ -66,7 +66,7 @@ flow enclose_instruction(activation&, space* cell) {
     result.shape_pointer = shape;
     result.elements = 1;
     result.data_pointer = data;
-    result.depth = derivedepth(result);
+    result.depth = heldepth(result);
     *sp = result;
     return NEXT;
 }
@@ -114,7 +114,7 @@ flow firstscalar(space& v, space* cell, bool disclose) {
     v.elements = 1;
     v.flags = (v.flags & ~DESCRIPTIVE) | ISSCALAR |
               (kind == SUBARRAY ? STRUCTURED | ISSTRUCTURE : kindbit(kind));
-    v.depth = derivedepth(v);
+    v.depth = heldepth(v);
     return NEXT;
 }
 
@@ -132,7 +132,7 @@ flow firstcell(space& v, space* cell) {
     v.shape_pointer = shape;
     v.rank = rank;
     v.elements = n;
-    finishresult(v);
+    finishvalue(v);
     markstructure(v);
     return NEXT;
 }
@@ -222,7 +222,7 @@ flow rest_instruction(activation&, space* cell) {
     closesource(from);
     v.data_pointer = data;
     v.elements = n;
-    finishresult(v);
+    finishvalue(v);
     markstructure(v);
     operations += n;
     return NEXT;

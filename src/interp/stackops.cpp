@@ -126,7 +126,7 @@ static void fillcollected(space& result, space* first, uint32_t n) {
     bool structured = content & STRUCTURED;
     if (__builtin_popcount(content & KINDBITS) + structured >= 2) content |= COMPLEXED;
     result.flags = ISVECTOR | content;
-    result.depth = derivedepth(result);
+    result.depth = heldepth(result);
 }
 
 flow collect_instruction(activation& act, space* cell) {

@@ -115,9 +115,11 @@ void takeresult(space* slot1, element& out) {
     *slot1 = space{};
 }
 
+// A slot may hold a copy of a function that a subarray held: its code
+// table was counted when it went in, like any value's blocks.
 void releaseslots(space* base) {
     for (space* slot : {base + 1, base + 2}) {
-        if (slot->rank >= 0) dereferencepoint(slot);
+        dereferencepoint(slot);
         *slot = space{};
     }
 }
@@ -191,7 +193,7 @@ void install(space* operand, element* block, uint32_t c, element* shape, bool cu
     result.elements = c;
     result.bounds = {0, static_cast<int32_t>(c) - 1};
     result.data_pointer = block;
-    finishresult(result);
+    finishvalue(result);
     space old = entry;
     if (cutinplace) old.shape_pointer = nullptr;
     *operand = result;

@@ -40,31 +40,35 @@ uint64_t enlist1(enlisting& walk, const element* data, uint32_t count, uint32_t 
     return std::min(leaves, TOOMANY);
 }
 
-// Copies the leaves below `count` elements into `to`, depth first; returns
-// the place behind the last one. The copies take no references here.
-element* enlist2(element* to, const element* data, uint32_t count) {
+// Copies the leaves below `count` elements into `to`, depth first, and
+// gathers their kinds; returns the place behind the last one. The copies
+// take no references here.
+element* enlist2(element* to, const element* data, uint32_t count, uint32_t& kinds) {
     for (uint32_t i = 0; i < count; i++) {
         const element& e = data[i];
         if (e.kind == SUBARRAY) {
             const space& inner = *e.value.subarray;
-            to = enlist2(to, inner.data_pointer, heldcount(inner));
+            to = enlist2(to, inner.data_pointer, heldcount(inner), kinds);
         } else {
+            kinds |= elementflag(e.kind);
             std::memcpy(static_cast<void*>(to++), &e, sizeof(element));
         }
     }
     return to;
 }
 
-space leafvector(uint32_t flags, element* data, uint32_t leaves) {
+// The nested values pass on what does not describe elements (ISPROBABLE);
+// the kinds are the leaves' own, since a nested value's COMPLEXED may count
+// its subarrays as a kind, which leaves no longer are.
+space leafvector(uint32_t flags, uint32_t kinds, element* data, uint32_t leaves) {
     space v{};
     v.rank = 1;
     v.depth = 1;
     v.elements = leaves;
     v.bounds = {0, static_cast<int32_t>(leaves - 1)};
     v.data_pointer = data;
-    v.flags = (flags & ~(STRUCTURED | SHAPEBITS | ISSTRUCTURE)) | ISVECTOR |
-              (leaves == 1 ? ISONEELEMENT : 0u);
-    if (__builtin_popcount(v.flags & KINDBITS) >= 2) v.flags |= COMPLEXED;
+    v.flags = (flags & ~(PRODUCEDBITS | SHAPEBITS | ISSTRUCTURE)) | shapeflags(1, leaves) |
+              complexedrule(kinds, leaves);
     return v;
 }
 
@@ -171,9 +175,10 @@ void enlist(space** top, space* cell) {
     } else {
         element* data = newelementsraw(n);
         element* shape = nullptr;
+        uint32_t kinds = 0;
         try {
             shape = newelements(1);
-            enlist2(data, value->data_pointer, heldcount(*value));
+            enlist2(data, value->data_pointer, heldcount(*value), kinds);
             referencedataelems(data, n);
         } catch (...) {
             freeblock(data);  // its copies took no references
@@ -183,7 +188,7 @@ void enlist(space** top, space* cell) {
         shape[0].kind = INTEGER;
         shape[0].form = FORM_NUMBER;
         shape[0].value.integer = n;
-        result = leafvector(walk.flags, data, n);
+        result = leafvector(walk.flags, kinds, data, n);
         result.shape_pointer = shape;
     }
     operations += n;

@@ -216,10 +216,8 @@ element* newdata(space* data, uint32_t p, bool plain) {
 // Shrinking may leave fewer kinds than the flags name.
 void remaining(space* data, uint32_t p) {
     if (!(data->flags & (COMPLEXED | STRUCTURED | HASFILE))) return;
-    bool structured = data->flags & STRUCTURED;
     data->flags = (data->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
                   contentflags(data->data_pointer, p);
-    if (structured) data->depth = arraydepth(data->data_pointer, p);
 }
 
 // ------------------------------------------------------- the empty shape
@@ -260,8 +258,11 @@ void emptyresult(space* data) {
     data->bounds = {0, 0};
 }
 
-void sizedresult(space* data, uint32_t p) {
-    if (data->depth == 0) data->depth = 1;
+// The first `distinct` elements are the ones the others repeat: they alone
+// decide the depth, so an enclosed scalar or an atom repeated counts what it
+// encloses.
+void sizedresult(space* data, uint32_t p, uint32_t distinct) {
+    data->depth = data->flags & STRUCTURED ? heldepth(data->rank, data->data_pointer, distinct) : 1;
     data->flags &= ~(ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY);
     data->flags |= (data->rank == 1 ? ISVECTOR : ISARRAY) | (p == 1 ? ISONEELEMENT : 0u);
     data->elements = p;
@@ -327,6 +328,6 @@ int reshape(space* data, space* shape, space* instruction) {
     if (p != n) newdata(data, p, plainelements(data->data_pointer, n));
     if (p < n) remaining(data, p);
     takeshape(data, shape);
-    sizedresult(data, p);
+    sizedresult(data, p, p < n ? p : n);
     return 0;
 }

@@ -146,6 +146,7 @@ struct builder {
     space enclosed(space inner) {
         space s = scalar(sub(inner));
         s.flags |= ISSTRUCTURE;
+        s.depth = 0;
         return s;
     }
     // The same with the depth that FIRST gives it.

@@ -221,6 +221,49 @@ TEST_F(Reshape, NestedAndOctonionCopies) {
     EXPECT_EQ(data.data_pointer[2].value.integer, 3);
 }
 
+// The depth counts what the kept subarrays hold, whatever depth the data
+// had: an enclosed scalar as a vector literal writes it has depth 0, an atom
+// counts only what it encloses.
+TEST_F(Reshape, DepthCountsWhatTheSubarraysHold) {
+    struct depth_case {
+        const char* name;
+        space (*data)();
+        space (*shape)();
+        int16_t depth;
+        uint32_t flags;
+    };
+    static auto literal = [](space inner) {
+        space s = scalar(sub(inner));
+        s.flags |= ISSTRUCTURE;
+        s.depth = 0;
+        return s;
+    };
+    std::vector<depth_case> cases = {
+        {"enclosed scalar repeated", [] { return literal(ints({1, 2})); }, [] { return ints({3}); }, 2,
+         ISVECTOR | STRUCTURED},
+        {"enclosed scalar kept", [] { return literal(ints({1, 2})); }, [] { return ints({1}); }, 2,
+         ISVECTOR | ISONEELEMENT | STRUCTURED},
+        {"enclosed nested vector to a matrix",
+         [] { return literal(vec({sub(ints({1, 2})), sub(ints({3}))})); }, [] { return ints({2, 2}); }, 3,
+         ISARRAY | STRUCTURED},
+        {"atom of a scalar repeated",
+         [] {
+             space a = vec({sub(scalar(integer(5)))});
+             a.flags = ISSCALAR | STRUCTURED | ISSTRUCTURE;
+             return a;
+         },
+         [] { return ints({2}); }, 1, ISVECTOR | STRUCTURED},
+        {"cut to a plain element", [] { return vec({integer(3), sub(ints({1, 2}))}); }, [] { return ints({1}); },
+         1, ISVECTOR | ISONEELEMENT | HASINTEGER},
+    };
+    for (const depth_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(c.data(), c.shape()), 0) << report;
+        EXPECT_EQ(data.depth, c.depth);
+        EXPECT_EQ(data.flags, c.flags);
+    }
+}
+
 // A cut lets go of what the cells beyond it held, and the flags name only
 // the kinds that are left.
 TEST_F(Reshape, ACutReleasesTheRest) {
