@@ -123,6 +123,11 @@ static const char* scopemark(uint16_t code) {
 
 static bool among(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
 
+// A circular or power word that a name spells writes its hidden constant
+// and then the reference to the name: such a reference is written as the
+// word, which gives both again where the name exists.
+static bool spelledword;
+
 static bool isidentifier(const char* name, size_t length) {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     if (!letter(name[0])) return false;
@@ -149,7 +154,7 @@ static bool readswhole(const space& cell, bool address) {
     if (among(first, name[0])) return false;
     for (size_t i = 1; i < length; i++)
         if (name[i] == 0 || among(rest, name[i])) return false;
-    return address || !reader.readsasname || reader.readsasname(name, length);
+    return address || spelledword || !reader.readsasname || reader.readsasname(name, length);
 }
 
 // Any other name goes between the bytes 0x02 and 0x03, which take every
@@ -230,13 +235,21 @@ static void listheader(FILE* f, int depth, const space& cell) {
     indentation(f, depth + 1);
 }
 
+static bool hiddenconstant(const space& cell) {
+    return cell.rank == 0 && cell.data_pointer && (cell.data_pointer[0].attributes & SILENT) &&
+           cell.data_pointer[0].form == FORM_FUNCTIONCODE;
+}
+
 static void listfunction(FILE* f, int depth, const space& cell) {
     fputc('\n', f);
     indentation(f, depth);
     listheader(f, depth, cell);
     if (cell.code)
-        for (const space* entry = cell.code + 1; entry->flags != 0; entry++)
+        for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
+            spelledword = hiddenconstant(entry[-1]) && entry->rank == RANK_VARIABLE;
             disass(f, "", depth + 1, PRECISE, *entry);
+            spelledword = false;
+        }
     if (cell.flags & ISOPERATOR) fputs(" OPERATOR", f);
     fputc('\n', f);
     indentation(f, depth);
