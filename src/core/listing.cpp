@@ -6,7 +6,6 @@
 // the text that the translator reads back.
 #include <cstdint>
 #include <cstring>
-
 #include <string>
 
 #include "tavrin/instructions.h"
