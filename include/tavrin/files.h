@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tavrin/handlers.h"
+#include "tavrin/printer.h"
 #include "tavrin/space.h"
 
 // The message numbers one instruction reports for its file name.
@@ -73,6 +74,9 @@ using openstream = std::unique_ptr<FILE, streamcloser>;
 // Prints the value into the stream in display or precise mode, with
 // PrintOut set while it prints.
 void printinto(FILE* stream, int precise, const space& value);
+// What reads back the program text written for the activation: the
+// translator, among the activation's names.
+textreader readerof(const activation& act);
 // Flushes a stream that was written: false when not all of it got there.
 bool flushed(FILE* stream);
 

@@ -1,6 +1,7 @@
 // The translator's entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "tavrin/space.h"
@@ -21,3 +22,9 @@ int fill(space* area, scope* names, space* quads, FILE* stream, const char** tex
 // Makes the stream the one the translator copies text that starts nothing
 // to (standard output until then); returns the one it replaces.
 FILE* echostream(FILE* stream);
+
+// Whether the name, written bare and followed by a blank, is read as a
+// plain name: neither a word, a number nor a named constant begins there.
+// While a translation is in progress the scanner cannot be asked, and the
+// answer is no.
+bool readsasname(const char* name, size_t length);

@@ -74,6 +74,14 @@ constexpr uint16_t GUARDSTOP = 65531;
 constexpr uint32_t BOTHGUARDS = 0x10000;
 inline uint16_t guardedsecond(uint32_t third) { return static_cast<uint16_t>(third & 0xFFFF); }
 
+// The second code of the NOOP of a shown comment. Guarded or not, the
+// comment's word is its text alone.
+constexpr uint16_t SHOWNCOMMENT = 216;
+inline bool showncomment(uint16_t opcode, uint16_t second, uint32_t third) {
+    if (opcode == NOOP) return second == SHOWNCOMMENT;
+    return isprefix(opcode) && second == NOOP && guardedsecond(third) == SHOWNCOMMENT;
+}
+
 // ROOT and YIELDTO are written as two cells, the second with an empty word
 // (RECIPROCAL then POWER, YIELDTO then RETURN). A prefix after such a word
 // takes the second cell and appends its own word after a blank.

@@ -1,11 +1,30 @@
 // The value printer and the cell listing.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "tavrin/space.h"
 
 struct sentencemeasure;
+struct scope;
+
+// What reads program text back: the names it is read among, and the
+// scanner's test of whether a plain name written bare reads back as that
+// name. The writers of program text set it while they print; the forms for
+// people have none.
+struct textreader {
+    scope* names = nullptr;
+    bool (*readsasname)(const char* name, size_t length) = nullptr;
+};
+// The reader of the program text printed while it lives.
+struct readingby {
+    explicit readingby(const textreader& by);
+    ~readingby();
+    readingby(const readingby&) = delete;
+    readingby& operator=(const readingby&) = delete;
+    textreader before;
+};
 
 enum : int { DISPLAY = 0, PRECISE = 1 };
 
@@ -23,8 +42,12 @@ void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& m
 // A cell (rank -9 to -1): the listing form in display mode at depth 0,
 // the source form otherwise.
 void listcell(FILE* stream, int depth, int precise, const space& cell);
-// The prefixes that made a value or a reference conditional, as written.
-void writeguards(FILE* stream, uint32_t flags);
+// The prefixes that guard a cell of any kind, written so that they read
+// back as the same chain.
+void writeguards(FILE* stream, const space& cell);
+// The word, after "::" where a name of the reader's could take it, so that
+// it reads back as the built-in word.
+void writebuiltin(FILE* stream, const char* word, size_t length);
 // Three blanks per unit; nothing for units of 0 or less.
 void indentation(FILE* stream, int units);
 // A counted string whole, a NUL inside it included; nothing for none.

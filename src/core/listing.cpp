@@ -6,28 +6,76 @@
 // the text that the translator reads back.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
-
-// The second code of the NOOP of a shown comment.
-constexpr uint16_t SHOWNCOMMENT = 216;
+#include "tavrin/symtab.h"
 
 static const char* opname(uint32_t code) { return code < OPCODES ? Instructions[code] : "???"; }
 
-// The source word of an OPERATOR cell, or its instruction name without one.
-static void writeword(FILE* f, const space& cell) {
-    if (cell.text)
-        writecounted(f, cell.text);
+// ------------------------------------------------------------- the reader
+
+static textreader reader;
+
+readingby::readingby(const textreader& by) : before(reader) { reader = by; }
+readingby::~readingby() { reader = before; }
+
+static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+static bool readername(const std::string& name) {
+    symbol* table = nullptr;
+    return !name.empty() && getsymandtab(reader.names, name.c_str(), &table, *reader.names->boundary);
+}
+
+// Whether a name of the reader's is spelt as the word, as a part of it
+// between blanks, or as its start up to a blank: the translator looks a
+// word up by the text it matched, a modifier or a prefix after it joined.
+static bool spelledbyname(const char* word, size_t length) {
+    if (!reader.names) return false;
+    for (size_t start = 0; start < length;) {
+        while (start < length && blank(word[start])) start++;
+        size_t end = start;
+        while (end < length && !blank(word[end])) end++;
+        if (readername(std::string(word + start, end - start)) || readername(std::string(word, end)))
+            return true;
+        start = end;
+    }
+    return false;
+}
+
+void writebuiltin(FILE* f, const char* word, size_t length) {
+    if (spelledbyname(word, length)) fputs("::", f);
+    fwrite(word, 1, length, f);
+}
+
+// ---------------------------------------------------------------- words
+
+// Whether the reader takes the word of the cell to be looked up first as a
+// name: not the end of a definition, nor a prefix that guards a function,
+// nor the empty second cell of a word of two.
+static bool lookedup(const space& cell) {
+    if (cell.opcode == FUNCTIONEND || (isprefix(cell.opcode) && cell.second == GUARDSTOP)) return false;
+    return !cell.text || (stringlength(cell.text) > 0 && !blank(cell.text[0]));
+}
+
+// The source word of an OPERATOR cell, or its instruction name without
+// one; in the source form a word that a name of the reader's could take is
+// the built-in one.
+static void writeword(FILE* f, bool listing, const space& cell) {
+    const char* word = cell.text ? cell.text : opname(cell.opcode);
+    size_t length = cell.text ? stringlength(cell.text) : std::strlen(word);
+    if (listing || !lookedup(cell))
+        fwrite(word, 1, length, f);
     else
-        fputs(opname(cell.opcode), f);
+        writebuiltin(f, word, length);
 }
 
 // The general rule of an OPERATOR cell: its word, labelled in the listing.
 static void listword(FILE* f, bool listing, const space& cell) {
     fputs(listing ? " . OPERATOR:\t\t" : " ", f);
-    writeword(f, cell);
+    writeword(f, listing, cell);
 }
 
 // ---------------------------------------------------------------- scopes
@@ -74,6 +122,11 @@ static const char* scopemark(uint16_t code) {
 
 static bool among(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
 
+// A circular or power word that a name spells writes its hidden constant
+// and then the reference to the name: such a reference is written as the
+// word, which gives both again where the name exists.
+static bool spelledword;
+
 static bool isidentifier(const char* name, size_t length) {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     if (!letter(name[0])) return false;
@@ -84,7 +137,10 @@ static bool isidentifier(const char* name, size_t length) {
 
 // Whether the name reads back whole in the source form: a prefixed name is
 // an identifier after its prefix; a plain one starts and goes on with the
-// characters that the name rules take (after "@" almost any may start it).
+// characters that the name rules take (after "@" almost any may start it),
+// and a reference must not begin as a word, a number or a named constant
+// would, which the reader's scanner tells (the forms for people have no
+// reader and show the name).
 static bool readswhole(const space& cell, bool address) {
     const char* name = cell.text;
     size_t length = name ? stringlength(name) : 0;
@@ -97,7 +153,7 @@ static bool readswhole(const space& cell, bool address) {
     if (among(first, name[0])) return false;
     for (size_t i = 1; i < length; i++)
         if (name[i] == 0 || among(rest, name[i])) return false;
-    return true;
+    return address || spelledword || !reader.readsasname || reader.readsasname(name, length);
 }
 
 // Any other name goes between the bytes 0x02 and 0x03, which take every
@@ -178,13 +234,21 @@ static void listheader(FILE* f, int depth, const space& cell) {
     indentation(f, depth + 1);
 }
 
+static bool hiddenconstant(const space& cell) {
+    return cell.rank == 0 && cell.data_pointer && (cell.data_pointer[0].attributes & SILENT) &&
+           cell.data_pointer[0].form == FORM_FUNCTIONCODE;
+}
+
 static void listfunction(FILE* f, int depth, const space& cell) {
     fputc('\n', f);
     indentation(f, depth);
     listheader(f, depth, cell);
     if (cell.code)
-        for (const space* entry = cell.code + 1; entry->flags != 0; entry++)
+        for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
+            spelledword = hiddenconstant(entry[-1]) && entry->rank == RANK_VARIABLE;
             disass(f, "", depth + 1, PRECISE, *entry);
+            spelledword = false;
+        }
     if (cell.flags & ISOPERATOR) fputs(" OPERATOR", f);
     fputc('\n', f);
     indentation(f, depth);
@@ -197,6 +261,14 @@ static bool islabel(const space& cell) {
     return cell.opcode == NOOP && cell.second == 0 && cell.text && cell.text[0] == '%';
 }
 
+static bool iscomment(const space& cell) { return showncomment(cell.opcode, cell.second, cell.third); }
+
+static void listcomment(FILE* f, bool listing, const space& cell) {
+    fputs(listing ? " . COMMENT:\t\t" : " \"", f);
+    writecounted(f, cell.text);
+    if (!listing) fputs("\"\n", f);
+}
+
 static void listnoop(FILE* f, int depth, bool listing, const space& cell) {
     if (islabel(cell)) {
         if (listing)
@@ -207,10 +279,6 @@ static void listnoop(FILE* f, int depth, bool listing, const space& cell) {
             fputc(' ', f);
         }
         writecounted(f, cell.text);
-    } else if (cell.second == SHOWNCOMMENT) {
-        fputs(listing ? " . COMMENT:\t\t" : " \"", f);
-        writecounted(f, cell.text);
-        if (!listing) fputs("\"\n", f);
     } else {
         listword(f, listing, cell);
         if (!listing) fputc('\n', f);
@@ -255,6 +323,8 @@ static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
             fputc('\n', f);
             indentation(f, depth);
         }
+    } else if (cell.text && iscomment(cell)) {
+        listcomment(f, listing, cell);
     } else if (opcode == NOOP && cell.text) {
         listnoop(f, depth, listing, cell);
     } else if (isprefix(opcode) && cell.second != GUARDSTOP) {
@@ -263,12 +333,24 @@ static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
         listword(f, listing, cell);
 }
 
-// YES tells the last prefix; a chain of both has the other before it.
-void writeguards(FILE* f, uint32_t flags) {
-    if (!(flags & CONDITIONAL)) return;
-    const char* last = flags & YES ? " IF_YES" : " IF_NO";
-    if (flags & YESANDNO) fputs(flags & YES ? " IF_NO" : " IF_YES", f);
-    fputs(last, f);
+// A value or a reference keeps its prefixes in its flags, YES telling the
+// last of them and YESANDNO that the chain has the other too. An
+// instruction keeps them in its word as they were written, but for a shown
+// comment, whose word is its text, and one made without a word; a function
+// is guarded by a prefix cell of its own.
+void writeguards(FILE* f, const space& cell) {
+    bool yes, both;
+    if (cell.rank == RANK_OPERATOR) {
+        if (!isprefix(cell.opcode) || cell.second == GUARDSTOP || (cell.text && !iscomment(cell))) return;
+        yes = cell.opcode == IF_YES;
+        both = cell.third & BOTHGUARDS;
+    } else {
+        if (cell.rank == RANK_FUNCTION || !(cell.flags & CONDITIONAL)) return;
+        yes = cell.flags & YES;
+        both = cell.flags & YESANDNO;
+    }
+    if (both) fputs(yes ? " IF_NO" : " IF_YES", f);
+    fputs(yes ? " IF_YES" : " IF_NO", f);
 }
 
 void listcell(FILE* f, int depth, int precise, const space& cell) {
@@ -302,8 +384,5 @@ void listcell(FILE* f, int depth, int precise, const space& cell) {
         fputs(" . Unused symbol!\n", f);
         break;
     }
-    // a reference under prefixes; an instruction's are in its word
-    if (!listing && cell.rank != RANK_OPERATOR && cell.rank != RANK_FUNCTION)
-        writeguards(f, cell.flags);
     fflush(f);
 }

@@ -86,9 +86,16 @@ static void writequoted(FILE* stream, unsigned char c) {
     fputc(c, stream);
 }
 
-static void printempty(FILE* stream, int depth, int precise) {
+// A guarded #NIL keeps its prefixes on its line.
+static void printempty(FILE* stream, int depth, int precise, const space& empty) {
     indentation(stream, depth);
-    fputs(depth == 0 && !precise ? ".\n" : "#NIL\n", stream);
+    if (depth == 0 && !precise) {
+        fputs(".\n", stream);
+        return;
+    }
+    fputs("#NIL", stream);
+    writeguards(stream, empty);
+    fputc('\n', stream);
 }
 
 // An integral real prints as an integer. A scalar admits the integer limit
@@ -485,10 +492,7 @@ static void printshape(FILE* stream, const space& s) {
 // The body of an enclosed literal has neither shape nor tail, as at depth 0
 // in display mode.
 static void printtail(FILE* stream, int depth, int precise, const space& s, place where) {
-    if ((precise || depth != 0) && where != BODY) {
-        printshape(stream, s);
-        writeguards(stream, s.flags);
-    }
+    if ((precise || depth != 0) && where != BODY) printshape(stream, s);
     fflush(stream);
 }
 
@@ -633,16 +637,12 @@ static void printscalar(FILE* stream, int depth, int precise, const space& s, pl
     printelements(stream, depth, precise, s, &simple, where);
 }
 
-static void printvalue(FILE* stream, int depth, int precise, const space& s, place where) {
+static void printunguarded(FILE* stream, int depth, int precise, const space& s, place where) {
     // #NIL reads back as an empty vector of numbers: an empty text in
     // program text is the empty string, so that a saved '' WRITE still
     // writes to the console.
     if ((s.flags & ISEMPTY) && (s.flags & HASASCII) && programtext(precise, where)) {
         printemptyliteral(stream, depth, s);
-        return;
-    }
-    if (s.flags & ISEMPTY) {
-        printempty(stream, depth, precise);
         return;
     }
     if (s.rank >= RANK_LOCALVARIABLE && s.rank <= RANK_INVALID) {
@@ -661,6 +661,110 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, pla
         printscalar(stream, depth, precise, s, where);
     else
         printelements(stream, depth, precise, s, s.data_pointer, where);
+}
+
+// ------------------------------------------------- values holding cells
+
+// Whether a subarray anywhere in the value holds a cell (a function, an
+// address, ...), which no vector literal reads back. The walk keeps its
+// own stack: a value may nest deeper than the C++ stack would go.
+static bool holdscell(const space& value) {
+    std::vector<const space*> pending{&value};
+    while (!pending.empty()) {
+        const space& v = *pending.back();
+        pending.pop_back();
+        if (v.rank < 0) return true;
+        if (!(v.flags & STRUCTURED) || !v.data_pointer) continue;
+        uint32_t count = v.rank == 0 ? 1 : v.elements;
+        for (uint32_t i = 0; i < count; i++) {
+            const element& e = v.data_pointer[i];
+            if (e.kind == SUBARRAY && !(e.attributes & NAMED)) pending.push_back(e.value.subarray);
+        }
+    }
+    return false;
+}
+
+static void writeword(FILE* stream, const char* word) {
+    fputc(' ', stream);
+    writebuiltin(stream, word, std::strlen(word));
+}
+
+// The value pushed by the program text written for it.
+static void pushvalue(FILE* stream, const space& s) { printvalue(stream, 0, PRECISE, s, ALONE); }
+
+// The vector of one element holding the value, and the scalar of that
+// element.
+static void pushonevector(FILE* stream, const space& held) {
+    pushvalue(stream, held);
+    writeword(stream, "ATOM");
+    fputs(" ( 1 )", stream);
+    writeword(stream, "RESHAPE");
+}
+
+static void pushscalarof(FILE* stream, const space& held) {
+    pushonevector(stream, held);
+    writeword(stream, "FIRST");
+}
+
+// What COLLECT makes into the element: a scalar gives its element, any
+// other value goes into a subarray.
+static void pushelement(FILE* stream, const element& e) {
+    printing p = startprint(stream, PRECISE, ALONE);
+    if (e.kind != SUBARRAY || (e.attributes & NAMED)) {
+        printelement(p, 0, simplest(e, false));
+        return;
+    }
+    const space& held = *e.value.subarray;
+    if (held.rank >= 0 && !holdscell(held))
+        printscalarof(p, 0, e);
+    else if (held.rank == 0)
+        pushscalarof(stream, held);
+    else
+        pushvalue(stream, held);
+}
+
+// A value holding a cell is written as the program that builds it, its
+// elements one by one: a vector collected, an array reshaped from one, an
+// atom or the scalar of an element made of what they hold.
+static void printbuilt(FILE* stream, const space& v) {
+    const element* data = v.data_pointer;
+    if (v.rank == 0) {
+        pushscalarof(stream, *data[0].value.subarray);
+        return;
+    }
+    if (v.flags & ISSCALAR) {
+        pushvalue(stream, *data[0].value.subarray);
+        writeword(stream, "ATOM");
+        return;
+    }
+    if (v.elements == 1) {
+        pushonevector(stream, *data[0].value.subarray);
+    } else {
+        writeword(stream, "MARK");
+        for (uint32_t i = 0; i < v.elements; i++) pushelement(stream, data[i]);
+        writeword(stream, "COLLECT");
+    }
+    if (v.rank == 1) return;
+    fputs(" (", stream);
+    for (int k = 0; k < v.rank; k++) fprintf(stream, " %ld", static_cast<long>(v.shape_pointer[k].value.integer));
+    fputs(" )", stream);
+    writeword(stream, "RESHAPE");
+}
+
+// A cell of a body under prefixes, whatever its kind, is written with them.
+static void printvalue(FILE* stream, int depth, int precise, const space& s, place where) {
+    if ((s.flags & ISEMPTY) && !(programtext(precise, where) && (s.flags & HASASCII))) {
+        printempty(stream, depth, precise, s);
+        return;
+    }
+    if (depth == 0 && where == ALONE && precise && s.rank >= 0 && s.data_pointer && holdscell(s)) {
+        printbuilt(stream, s);
+        fflush(stream);
+        return;
+    }
+    printunguarded(stream, depth, precise, s, where);
+    if ((precise || depth != 0) && where != BODY) writeguards(stream, s);
+    fflush(stream);
 }
 
 static bool isfilevalue(const space& s) {

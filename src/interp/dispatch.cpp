@@ -432,7 +432,7 @@ static flow powerofroot(activation& act, space* cell, dyadic_function power) {
 }
 
 // ----------------------------------------------------------- instruction
-static bool showncomment(const space* cell) { return cell->opcode == NOOP && cell->second == 216; }
+static bool showncomment(const space* cell) { return cell->opcode == NOOP && cell->second == SHOWNCOMMENT; }
 
 static bool timed(const space* cell) {
     uint16_t op = cell->opcode;

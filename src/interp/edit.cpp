@@ -187,7 +187,10 @@ flow edit_instruction(activation& act, space* cell) {
     bool holds = sp >= act.base;
     temporaryfile file;
     if (!createtemporary(file)) return errorexit(711, cell);
-    if (holds) writetop(file.stream, textform);
+    if (holds) {
+        readingby reading(readerof(act));
+        writetop(file.stream, textform);
+    }
     bool ok = flushed(file.stream);
     ok = std::fclose(file.stream) == 0 && ok;
     file.stream = nullptr;

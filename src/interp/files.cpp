@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tavrin/exception.h"
+#include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
@@ -216,6 +217,8 @@ void printinto(FILE* stream, int precise, const space& value) {
     disass(stream, "", 0, precise, value);
     PrintOut = 0;
 }
+
+textreader readerof(const activation& act) { return {act.names, readsasname}; }
 
 bool flushed(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
 

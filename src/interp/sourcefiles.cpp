@@ -130,6 +130,7 @@ static sentencemeasure readermeasure(activation& act) {
 
 flow save_instruction(activation& act, space* cell) {
     sentencemeasure measure = readermeasure(act);
+    readingby reading(readerof(act));
     openstream file(opentop("w", SAVE_MESSAGES, cell));
     if (!file) return ERROREXIT;
     popvalue();
@@ -141,6 +142,7 @@ flow save_instruction(activation& act, space* cell) {
 flow dumpstack_instruction(activation& act, space* cell) {
     if (int code = namecheck(*sp, DUMPSTACK_MESSAGES)) return errorexit(code, cell);
     sentencemeasure measure = readermeasure(act);
+    readingby reading(readerof(act));
     openstream file(stdout);
     if (!(sp->flags & ISEMPTY)) {
         file.reset(opentop("w", DUMPSTACK_MESSAGES, cell));
@@ -154,6 +156,7 @@ flow dumpstack_instruction(activation& act, space* cell) {
 
 flow remember_instruction(activation& act, space* cell) {
     sentencemeasure measure = readermeasure(act);
+    readingby reading(readerof(act));
     openstream file(opentop("w", REMEMBER_MESSAGES, cell));
     if (!file) return ERROREXIT;
     popvalue();
@@ -232,7 +235,8 @@ flow assemble_instruction(activation& act, space* cell) {
 }
 
 // --------------------------------------------------------- DISASSEMBLE
-flow disassemble_instruction(activation&, space* cell) {
+flow disassemble_instruction(activation& act, space* cell) {
+    readingby reading(readerof(act));
     std::string text;
     if (!printedtext(cell->second == TEXTWRITE ? DISPLAY : PRECISE, *sp, &text)) return errorexit(711, cell);
     space printed = charactervalue(text);

@@ -21,8 +21,9 @@ static void printtop(FILE* stream, int precise) {
 }
 
 // ----------------------------------------------------------------- WRITE
-flow write_instruction(activation&, space* cell) {
+flow write_instruction(activation& act, space* cell) {
     if (int code = namecheck(*sp, WRITE_MESSAGES)) return errorexit(code, cell);
+    readingby reading(readerof(act));
     openstream file(stdout);
     if (!(sp->flags & ISEMPTY)) {
         int code = 0;
@@ -37,8 +38,9 @@ flow write_instruction(activation&, space* cell) {
 }
 
 // APPEND (precise), TEXTWRITE and TEXTAPPEND (display).
-flow append_instruction(activation&, space* cell) {
+flow append_instruction(activation& act, space* cell) {
     const char* mode = cell->opcode == TEXTWRITE ? "w" : "a";
+    readingby reading(readerof(act));
     openstream file(openfile(cell, &sp, mode, nullptr));
     popvalue();
     printtop(file.get(), cell->opcode == APPEND ? PRECISE : DISPLAY);

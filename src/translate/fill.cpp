@@ -22,6 +22,7 @@ uint16_t varsp;
 int flag;
 unsigned char tavrin_op;
 scope* namescope;
+bool translating;
 
 // The text read instead of a stream, and whether its end was delivered:
 // the scanner asks again after the end, and must not read past the text.
@@ -169,6 +170,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     namescope = names;
     cursor = area;
     int result = 0;
+    translating = true;
     try {
         space* end = yylex(area, area, names);
         resetnames();
@@ -180,6 +182,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
         exception(27, nullptr, nullptr);
         abandon();
     }
+    translating = false;
     if (text) *text = reinterpret_cast<const char*>(string);
     return result;
 }

@@ -34,6 +34,7 @@ extern uint16_t varsp;
 extern int flag;
 extern unsigned char tavrin_op;
 extern scope* namescope;  // the scope that names are resolved in now
+extern bool translating;  // a translation is in progress: its scanner is busy
 
 // The start conditions of the scanner, in its order.
 enum startcondition {

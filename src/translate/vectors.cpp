@@ -11,17 +11,14 @@
 #include "translate/literals.h"
 #include "translate/translator.h"
 
-static constexpr int MAXNESTING = 255;
-
+// The levels are kept here, not on the C++ stack, so that a literal may
+// nest as deep as the printer writes.
 static space literal;                    // the outermost value under construction
-static space* opened[MAXNESTING + 1];    // the enclosing value of each open level
-// What each level makes, the outermost first; a string opens one level
-// past the limit of the vectors around it.
-static levelkind kinds[MAXNESTING + 2];
+static std::vector<space*> opened;       // the enclosing value of each open level
+static std::vector<levelkind> kinds;     // what each level makes, the outermost first
 static int subvector;                    // open levels
 static space* building;                  // the value that receives the elements
 static bool underconstruction;           // a literal is open
-static int ignored;                      // levels opened beyond the limit
 static space* indexed;                   // the value an index list applies to
 static std::vector<double> axes;         // the index list read so far
 
@@ -77,8 +74,8 @@ static void beginliteral(levelkind kind) {
     literal = newlevel();
     building = &literal;
     subvector = 0;
-    kinds[0] = kind;
-    ignored = 0;
+    opened.clear();
+    kinds.assign(1, kind);
     underconstruction = true;
 }
 
@@ -159,15 +156,19 @@ static void completed() {
         return;
     }
     space* inner = building;
-    building = opened[--subvector];
+    building = opened.back();
+    opened.pop_back();
+    kinds.pop_back();
+    --subvector;
     addelement(building, subarray(inner));
     enter(IN_VECTOR);
 }
 
 static void nestlevel(uint32_t flags, levelkind kind) {
     building->flags |= flags;
-    opened[subvector++] = building;
-    kinds[subvector] = kind;
+    opened.push_back(building);
+    kinds.push_back(kind);
+    subvector++;
     building = newinnerlevel();
 }
 
@@ -233,11 +234,6 @@ void startvector(levelkind kind) {
 }
 
 void nestvector(levelkind kind) {
-    if (subvector >= MAXNESTING) {
-        exception(994, nullptr, building);
-        ignored++;
-        return;
-    }
     nestlevel(STRUCTURED | ISSTRUCTURE, kind);
 }
 
@@ -251,10 +247,6 @@ static void finishvector(space* v) {
 
 // Closes the open level; false when the text closes another kind of level.
 static bool closelevel(const char* text) {
-    if (ignored) {
-        ignored--;
-        return true;
-    }
     if (!closeslevel(text)) return false;
     finishvector(building);
     completed();
@@ -295,12 +287,6 @@ void stringindexlist() {
 }
 
 void vectorindexlist(const char* text) {
-    if (ignored) {
-        ignored--;
-        indexed = nullptr;
-        enter(IN_INNERINDEX);
-        return;
-    }
     if (!closeslevel(text)) return;
     finishvector(building);
     beginindex();
@@ -309,7 +295,7 @@ void vectorindexlist(const char* text) {
 void indexaxis(const char* text) {
     double axis = numbervalue(text);
     if (std::fabs(axis) > static_cast<double>(INTEGER_LIMIT)) {
-        if (indexed) exception(1100, nullptr, indexed);
+        exception(1100, nullptr, indexed);
         return;
     }
     axes.push_back(axis);
@@ -319,10 +305,6 @@ void indexaxis(const char* text) {
 // number (a negative exponent) stays a real, for reshape to refuse as
 // RESHAPE refuses it; a refused list leaves the literal as it was closed.
 void endindexlist() {
-    if (!indexed) {
-        enter(IN_VECTOR);
-        return;
-    }
     space shape = newvector(static_cast<uint32_t>(axes.size()));
     for (size_t a = 0; a < axes.size(); a++) {
         element& e = shape.data_pointer[a];
@@ -356,7 +338,7 @@ void dropliteral() {
     if (subvector > 0) {
         dereferencepoint(building);
         dropblock(building);
-        for (int k = subvector - 1; k >= 1; k--) {
+        for (size_t k = opened.size() - 1; k >= 1; k--) {
             dereferencepoint(opened[k]);
             dropblock(opened[k]);
         }

@@ -206,7 +206,7 @@ void prefixword(const char* text, uint16_t opcode) {
         cell.flags = ISFUNCTION;
         emit(cell);
     } else if (last->rank == RANK_OPERATOR) {
-        appendword(last, text);
+        if (!showncomment(last->opcode, last->second, last->third)) appendword(last, text);
         if (!isprefix(last->opcode)) {
             last->third = last->second;
             last->second = last->opcode;

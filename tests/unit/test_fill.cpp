@@ -559,13 +559,13 @@ TEST_F(Fill, AnEmptyIndexListFinishesTheVectorAndWritesANoop) {
     EXPECT_EQ(area[1].elements, 3u) << "the enclosing vector goes on";
 }
 
-TEST_F(Fill, NestingBeyondTheLimitIsReported) {
+TEST_F(Fill, DeepNestingIsReadWhole) {
     std::string deep(300, '(');
     deep += "1" + std::string(300, ')') + " 2 .";
     ASSERT_EQ(translate(deep.c_str()), 3);
-    EXPECT_EQ(area[0].depth, 256);
+    EXPECT_EQ(area[0].depth, 300);
     EXPECT_EQ(first(area[1]).value.integer, 2);
-    EXPECT_NE(err.find("994 - implementation restriction."), std::string::npos);
+    EXPECT_EQ(err, "");
 }
 
 // ---------------------------------------------------------- shown comments

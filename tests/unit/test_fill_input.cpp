@@ -150,22 +150,25 @@ TEST_F(Fill, VeryLongTextsAreReadWhole) {
     EXPECT_EQ(out, "");
 }
 
-// Levels beyond the limit are reported and their parentheses ignored; a
-// string or an index list at the deepest level stays inside the literal.
-TEST_F(Fill, DeepNestingStaysWithinTheLimit) {
+// Every level is read, however deep: a string or an index list at the
+// deepest level stays inside the literal, and each level adds one to the
+// depth of what it holds.
+TEST_F(Fill, DeepNestingIsReadWhole) {
     const struct {
         int levels;
         const char* inner;
-    } cases[] = {{255, "'ab'"}, {300, "'ab'"}, {300, "'abcd'[2 2]"}, {300, "(1 2)[2 1]"},
-                 {20000, "1"}};
+        int depth;
+    } cases[] = {{255, "'ab'", 256}, {300, "'ab'", 301}, {300, "'abcd'[2 2]", 301},
+                 {300, "(1 2)[2 1]", 301}, {20000, "1", 20000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.levels);
         std::string text = std::string(c.levels, '(') + c.inner + std::string(c.levels, ')') + " 5 .";
         ASSERT_EQ(translate(text.c_str()), 3);
         EXPECT_EQ(area[0].rank, 1);
+        EXPECT_EQ(area[0].depth, c.depth);
         EXPECT_EQ(first(area[1]).value.integer, 5) << "the literal closed where it should";
     }
-    EXPECT_NE(err.find("994 - implementation restriction."), std::string::npos);
+    EXPECT_EQ(err, "");
 }
 
 }  // namespace

@@ -188,6 +188,32 @@ TEST_F(Fill, IfPrefixesGuardTheCellBeforeThem) {
     ASSERT_EQ(translate("?Y 1 ."), 2) << "nothing to guard at the start of the area";
 }
 
+// A guarded shown comment keeps its text alone; its prefixes are in its codes.
+TEST_F(Fill, AGuardedCommentKeepsItsText) {
+    ASSERT_EQ(translate("\"a ?Y\" ?Y ?N ."), 2);
+    EXPECT_EQ(area[0].opcode, IF_NO);
+    EXPECT_EQ(area[0].second, NOOP);
+    EXPECT_EQ(area[0].third, SHOWNCOMMENT | BOTHGUARDS);
+    EXPECT_EQ(text(area[0]), "a ?Y");
+}
+
+// Whether a name written bare reads back as that name, and not as the word,
+// number, named constant or end mark that begins there.
+TEST_F(Fill, ReadsAsNameAsksTheScanner) {
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"x", true},        {"Total", true},     {"DUPX", true},    {"SINUSES", true},
+        {"DUP", false},     {"PRINT", false},    {"SAVEDOPEN", false}, {"T", false},
+        {"DUP#", false},    {"nan", false},      {"nancy", false},  {"inform", false},
+        {"r1i2", false},    {"END", false},      {"ENDING", false}, {"v1", false},
+        {"MONADIC", false}, {"#PI", false},      {"#IO", true},     {"?Y", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readsasname(c.name, std::strlen(c.name)), c.plain) << c.name;
+    ASSERT_EQ(translate("1 2 + ."), 4) << "the translation after a probe starts afresh";
+}
+
 // A prefix after a prefix joins it: the guarded instruction keeps its own
 // second code under any number of them.
 TEST_F(Fill, PrefixesAfterAPrefixJoinIt) {

@@ -183,16 +183,17 @@ const cellcase CASES[] = {
     {"noop without word", [](cells& c) { return c.op(NOOP); }, " . OPERATOR:\t\tNOOP", " NOOP",
      " NOOP"},
     {"guarded reduce", [](cells& c) { return c.op(IF_YES, nullptr, REDUCE, ADD); },
-     " . OPERATOR:\t\tADD REDUCE . OPERATOR:\t\tIF_YES", " ADD REDUCE", " ADD REDUCE"},
+     " . OPERATOR:\t\tADD REDUCE . OPERATOR:\t\tIF_YES", " ADD REDUCE IF_YES", " ADD REDUCE IF_YES"},
     {"guarded print", [](cells& c) { return c.op(IF_NO, nullptr, PRINT); },
-     " . OPERATOR:\t\tPRINT . OPERATOR:\t\tIF_NO", " PRINT", " PRINT"},
+     " . OPERATOR:\t\tPRINT . OPERATOR:\t\tIF_NO", " PRINT IF_NO", " PRINT IF_NO"},
     {"guard with word", [](cells& c) { return c.op(IF_YES, "?Y", ADD); },
      " . OPERATOR:\t\tADD . OPERATOR:\t\t?Y", " ?Y", " ?Y"},
     {"guard of a function", [](cells& c) { return c.op(IF_NO, "?N", 65531, 0, ISFUNCTION); },
      " . OPERATOR:\t\t?N", " ?N", " ?N"},
     {"guards of both kinds",
      [](cells& c) { return c.op(IF_NO, nullptr, REDUCE, ADD | BOTHGUARDS); },
-     " . OPERATOR:\t\tADD REDUCE . OPERATOR:\t\tIF_NO", " ADD REDUCE", " ADD REDUCE"},
+     " . OPERATOR:\t\tADD REDUCE . OPERATOR:\t\tIF_NO", " ADD REDUCE IF_YES IF_NO",
+     " ADD REDUCE IF_YES IF_NO"},
 };
 
 class ListCell : public testing::TestWithParam<cellcase> {};
