@@ -11,9 +11,6 @@
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
 
-// The second code of the NOOP of a shown comment.
-constexpr uint16_t SHOWNCOMMENT = 216;
-
 static const char* opname(uint32_t code) { return code < OPCODES ? Instructions[code] : "???"; }
 
 // The source word of an OPERATOR cell, or its instruction name without one.

@@ -7,8 +7,6 @@
 #include "translate/literals.h"
 #include "translate/translator.h"
 
-static constexpr uint16_t COMMENTCODE = 216;
-
 // The element carries the text as written, sign included, as its name.
 static element named(uint32_t kind, uint16_t form, const char* text) {
     element e{};
@@ -67,7 +65,7 @@ void endcomment() {
     cell.flags = ISOPERATOR;
     cell.text = stringdup(comment.c_str(), comment.size());
     cell.opcode = NOOP;
-    cell.second = COMMENTCODE;
+    cell.second = SHOWNCOMMENT;
     comment.clear();
     emit(cell);
     enter(IN_INITIAL);
