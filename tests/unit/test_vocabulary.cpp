@@ -3,11 +3,10 @@
 // scanner looks up by their text (the NAMED pattern and the other rules
 // whose action is namedword) are checked here, as is that every instruction
 // with a name is written by some word.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,33 +15,38 @@
 
 namespace {
 
-std::string scannerrules() {
+std::vector<std::string> scannerlines() {
     std::filesystem::path rules =
         std::filesystem::path(__FILE__).parent_path() / "../../src/translate/scanner.l";
     std::ifstream in(rules);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // The quoted words of a flex pattern.
-std::vector<std::string> quoted(const std::string& pattern) {
-    static const std::regex word("\"([^\"]*)\"");
+std::vector<std::string> quotedwords(const std::string& pattern) {
     std::vector<std::string> out;
-    for (std::sregex_iterator at(pattern.begin(), pattern.end(), word), end; at != end; ++at)
-        out.push_back((*at)[1]);
+    for (size_t open = pattern.find('"'); open != std::string::npos;) {
+        size_t close = pattern.find('"', open + 1);
+        out.push_back(pattern.substr(open + 1, close - open - 1));
+        open = pattern.find('"', close + 1);
+    }
     return out;
 }
 
-// The words whose rules hand their text to namedword.
+// The words of the NAMED pattern and of the rules whose action hands their
+// text to namedword.
 std::vector<std::string> lookedupwords() {
-    std::string rules = scannerrules();
     std::vector<std::string> words;
-    static const std::regex named("\nNAMED\\s+(\\([^\n]*\\))\n");
-    static const std::regex rule("\n(\\([^\n]*\\))/\\{T\\}\\s*\\{ namedword\\(");
-    for (const std::regex* pattern : {&named, &rule})
-        for (std::sregex_iterator at(rules.begin(), rules.end(), *pattern), end; at != end; ++at)
-            for (const std::string& w : quoted((*at)[1])) words.push_back(w);
+    for (const std::string& line : scannerlines()) {
+        std::string pattern;
+        if (line.starts_with("NAMED "))
+            pattern = line;
+        else if (line.starts_with("(") && line.find("{ namedword(") != std::string::npos)
+            pattern = line.substr(0, line.find("/{T}"));
+        for (const std::string& w : quotedwords(pattern)) words.push_back(w);
+    }
     return words;
 }
 
@@ -55,13 +59,18 @@ const space* writtencell(const space* area, int written, uint16_t opcode) {
 
 TEST_F(Fill, EveryWordLookedUpByNameIsTheNameOfItsInstruction) {
     std::vector<std::string> words = lookedupwords();
-    // the NAMED pattern, the input and output words, WIPE and FORGET
-    ASSERT_GT(words.size(), 200u) << "scanner.l not found or its NAMED pattern not read";
+    // read from the NAMED pattern and from the rule of WIPE and FORGET
+    for (const char* known : {"CONJUGATE", "WIPE"})
+        ASSERT_NE(std::find(words.begin(), words.end(), known), words.end())
+            << known << " not read from scanner.l";
     std::set<std::string> seen;
     for (const std::string& w : words) {
         EXPECT_TRUE(seen.insert(w).second) << w << " is looked up twice";
         std::string sentence = w + " .";
-        ASSERT_EQ(translate(sentence.c_str()), 2) << w << " writes no cell";
+        if (translate(sentence.c_str()) != 2) {
+            ADD_FAILURE() << w << " writes no cell";
+            continue;
+        }
         EXPECT_EQ(area[0].rank, RANK_OPERATOR) << w;
         EXPECT_STREQ(Instructions[area[0].opcode], w.c_str());
         EXPECT_EQ(area[0].second, 0) << w;
@@ -131,8 +140,9 @@ TEST_F(Fill, EveryNamedInstructionIsWrittenBySomeWord) {
         uint16_t writes = r ? r->writes : static_cast<uint16_t>(op);
         translate(sentence.c_str());
         const space* cell = writtencell(area, written(), writes);
-        ASSERT_NE(cell, nullptr) << sentence << " writes no " << Instructions[writes];
-        if (r) {
+        if (!cell) {
+            ADD_FAILURE() << sentence << " writes no " << Instructions[writes];
+        } else if (r) {
             EXPECT_EQ(cell->second, r->second) << sentence;
         }
     }
