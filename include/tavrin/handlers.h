@@ -2,9 +2,10 @@
 //
 // A handler runs one instruction on the activation's region of the value
 // stack, whose top is always `sp`. To add an instruction: write its handler
-// in the unit of its group, declare it below and give it its line in the
-// handler table (src/interp/dispatch.cpp). Opcodes without a handler report
-// 993 and take the error exit.
+// in the unit of its group, declare it below and name it in the
+// instruction's line of the instruction list (tavrin/instructions.def).
+// Opcodes whose handler is refused_instruction report 993 and take the
+// error exit.
 #pragma once
 
 #include <cstddef>

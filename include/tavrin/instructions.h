@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // Instruction types: 8 x stack arguments + category (0 stack, 2 scalar
-// function or trace, 4 data, 6 control) + the wait bit.
+// function or trace, 4 data, 6 control) + the wait bit. No opcode carries
+// SCALAR1_WAIT, SCALAR2_WAIT, DATA3_WAIT or CONTROL3_WAIT; the pre-dispatch
+// checks each as the type without the wait bit.
 enum instruction_type : uint16_t {
     STACK0 = 0,
     STACK0_WAIT = 1,
@@ -15,23 +17,27 @@ enum instruction_type : uint16_t {
     CONTROL0 = 6,
     CONTROL0_WAIT = 7,
     SCALAR1 = 10,
+    SCALAR1_WAIT = 11,
     DATA1 = 12,
     DATA1_WAIT = 13,
     CONTROL1 = 14,
     CONTROL1_WAIT = 15,
     SCALAR2 = 18,
+    SCALAR2_WAIT = 19,
     DATA2 = 20,
     DATA2_WAIT = 21,
     CONTROL2 = 22,
     CONTROL2_WAIT = 23,
     DATA3 = 28,
+    DATA3_WAIT = 29,
     CONTROL3 = 30,
+    CONTROL3_WAIT = 31,
     OPTIMISEDTYPE = 35,
     MODIFIER = 36,
 };
 
 enum opcode_t : uint16_t {
-#define INSTRUCTION(name, type, code) name,
+#define INSTRUCTION(name, type, code, handler, function) name,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     OPCODE_269,

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "tavrin/coprocessor.h"
+#include "tavrin/instructions.h"
 #include "tavrin/space.h"
 
 // copy: 0 lets the result reuse an operand's data block whose count is 1,
@@ -144,3 +146,37 @@ void vec_pitimes(space* operand, space* instruction, space* quads, unsigned slot
 void vec_factorial(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_roll(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
 void vec_Random(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
+
+// The scalar function of each opcode, from the instruction list: its main
+// side and its worker half, one pair at most; for a word that gives a
+// dyadic function a constant (POW2 ... LOG10), that function and the
+// constant.
+struct scalarfunction {
+    monadic_function monadic = nullptr;
+    random_function drawing = nullptr;
+    dyadic_function dyadic = nullptr;
+    monadic_worker_half monadicworker = nullptr;
+    random_worker_half drawingworker = nullptr;
+    dyadic_worker_half dyadicworker = nullptr;
+    uint16_t based = 0;  // POWER or LOGARITHM
+    double base = 0.0;
+};
+
+inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
+#define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
+#define DRAWING(main, worker) {.drawing = main, .drawingworker = worker}
+#define DYADIC(main, worker) {.dyadic = main, .dyadicworker = worker}
+#define BASED(function, constant) {.based = function, .base = constant}
+#define ANSWERED {}
+#define NONE {}
+#define INSTRUCTION(name, type, code, handler, function) function,
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+#undef NONE
+#undef ANSWERED
+#undef BASED
+#undef DYADIC
+#undef DRAWING
+#undef MONADIC
+    {},
+};

@@ -1,6 +1,5 @@
 // The pre-dispatch by instruction type, the handler table and the calls of
 // the scalar functions.
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <vector>
@@ -14,204 +13,20 @@
 #include "tavrin/scalar.h"
 #include "tavrin/support.h"
 
-// ------------------------------------------------ scalar-function tables
-// The main side of each scalar function by opcode; an empty entry is a
-// function whose unit is not built yet, and its opcode reports 993.
-static constexpr std::array<monadic_function, OPCODES> Monadic = [] {
-    std::array<monadic_function, OPCODES> f{};
-    f[CONJUGATE] = conjugate;
-    f[NEGATIVE] = negative;
-    f[NOT] = not_;
-    f[LOGICAL] = logical;
-    f[CONTRADICTION] = contradiction;
-    f[ISBOOLEAN] = isboolean;
-    f[ISLOGICAL] = islogical;
-    f[ISBINARY] = isbinary;
-    f[ISNUMBER] = isnumber;
-    f[ISCARTESIAN] = iscartesian;
-    f[ISPOLAR] = ispolar;
-    f[SIGNUM] = signum;
-    f[DIRECTION] = direction;
-    f[RECIPROCAL] = reciprocal;
-    f[MAGNITUDE] = magnitude;
-    f[FLOOR] = flooring;
-    f[CEILING] = ceiling;
-    f[TRUNCATE] = Truncate;
-    f[BINARY] = binary;
-    f[NUMBER] = number;
-    f[POLAR] = polar;
-    f[DEG] = deg;
-    f[RAD] = rad;
-    f[CARTESIAN] = cartesian;
-    f[EXPONENTIAL] = exponential;
-    f[NATURALLOG] = naturallog;
-    f[PITIMES] = pitimes;
-    f[FACTORIAL] = factorial;
-    return f;
-}();
-
-// The functions that draw from the main generator.
-static constexpr std::array<random_function, OPCODES> Drawing = [] {
-    std::array<random_function, OPCODES> f{};
-    f[BOOLEAN] = boolean;
-    f[PROBABLY] = probably;
-    f[ROLL] = roll;
-    f[RANDOM] = Random;
-    return f;
-}();
-
-static constexpr std::array<dyadic_function, OPCODES> Dyadic = [] {
-    std::array<dyadic_function, OPCODES> f{};
-    f[POWER] = power;
-    f[LOGARITHM] = logarithm;
-    f[BINOMIAL] = binomial;
-    f[ADD] = add;
-    f[SUBTRACT] = subtract;
-    f[MULTIPLY] = multiply;
-    f[DIVIDE] = divide;
-    f[RESIDUE] = residue;
-    f[MINIMUM] = minimum;
-    f[MAXIMUM] = maximum;
-    f[CIRCULAR] = circular;
-    f[AND] = and_;
-    f[OR] = or_;
-    f[NAND] = nand;
-    f[NOR] = nor;
-    f[LESS] = less;
-    f[IDENTICAL] = identical;
-    f[NOTIDENTICAL] = notidentical;
-    f[NOTGREATER] = notgreater;
-    f[NOTLESS] = notless;
-    f[GREATER] = greater;
-    f[STRONGAND] = strongand;
-    f[STRONGOR] = strongor;
-    f[STRONGNAND] = strongnand;
-    f[STRONGNOR] = strongnor;
-    f[EQUIVALENT] = equivalent;
-    f[NOTEQUIVALENT] = notequivalent;
-    return f;
-}();
-
-dyadic_function dyadicfunction(uint16_t opcode) { return opcode < OPCODES ? Dyadic[opcode] : nullptr; }
+// The scalar functions come from the instruction list (scalar.h); an empty
+// main side is a function whose unit is not built yet, and its opcode
+// reports 993.
+dyadic_function dyadicfunction(uint16_t opcode) {
+    return opcode < OPCODES ? Scalarfunctions[opcode].dyadic : nullptr;
+}
 
 // -------------------------------------------------------- handler table
-constexpr int HANDLERS = IF_NO + 1;  // opcodes above it are refused
-
-static constexpr std::array<handler, HANDLERS> Handlers = [] {
-    std::array<handler, HANDLERS> h{};
-    h.fill(refused_instruction);
-    for (int op = CONJUGATE; op <= ISPOLAR; op++) h[op] = monadic_scalar;
-    h[ROLL] = monadic_scalar;
-    h[RANDOM] = monadic_scalar;
-    for (int op = POW2; op <= LOG10; op++) h[op] = monadic_scalar;
-    for (int op = ADD; op <= NOTEQUIVALENT; op++) h[op] = dyadic_scalar;
-    for (int op : {RAVELAXIS, TABLE, ENCLOSEAXIS, DISCLOSEAXIS, GRADEUP, GRADEDOWN, MATRIXINVERSE,
-                   FORMAT, REVERSEAXIS, REVERSELASTAXIS, DATAIN, DATAOUT, SEEK, CATENATEAXIS,
-                   CATENATELASTAXIS, LAMINATE, PARTITION, PARTITIONAXIS, PICK, DROP, DROPAXIS, TAKE,
-                   TAKEAXIS, WITHOUT, INDEXOF, MEMBER, GRADEUPCOLLATING, GRADEDOWNCOLLATING,
-                   DISPERSE, OPTIMISED, CALL})
-        h[op] = silent_instruction;
-    h[INPUT] = input_instruction;
-    h[QUOTEDIN] = quotedin_instruction;
-    h[OUTPUT] = output_instruction;
-    h[PRINT] = output_instruction;
-    h[NOOP] = noop_instruction;
-    h[ENDPROCESS] = endprocess_instruction;
-    h[PARALLEL] = parallel_instruction;
-    h[SERIAL] = serial_instruction;
-    h[SEED] = seed_instruction;
-    h[RANDOMISE] = randomise_instruction;
-    h[TIME] = time_instruction;
-    h[SLEEP] = sleep_instruction;
-    h[WAIT] = wait_instruction;
-    h[TRACE] = trace_instruction;
-    h[STEP] = step_instruction;
-    h[RUN] = run_instruction;
-    h[RETURN] = return_instruction;
-    h[FUNCTIONEND] = return_instruction;
-    h[YIELD] = yield_instruction;
-    h[YIELDTO] = yieldto_instruction;
-    h[OPERATOR] = operator_instruction;
-    h[RESULT] = result_instruction;
-    h[REEVALUATE] = result_instruction;
-    h[JUMP] = jump_instruction;
-    h[CHECK] = check_instruction;
-    h[IF] = if_instruction;
-    h[IF_YES] = prefix_instruction;
-    h[IF_NO] = prefix_instruction;
-    h[LOOP] = loop_instruction;
-    h[EXECUTE] = execute_instruction;
-    h[MASK] = mask_instruction;
-    h[EACH] = each_instruction;
-    h[CLEAR] = clear_instruction;
-    h[DISCARD] = discard_instruction;
-    h[RIGHT] = right_instruction;
-    h[SWAP] = swap_instruction;
-    h[DUPLICATE] = duplicate_instruction;
-    h[MARK] = mark_instruction;
-    h[COLLECT] = collect_instruction;
-    h[COUNTSTACK] = countstack_instruction;
-    h[COUNTTOMARK] = counttomark_instruction;
-    h[CLEARTOMARK] = cleartomark_instruction;
-    h[DIP] = dip_instruction;
-    h[DEEP] = dip_instruction;
-    h[ASSIGN] = assign_instruction;
-    h[SET] = set_instruction;
-    h[FORGET] = forget_instruction;
-    h[WIPE] = wipe_instruction;
-    h[AT] = at_instruction;
-    h[GET] = get_instruction;
-    h[DO] = do_instruction;
-    h[CONTEXT] = context_instruction;
-    h[VARIABLES] = variables_instruction;
-    h[FUNCTIONS] = variables_instruction;
-    h[RAVEL] = ravel_instruction;
-    h[ENCLOSE] = enclose_instruction;
-    h[DISCLOSE] = disclose_instruction;
-    h[FIRST] = first_instruction;
-    h[REST] = rest_instruction;
-    h[SHAPE] = shape_instruction;
-    h[RANK] = rank_instruction;
-    h[DEPTH] = depth_instruction;
-    h[MIRROR] = reverse_instruction;
-    h[REVERSE] = reverse_instruction;
-    h[TRANSPOSE] = transpose_instruction;
-    h[CATENATE] = catenate_instruction;
-    h[COMPRESS] = compress_instruction;
-    h[COMPRESSLASTAXIS] = compress_instruction;
-    h[DEAL] = deal_instruction;
-    h[POSITION] = position_instruction;
-    h[REPLICATE] = replicate_instruction;
-    h[INTERVAL] = interval_instruction;
-    h[RESHAPE] = reshape_instruction;
-    h[ENLIST] = enlist_instruction;
-    h[MATCH] = match_instruction;
-    h[ENASCII] = enascii_instruction;
-    h[DEASCII] = deascii_instruction;
-    h[ENCAPSULATE] = encapsulate_instruction;
-    h[DECAPSULATE] = decapsulate_instruction;
-    h[GROUP] = group_instruction;
-    h[REDUCE] = reduce_instruction;
-    h[REDUCELASTAXIS] = reduce_instruction;
-    h[READ] = read_instruction;
-    h[LOAD] = load_instruction;
-    h[TEXTREAD] = textread_instruction;
-    h[SAVE] = save_instruction;
-    h[DUMPSTACK] = dumpstack_instruction;
-    h[REMEMBER] = remember_instruction;
-    h[ASSEMBLE] = assemble_instruction;
-    h[DISASSEMBLE] = disassemble_instruction;
-    h[WRITE] = write_instruction;
-    h[APPEND] = append_instruction;
-    h[TEXTWRITE] = append_instruction;
-    h[TEXTAPPEND] = append_instruction;
-    h[OPEN] = open_instruction;
-    h[CLOSE] = close_instruction;
-    h[REWIND] = rewind_instruction;
-    h[STREAMEDIT] = streamedit_instruction;
-    h[EDIT] = edit_instruction;
-    return h;
-}();
+static constexpr handler Handlers[OPCODES] = {
+#define INSTRUCTION(name, type, code, handler, function) handler,
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+    refused_instruction,
+};
 
 // ---------------------------------------------------------- pre-dispatch
 enum class gate { proceed, done, refused };
@@ -230,33 +45,33 @@ static gate need(const activation& act, space* cell, long values) {
 static gate checkarguments(const activation& act, space* cell, uint16_t type) {
     gate g = gate::proceed;
     switch (type) {
-    case 10:
-    case 11:
+    case SCALAR1:
+    case SCALAR1_WAIT:
         g = need(act, cell, 1);
         if (g == gate::proceed && isoperatorcell(sp)) g = refuse(200, cell);
         break;
-    case 12:
-    case 13:
-    case 14:
-    case 15:
+    case DATA1:
+    case DATA1_WAIT:
+    case CONTROL1:
+    case CONTROL1_WAIT:
         g = need(act, cell, 1);
         break;
-    case 18:
-    case 19:
+    case SCALAR2:
+    case SCALAR2_WAIT:
         g = need(act, cell, 2);
         if (g == gate::proceed && (isoperatorcell(sp) || isoperatorcell(sp - 1)))
             g = refuse(200, cell);
         break;
-    case 20:
-    case 21:
-    case 22:
-    case 23:
+    case DATA2:
+    case DATA2_WAIT:
+    case CONTROL2:
+    case CONTROL2_WAIT:
         g = need(act, cell, 2);
         break;
-    case 28:
-    case 29:
-    case 30:
-    case 31:
+    case DATA3:
+    case DATA3_WAIT:
+    case CONTROL3:
+    case CONTROL3_WAIT:
         g = need(act, cell, 3);
         break;
     default:
@@ -269,7 +84,7 @@ static gate checkarguments(const activation& act, space* cell, uint16_t type) {
 // one the right; the function is not called. Behind a circular or power
 // word the right operand is the word's own function code, so an empty left
 // one stays, as under every monadic function.
-static gate emptyoperand(const activation& act) {
+static gate emptyoperandshortcut(const activation& act) {
     if ((sp->flags & ISEMPTY) || ((sp[-1].flags & ISEMPTY) && hiddencodeontop(act))) {
         popvalue();
         return gate::done;
@@ -286,9 +101,9 @@ static gate emptyoperand(const activation& act) {
 
 static gate predispatch(activation& act, space* cell) {
     uint16_t type = Types[cell->opcode];
-    if (type >= 32) return gate::proceed;
     gate g = checkarguments(act, cell, type);
-    if (g == gate::proceed && (type == 18 || type == 19)) g = emptyoperand(act);
+    if (g == gate::proceed && (type == SCALAR2 || type == SCALAR2_WAIT))
+        g = emptyoperandshortcut(act);
     return g;
 }
 
@@ -470,8 +285,7 @@ flow instruction(activation& act, space* cell) {
     case gate::done:
         break;
     case gate::proceed:
-        result = cell->opcode < HANDLERS ? Handlers[cell->opcode](act, named)
-                                         : refused_instruction(act, named);
+        result = Handlers[cell->opcode](act, named);
     }
     if (power) letgokept(act);  // kept still when the empty-operand shortcut ran
     if (result == NEXT && opstime) {
@@ -533,7 +347,7 @@ static space hiddenbase(double base) {
 
 // x POW2 is 2 to the power x: the constant goes below the operand.
 static flow constantbase(activation& act, space* cell, double base) {
-    dyadic_function power = Dyadic[POWER];
+    dyadic_function power = Scalarfunctions[POWER].dyadic;
     if (!power) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
     space constant = hiddenbase(base);
@@ -546,7 +360,7 @@ static flow constantbase(activation& act, space* cell, double base) {
 
 // x LD is the logarithm of x to base 2: the constant goes on top.
 static flow constantlogarithm(activation& act, space* cell, double base) {
-    dyadic_function logarithm = Dyadic[LOGARITHM];
+    dyadic_function logarithm = Scalarfunctions[LOGARITHM].dyadic;
     if (!logarithm) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
     push(hiddenbase(base));
@@ -579,31 +393,22 @@ static bool integral(const space& value) {
 
 flow monadic_scalar(activation& act, space* cell) {
     uint16_t op = cell->opcode;
-    // an empty operand stays, as under every monadic function: the dyadic
-    // one behind a word with a hidden constant would give the constant
-    if (op >= POW2 && op <= LOG10 && (sp->flags & ISEMPTY)) return NEXT;
-    switch (op) {
-    case POW2:
-        return constantbase(act, cell, 2.0);
-    case POWE:
-        return constantbase(act, cell, 2.718281828459045);
-    case POW10:
-        return constantbase(act, cell, 10.0);
-    case LD:
-        return constantlogarithm(act, cell, 2.0);
-    case LOG10:
-        return constantlogarithm(act, cell, 10.0);
-    default:
-        break;
+    const scalarfunction& function = Scalarfunctions[op];
+    if (function.based) {
+        // an empty operand stays, as under every monadic function: the
+        // dyadic one would give the hidden constant
+        if (sp->flags & ISEMPTY) return NEXT;
+        return function.based == POWER ? constantbase(act, cell, function.base)
+                                       : constantlogarithm(act, cell, function.base);
     }
-    if (random_function draw = Drawing[op]) {
+    if (random_function draw = function.drawing) {
         if (op != BOOLEAN) sp->flags |= ISPROBABLE;
         draw(sp, cell, act.quads, 0, &prngs_seed);
         return NEXT;
     }
     if ((op == FLOOR || op == CEILING || op == TRUNCATE) && integral(*sp))
         return NEXT;  // integers are their own floor
-    monadic_function f = Monadic[op];
+    monadic_function f = function.monadic;
     if (!f) return refused_instruction(act, cell);
     if (rootreciprocal(act, cell)) return reciprocalofroot(act, cell, f);
     f(sp, cell, act.quads, 0);
@@ -611,7 +416,7 @@ flow monadic_scalar(activation& act, space* cell) {
 }
 
 flow dyadic_scalar(activation& act, space* cell) {
-    dyadic_function f = Dyadic[cell->opcode];
+    dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (!f) return refused_instruction(act, cell);
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
     bool hidden = hiddencodeontop(act);

@@ -4,28 +4,28 @@
 #include <utility>
 
 constexpr char Instructions[OPCODES][32] = {
-#define INSTRUCTION(name, type, code) #name,
+#define INSTRUCTION(name, type, code, handler, function) #name,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     "",
 };
 
 constexpr uint16_t Types[OPCODES] = {
-#define INSTRUCTION(name, type, code) type,
+#define INSTRUCTION(name, type, code, handler, function) type,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     STACK0,
 };
 
 char Addressnames[OPCODES][2] = {
-#define INSTRUCTION(name, type, code) {code[0], code[1]},
+#define INSTRUCTION(name, type, code, handler, function) {code[0], code[1]},
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     {' ', ' '},
 };
 
 unsigned char Instructionlengths[OPCODES] = {
-#define INSTRUCTION(name, type, code) sizeof(#name),
+#define INSTRUCTION(name, type, code, handler, function) sizeof(#name),
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     1,

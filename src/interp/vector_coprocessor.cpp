@@ -21,13 +21,24 @@ uint32_t seedof(const space& value) {
 }
 
 // Opcodes whose jobs ask nothing of a worker but the answer.
-static bool answeronly(uint16_t op) {
-    auto within = [op](int first, int last) { return op >= first && op <= last; };
-    return within(86, 94) || op == 96 || within(98, 101) || within(105, 111) || op == 114 ||
-           within(160, 190) || op == 192 || within(205, 211) || op == 217 || op == 218 ||
-           op == 220 || within(222, 224) || within(235, 237) || op == 239 || op == 240 ||
-           op == 247 || op == 259 || op == 260;
-}
+static constexpr bool Answeronly[OPCODES] = {
+#define MONADIC(main, worker) false
+#define DRAWING(main, worker) false
+#define DYADIC(main, worker) false
+#define BASED(function, constant) false
+#define ANSWERED true
+#define NONE false
+#define INSTRUCTION(name, type, code, handler, function) function,
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+#undef NONE
+#undef ANSWERED
+#undef BASED
+#undef DYADIC
+#undef DRAWING
+#undef MONADIC
+    false,
+};
 
 // Runs the job on slot k; true when the thread is to end.
 static bool dispatch(const coprocessor_record& job, coprocessor_record& self, uint32_t k) {
@@ -60,7 +71,7 @@ static bool dispatch(const coprocessor_record& job, coprocessor_record& self, ui
     case ENDPROCESS:
         return true;
     default:
-        if (!answeronly(cell->opcode)) exception(993, nullptr, cell);
+        if (cell->opcode >= OPCODES || !Answeronly[cell->opcode]) exception(993, nullptr, cell);
         return false;
     }
 }

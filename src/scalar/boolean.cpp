@@ -34,7 +34,7 @@ struct BooleanRule {
             return plaintruth<K>(s, r);
         } else if constexpr (K == OCTONION) {
             if (s.form == FORM_BOOLEAN)
-                return eachpart<K>(s, r, mc, FORM_BOOLEAN, s.attributes & 0x3EFF, [](double x) { return x; });
+                return eachpart<K>(s, r, mc, FORM_BOOLEAN, s.attributes & ~(NAMED | SILENT | RMARK), [](double x) { return x; });
             return rounded<K>(s, r, mc);
         } else {
             if (s.form == FORM_BOOLEAN) {
@@ -54,7 +54,7 @@ struct BooleanRule {
     // A rounded element carries DRAWN once its slice has drawn, its own
     // draw included.
     static uint16_t drawnattributes(const element& s, const monadic_context& mc) {
-        return (s.attributes & 0x3EFF) | (mc.probable ? DRAWN : 0);
+        return (s.attributes & ~(NAMED | SILENT | RMARK)) | (mc.probable ? DRAWN : 0);
     }
     static uint32_t probable(const monadic_context& mc) { return mc.probable ? uint32_t{ISPROBABLE} : 0; }
 

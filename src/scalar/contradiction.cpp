@@ -35,7 +35,7 @@ struct ContradictionRule {
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context&) {
-        uint16_t attributes = s.attributes & 0x3EFF;
+        uint16_t attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         if constexpr (K == ASCII || K == INTEGER || K == REAL) {
             return booleaninteger(r, false, attributes);
         } else {

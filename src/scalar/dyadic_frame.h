@@ -898,7 +898,7 @@ inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t
 // Nested calls and direct callers may meet an empty operand: as at the top
 // level, an empty R leaves L as the result and an empty L gives R. (A nested
 // pair of an empty subarray and a plain element never gets here.)
-inline bool emptyoperand(space** top) {
+inline bool emptygivesother(space** top) {
     space* right = *top;
     space* left = right - 1;
     bool rightempty = right->flags & ISEMPTY;
@@ -924,13 +924,15 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
         parallel = handsoff(std::max(left->elements, right->elements));
         if (parallel) wait_for_coprocessors();  // one of the operands may be its result
     }
-    if (emptyoperand(top)) return;
+    if (emptygivesother(top)) return;
     dyadic_plan plan = planstorage<R>(left, right, copyflag, top, instruction);
 
     coprocessor_record serial;
     coprocessor_record& job = parallel ? newjob() : serial;
     filljob(job, plan, left, right, instruction, quads, tolerance);
     job.function = R::opcode;
+    static_assert(Scalarfunctions[R::opcode].dyadicworker == R::worker,
+                  "the rule's worker half is the one the instruction list names");
     job.dyadic = R::worker;
     uint32_t mainend = plan.n;
     if (parallel) {

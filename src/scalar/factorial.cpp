@@ -23,7 +23,7 @@ struct FactorialRule {
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         r.form = FORM_NUMBER;
-        r.attributes = s.attributes & 0x3EFF;
+        r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         if constexpr (K == INTEGER) {
             if (static_cast<uint64_t>(s.value.integer) <= 12) {
                 r.kind = INTEGER;

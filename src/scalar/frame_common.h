@@ -12,6 +12,7 @@
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/refderef.h"
+#include "tavrin/scalar.h"
 #include "tavrin/space.h"
 
 // How far a slice got, also when it stopped on an error.

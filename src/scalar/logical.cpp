@@ -23,7 +23,7 @@ struct LogicalRule {
         } else {
             // an octonion truth value is copied component by component
             bool keep = truthform(s.form);
-            return eachpart<K>(s, r, mc, FORM_LOGICAL, s.attributes & 0x3EFF,
+            return eachpart<K>(s, r, mc, FORM_LOGICAL, s.attributes & ~(NAMED | SILENT | RMARK),
                                [keep](double x) { return keep ? x : clamp01(x); });
         }
     }

@@ -24,12 +24,12 @@ struct MagnitudeRule {
         if constexpr (K == INTEGER) {
             uint64_t x = static_cast<uint64_t>(s.value.integer);
             r.kind = INTEGER;
-            r.attributes = s.attributes & 0x3EFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             r.value.integer = static_cast<int64_t>(s.value.integer < 0 ? 0 - x : x);
             return HASINTEGER;
         } else if constexpr (K == REAL) {
             r.kind = REAL;
-            r.attributes = s.attributes & 0x3EFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             r.value.real = std::fabs(s.value.real);
             return HASREAL;
         } else {
@@ -38,7 +38,7 @@ struct MagnitudeRule {
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             r.kind = REAL;
-            r.attributes = s.attributes & 0x3FFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT);
             r.value.real = norm(squares, c, m);
             mc.flops += 2 * m;
             return HASREAL;

@@ -415,10 +415,15 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
     job.instruction = instruction;
     job.opcode = instruction->opcode;
     job.function = R::opcode;
-    if constexpr (drawing<R>)
+    if constexpr (drawing<R>) {
+        static_assert(Scalarfunctions[R::opcode].drawingworker == R::worker,
+                      "the rule's worker half is the one the instruction list names");
         job.random = R::worker;
-    else
+    } else {
+        static_assert(Scalarfunctions[R::opcode].monadicworker == R::worker,
+                      "the rule's worker half is the one the instruction list names");
         job.monadic = R::worker;
+    }
     job.operand = top;
     job.copy = inplace ? 0 : 1;
     job.combined = entry.flags;

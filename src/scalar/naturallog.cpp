@@ -18,7 +18,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         if constexpr (K == INTEGER || K == REAL) {
             double x;
             readparts<K>(s, &x);
-            writereal(r, s.attributes & 0x3FFF, std::log(x));
+            writereal(r, s.attributes & ~(NAMED | SILENT), std::log(x));
             return HASREAL;
         } else if constexpr (K == COMPLEX) {
             const double* z = s.value.complex_;
@@ -40,7 +40,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
     static void writecomplex(element& r, const element& s, double re, double im) {
         r.kind = COMPLEX;
         r.form = keptform(s.form);
-        r.attributes = s.attributes & 0x3FFF;
+        r.attributes = s.attributes & ~(NAMED | SILENT);
         r.value.complex_[0] = re;
         r.value.complex_[1] = im;
     }
@@ -64,7 +64,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
                 writecomplex(r, s, logarithm, PI);
                 return HASCOMPLEX;
             }
-            writereal(r, s.attributes & 0x3EFF, logarithm);
+            writereal(r, s.attributes & ~(NAMED | SILENT | RMARK), logarithm);
             return HASREAL;
         }
         // The factor is theta / |v|, which N sin theta equals: with sin theta
@@ -81,7 +81,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         q[0] = logarithm;
         r.kind = K;
         r.form = keptform(s.form);
-        r.attributes = s.attributes & 0x3FFF;
+        r.attributes = s.attributes & ~(NAMED | SILENT);
         writeparts<K>(r, q, mc.octonion);
         mc.flops += weight + 3;
         return kindbit(K);

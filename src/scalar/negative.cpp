@@ -26,7 +26,7 @@ struct NegativeRule {
         } else if constexpr (K == INTEGER || K == REAL) {
             r.kind = K;
             r.form = s.form == FORM_BINARY ? FORM_BINARY : FORM_NUMBER;
-            r.attributes = s.attributes & 0x3EFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             if constexpr (K == INTEGER) {
                 r.value.integer = static_cast<int64_t>(0 - static_cast<uint64_t>(s.value.integer));
             } else {
@@ -35,7 +35,7 @@ struct NegativeRule {
             }
         } else {
             r.kind = K;
-            r.attributes = s.attributes & 0x3FFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT);
             r.form = s.form == FORM_POLAR || s.form == FORM_CARTESIAN ? s.form : uint16_t{FORM_NUMBER};
             if constexpr (K == COMPLEX) {
                 r.value.complex_[0] = -s.value.complex_[0];

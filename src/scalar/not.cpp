@@ -33,7 +33,7 @@ struct NotRule {
             r.kind = REAL;
             if (binary) {
                 r.form = FORM_BINARY;
-                r.attributes = s.attributes & 0x3EFF;
+                r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
                 r.value.real = std::bit_cast<double>(~std::bit_cast<uint64_t>(s.value.real));
             } else {
                 r.form = FORM_LOGICAL;
@@ -44,7 +44,7 @@ struct NotRule {
             // a hypercomplex truth value keeps its degrees beyond [0, 1]
             bool unclamped = K != COMPLEX && truthform(s.form);
             uint16_t form = unclamped ? s.form : uint16_t{FORM_LOGICAL};
-            return eachpart<K>(s, r, mc, form, s.attributes & 0x3FFF,
+            return eachpart<K>(s, r, mc, form, s.attributes & ~(NAMED | SILENT),
                                [unclamped](double x) { return 1.0 - (unclamped ? x : clamp01(x)); });
         }
     }

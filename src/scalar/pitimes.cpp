@@ -19,10 +19,10 @@ struct PitimesRule : NumericRule<PITIMES, vec_pitimes> {
         r.form = s.form;
         if constexpr (K == INTEGER || K == REAL) {
             r.kind = REAL;
-            r.attributes = s.attributes & 0x3EFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         } else {
             r.kind = K;
-            r.attributes = s.attributes & 0x3FFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT);
         }
         writeparts<K == INTEGER ? REAL : K>(r, q, mc.octonion);
         mc.flops += n < 4 ? n : 4;

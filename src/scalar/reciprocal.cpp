@@ -32,16 +32,16 @@ struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
         r.form = s.form;
         if constexpr (K == INTEGER || K == REAL) {
             r.kind = REAL;
-            r.attributes = s.attributes & 0x3EFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             double x = K == INTEGER ? static_cast<double>(s.value.integer) : s.value.real;
             r.value.real = 1.0 / x;
             return HASREAL;
         } else {
             constexpr int m = parts<K>;
             if constexpr (K == COMPLEX) {
-                r.attributes = s.attributes & 0x3EFF;
+                r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             } else {
-                r.attributes = s.attributes & 0x3FFF;
+                r.attributes = s.attributes & ~(NAMED | SILENT);
                 if (s.form != FORM_CARTESIAN && s.form != FORM_POLAR) r.form = FORM_NUMBER;
             }
             const double* c = componentsof<K>(s);

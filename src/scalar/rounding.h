@@ -46,7 +46,7 @@ template <bool UP> struct RoundingRule {
             return HASINTEGER;
         } else {
             r.form = s.form;
-            r.attributes = s.attributes & 0x3FFF;
+            r.attributes = s.attributes & ~(NAMED | SILENT);
             if constexpr (K == REAL) {
                 return roundedreal(rounded(s.value.real), r);
             } else {

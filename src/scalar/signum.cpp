@@ -35,7 +35,7 @@ struct SignumRule {
         }
         r.kind = INTEGER;
         r.form = FORM_NUMBER;
-        r.attributes = s.attributes & 0x3EFF;
+        r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         r.value.integer = sign;
         return HASINTEGER;
     }

@@ -8,7 +8,7 @@ struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         r.form = s.form;
-        r.attributes = s.attributes & 0x3EFF;
+        r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         if constexpr (K == INTEGER) {
             r.kind = INTEGER;
             r.value.integer = s.value.integer;

@@ -103,7 +103,7 @@ template <uint32_t K> inline uint32_t plaintruth(const element& s, element& r) {
             r = s;
             return HASINTEGER;
         }
-        return booleaninteger(r, s.value.integer > 0, s.attributes & 0x3EFF);
+        return booleaninteger(r, s.value.integer > 0, s.attributes & ~(NAMED | SILENT | RMARK));
     }
 }
 

@@ -1,9 +1,12 @@
 // The operator vocabulary: `oper`, the words with second codes and marks,
 // the words that write more than one cell, the modifiers that rewrite the
 // cell before them, WRAP and REFLECT, the IF prefixes, RUN and BREAK.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
@@ -75,12 +78,28 @@ uint16_t openform(const char* text) {
     return second;
 }
 
+// The instruction names in byte order, for the words that stand for the
+// instruction of their own name.
+struct namedinstruction {
+    std::string_view name;
+    uint16_t opcode;
+};
+
+static constexpr auto Namedinstructions = [] {
+    std::array<namedinstruction, OPCODE_269> named{{
+#define INSTRUCTION(name, type, code, handler, function) {#name, name},
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+    }};
+    std::ranges::sort(named, {}, &namedinstruction::name);
+    return named;
+}();
+
 void namedword(const char* text, uint32_t mark) {
-    for (int opcode = 0; opcode < OPCODES; opcode++)
-        if (std::strcmp(Instructions[opcode], text) == 0) {
-            word(text, static_cast<uint16_t>(opcode), 0, mark);
-            return;
-        }
+    std::string_view wanted = text;
+    auto named = std::ranges::lower_bound(Namedinstructions, wanted, {}, &namedinstruction::name);
+    if (named != Namedinstructions.end() && named->name == wanted)
+        word(text, named->opcode, 0, mark);
 }
 
 void assignword(const char* text, uint16_t opcode) {
