@@ -7,7 +7,6 @@
 // through the stack above the operand, with the nested mark, so that no call
 // hands work to the coprocessors and every step's result is complete when it
 // is taken.
-#include "interp/elements.h"
 #include "reduction/reduction.h"
 #include "scalar/frame_common.h"
 #include "tavrin/globals.h"
