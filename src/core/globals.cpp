@@ -39,7 +39,7 @@ double flopos = 0;
 space stack[1 + STACKSIZE + STACKHEADROOM];
 // A push may start from the cell below the last value place, so that
 // STACKSIZE values fit above the sentinel.
-extern space* const stacklimit = stack + STACKSIZE - 1;
+space* const stacklimit = stack + STACKSIZE - 1;
 space* stacktop = stacklimit;
 space* sp = stack;
 
@@ -73,8 +73,8 @@ void popvalue() {
 }
 
 // ------------------------------------------------------------ the hooks
-// Without the coprocessors every thread counts in one record of its own and
-// no owner scan is split.
+// Until the coprocessors install theirs, all threads count in one record
+// and no owner scan is split.
 static std::atomic<double> unslottedflops{0.0};
 static std::atomic<double>& allflops() { return unslottedflops; }
 static int unsplit(const element*, uint32_t) { return -1; }
