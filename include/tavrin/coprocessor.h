@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "tavrin/coprocessorhook.h"
 #include "tavrin/globals.h"
 #include "tavrin/space.h"
 
@@ -74,12 +75,6 @@ struct coprocessor_record {
 extern coprocessor_record to_coprocessors;
 extern coprocessor_record* from_coprocessor;  // one per slot, slot 0 the interpreter thread
 
-// Slot 0's running flop count. The polar and cartesian kernels add to it from
-// any thread.
-inline void addflops0(double weight) {
-    from_coprocessor[0].current_flops.fetch_add(weight, std::memory_order_relaxed);
-}
-
 // The slot of the running thread: 0 on the interpreter thread.
 extern constinit thread_local uint32_t thisslot;
 
@@ -105,14 +100,6 @@ space* nestingbase();
 uint32_t slicestart(uint32_t n, uint32_t p, uint32_t i, int64_t threshold);
 uint32_t UPPER(uint32_t n, uint32_t p, uint32_t i);  // with MIN_PARALLEL
 uint32_t LOWER(uint32_t n, uint32_t p, uint32_t i);
-
-// Long element loops run in chunks of SLICECHUNK elements and look for an
-// interrupt between two (signalnoted), on every thread, so that it takes
-// effect within a chunk's time.
-constexpr uint32_t SLICECHUNK = 1u << 14;
-inline uint32_t chunkend(uint32_t i, uint32_t end) {
-    return end - i > SLICECHUNK ? i + SLICECHUNK : end;
-}
 
 // Whether a scalar function of n elements (the larger operand) hands off.
 inline bool handsoff(uint32_t n) {

@@ -53,6 +53,13 @@ void pollsignals();
 // long loops stop on it, and the interpreter acts on it once the workers of
 // the job have stopped too.
 bool signalnoted();
+// Long element loops run in chunks of SLICECHUNK elements and look for an
+// interrupt between two, on every thread, so that it takes effect within a
+// chunk's time.
+constexpr uint32_t SLICECHUNK = 1u << 14;
+inline uint32_t chunkend(uint32_t i, uint32_t end) {
+    return end - i > SLICECHUNK ? i + SLICECHUNK : end;
+}
 
 // Marks consulted after a report.
 extern int32_t A_Problem;                 // the top value may be bad

@@ -1,4 +1,5 @@
-// Process-wide settings, counters and the interpreter contexts.
+// Process-wide settings, counters, the value stack and the interpreter
+// contexts.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ extern uint32_t thrds;
 extern uint32_t processors;  // active slots
 extern uint32_t cpus;        // usable slots
 extern unsigned char constraindirectories;
-extern double physmem;
+extern double physmem;  // bytes; UNKNOWNMEMORY until measured
+constexpr double UNKNOWNMEMORY = 16777216.0;
 extern int64_t MIN_PARALLEL;
 extern int64_t MHz;
 extern unsigned char timing;
@@ -43,8 +45,13 @@ extern double flopos;      // floating-point operations of the last scalar funct
 constexpr int STACKSIZE = 16584;
 constexpr int STACKHEADROOM = 1024;
 extern space stack[1 + STACKSIZE + STACKHEADROOM];
+extern space* const stacklimit;  // stacktop at rest: STACKSIZE values fit
 extern space* stacktop;  // the highest slot a push may start from
 extern space* sp;        // the authoritative top of the stack
+// Pushes a value the caller owns (room already checked).
+void push(const space& value);
+// Releases the top value and pops it.
+void popvalue();
 
 // The system variables of context 0 (slot 2 #IO, slot 6 #CT).
 extern space quads[8];

@@ -70,10 +70,6 @@ flow errorexit(int code, space* cell);
 // `operands` values as operands of its own (its function, a LOOP's count, a
 // DO's key); the activation's error exit decides whether they stay.
 flow putback(activation& act, uint32_t operands);
-// Pushes a value the caller owns (room already checked).
-void push(const space& value);
-// Releases the top value and pops it.
-void popvalue();
 // The current cell is the instruction of a circular or power word and the
 // function code that the word wrote before it is on top.
 bool hiddencodeontop(const activation& act);

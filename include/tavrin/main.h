@@ -62,7 +62,8 @@ void spentline(FILE* out, double seconds);
 
 // Puts the process-wide state back to what a new process starts with: the
 // settings, the marks of errors, interrupts, tracing and stepping, the
-// counters and the stack. Every start-up begins with it, so a session run
+// counters and the stack; and gives EACH, MASK and the reductions their
+// link to the machine. Every start-up begins with it, so a session run
 // after another in the same process starts as the first did.
 void resetinterpreter();
 

@@ -300,6 +300,16 @@ space emptyvector();
 // A new vector of n elements with its shape block; the data block is zeroed
 // (kind 0) for the caller to fill, then finished with finishvalue.
 space newvector(uint32_t n);
+// A new shape block of `rank` integer axes, all 0.
+inline element* newshape(int32_t rank) {
+    element* shape = newelements(static_cast<size_t>(rank));
+    for (int32_t k = 0; k < rank; k++) {
+        shape[k].kind = INTEGER;
+        shape[k].form = FORM_NUMBER;
+    }
+    return shape;
+}
+
 // One more than the deepest subarray among count elements (1 for none).
 int16_t arraydepth(const element* data, uint32_t count);
 // What a value's elements decide of its flags: their kinds, whether two or

@@ -1,24 +1,18 @@
-// Entry points of the structural operators that the interpreter and the
-// translator call.
+// Entry points of the structural operators that the interpreter calls;
+// RESHAPE's rebuild, which the translator shares, is the core's.
 #pragma once
 
 #include <cstdint>
 
+#include "tavrin/reshape.h"
 #include "tavrin/space.h"
 
 // Replaces the top (a count, a from-to pair or a from-to-step triple) by the
 // range it describes; may hand the generation to the coprocessors.
 void interval(space** top, space* instruction, space* quads);
-// A coprocessor's slice of a posted INTERVAL job (the worker loop's branch
-// for INTERVAL, which has no worker half).
+// A coprocessor's slice of a posted INTERVAL job, which INTERVAL posts as
+// its worker half.
 void intervalslice(uint32_t slot);
-
-// Rebuilds data in its own slot with the lengths of shape; returns 0, or 1
-// after it reported an error (it unwinds only for 27).
-int reshape(space* data, space* shape, space* instruction);
-// The same with a shape value the caller made, which it takes: the reshape
-// takes its blocks, a refusal or an unwind lets them go.
-int reshapeby(space* data, space& shape, space* instruction);
 
 // ENLIST of a nested value: the vector of its leaves, depth first.
 void enlist(space** top, space* cell);

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <limits>
 
-#include "tavrin/coprocessor.h"
+#include "tavrin/coprocessorhook.h"
 
 // ------------------------------------------------------------ random numbers
 namespace {
@@ -472,7 +472,7 @@ bool integral(double x) { return x == std::floor(x); }
 // The gamma and binomial kernels count on the record of the thread that
 // runs them, as the frames do.
 void addkernelflops(double weight) {
-    from_coprocessor[thisslot].current_flops.fetch_add(weight, std::memory_order_relaxed);
+    coprocessing.threadflops().fetch_add(weight, std::memory_order_relaxed);
 }
 
 // (-1) to an integral power; an infinite power has no sign.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tavrin/coprocessor.h"
+#include "tavrin/coprocessorhook.h"
 #include "tavrin/exception.h"
 #include "tavrin/math.h"
 #include "tavrin/sentences.h"
@@ -180,7 +180,7 @@ static double nextto(double x, int steps) {
 static bool polarreadsback(const element& e, double* parts, int n, bool degrees) {
     double stored[8], back[8], trial[8];
     cartesianparts(e, stored);
-    double flops = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
+    double flops = coprocessing.slotzeroflops->load(std::memory_order_relaxed);
     int trials = n == 2 ? 25 : 1;
     bool found = false;
     for (int t = 0; t < trials && !found; t++) {
@@ -193,7 +193,7 @@ static bool polarreadsback(const element& e, double* parts, int n, bool degrees)
         cartesianpolar(back, trial, n, degrees);  // as the translator reads it
         found = sameparts(back, stored, n);
     }
-    from_coprocessor[0].current_flops.store(flops, std::memory_order_relaxed);
+    coprocessing.slotzeroflops->store(flops, std::memory_order_relaxed);
     if (found)
         for (int k = 0; k < n; k++) parts[k] = trial[k];
     return found;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tavrin/coprocessor.h"
+#include "tavrin/coprocessorhook.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/symtab.h"
@@ -217,7 +217,7 @@ template <bool Check> bool releasedata(element*& block, uint32_t count, bool str
     if (!goes<Check>(block)) return true;
     // The check pass looks only where an element may own blocks; a long
     // block whose split look finds nothing to let go needs no walk.
-    bool ok = (!strict && (Check || splitownerscan(block, count) == 0)) ||
+    bool ok = (!strict && (Check || coprocessing.ownerscan(block, count) == 0)) ||
               releaseelements<Check>(block, count, strict);
     letgo<Check>(block);
     return ok;

@@ -131,16 +131,6 @@ inline element* refit(elementsource& from, uint32_t size) {
     return block;
 }
 
-// A new shape block of `rank` integer axes, all 0.
-inline element* newshape(int32_t rank) {
-    element* shape = newelements(static_cast<size_t>(rank));
-    for (int32_t k = 0; k < rank; k++) {
-        shape[k].kind = INTEGER;
-        shape[k].form = FORM_NUMBER;
-    }
-    return shape;
-}
-
 inline int64_t axis(const space& s, int32_t k) { return s.shape_pointer[k].value.integer; }
 
 // A character scalar.

@@ -31,14 +31,6 @@ flow putback(activation& act, uint32_t operands) {
     return ERROREXIT;
 }
 
-void push(const space& value) { *++sp = value; }
-
-void popvalue() {
-    dereferencepoint(sp);
-    *sp = space{};
-    sp--;
-}
-
 void discountnested(activation& act) {
     act.instruction_start += duration;
     act.operations_start = operations;

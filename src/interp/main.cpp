@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/machine.h"
+#include "tavrin/machinelink.h"
 #include "tavrin/main.h"
 #include "tavrin/math.h"
 #include "tavrin/messages.h"
@@ -23,62 +23,6 @@
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
 #include "tavrin/system.h"
-
-// ------------------------------------------------------------ settings
-uint32_t thrds = 1;
-uint32_t processors = 0;
-uint32_t cpus = 0;
-unsigned char constraindirectories = 1;
-constexpr double UNKNOWNMEMORY = 16777216.0;
-double physmem = UNKNOWNMEMORY;
-int64_t MIN_PARALLEL = 1001;
-int64_t MHz = 0;
-unsigned char timing = 0;
-unsigned char performance = 0;
-unsigned char processor_performance = 0;
-unsigned char opstime = 0;
-unsigned char flops = 0;
-unsigned char terse_ops = 0;
-unsigned char just_summary = 0;
-unsigned char quiet = 0;
-
-double starttime = 0;
-double tval = 0;
-double prevtime = 0;
-double duration = 0;
-
-double verbs = 0;
-double operators = 0;
-double operations = 0;
-double flopos = 0;
-
-space stack[1 + STACKSIZE + STACKHEADROOM];
-// A push may start from the cell below the last value place, so that
-// STACKSIZE values fit above the sentinel.
-space* const stacklimit = stack + STACKSIZE - 1;
-space* stacktop = stacklimit;
-space* sp = stack;
-
-space quads[8];
-symbol* memory = nullptr;
-scope* variables = nullptr;
-
-static space templatescalar() {
-    space s{};
-    s.rank = 0;
-    s.flags = ISSCALAR;
-    s.elements = 1;
-    return s;
-}
-space summation = templatescalar();
-
-int64_t prngs_seed = 0;
-
-double walltime() {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // ------------------------------------------------------------- options
 void defaultoptions() {
@@ -303,6 +247,7 @@ static int optionsexit(const optionscan& scan, const char* program) {
 
 // ------------------------------------------------------------ start-up
 void resetinterpreter() {
+    themachine = {enterruns, leaveruns, runonce, dyadicfunction};
     defaultoptions();
     A_Problem = 0;
     endprocess = 0;

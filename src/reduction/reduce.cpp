@@ -7,11 +7,11 @@
 // through the stack above the operand, with the nested mark, so that no call
 // hands work to the coprocessors and every step's result is complete when it
 // is taken.
-#include "interp/elements.h"
 #include "reduction/reduction.h"
 #include "scalar/frame_common.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
+#include "tavrin/machinelink.h"
 #include "tavrin/reduction.h"
 #include "tavrin/scalar.h"
 
@@ -177,7 +177,7 @@ void fold(foldpath path, const groups& gr, space** top, space* instruction, spac
     uint16_t code = instruction->second;
     if (path == foldpath::addmixed) return addmixed(gr, result, left, top, instruction);
     if (path == foldpath::inline_) return inlinefold(code, gr, result, left, top, instruction);
-    stackfold through{gr, *top, dyadicfunction(code), instruction, quads};
+    stackfold through{gr, *top, themachine.dyadicfunction(code), instruction, quads};
     foldstack(through, describe(code).lefttoright, result, left);
 }
 
@@ -224,7 +224,7 @@ void reducealong(space** top, space* instruction, space* quads, foldaxis along) 
     if (!function.characters && (operand->flags & (HASASCII | HASUNICODE))) refuse(75, top, instruction);
     foldpath path = choosepath(code, operand->flags);
     if (path == foldpath::stack) {
-        if (!dyadicfunction(code)) refuse(993, top, instruction);
+        if (!themachine.dyadicfunction(code)) refuse(993, top, instruction);
         if (operand + 2 > stacktop) refuse(806, top, instruction);
     }
 

@@ -487,6 +487,7 @@ void handoff(space* slot, space* instruction, space* quads, const range& r, uint
     job.instruction = instruction;
     job.opcode = instruction->opcode;
     job.function = INTERVAL;
+    job.monadic = [](space*, space*, space*, unsigned k) { intervalslice(k); };
     job.operand = slot;
     job.quads = quads;
     *parameters = r;

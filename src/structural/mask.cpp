@@ -17,10 +17,10 @@
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
-#include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
-#include "tavrin/machine.h"
+#include "tavrin/handlers.h"
+#include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
 #include "tavrin/structural.h"
@@ -126,7 +126,7 @@ uint32_t kindset(const element* data, uint32_t count) {
 int refusal(uint32_t maskkind, uint32_t datakind) {
     pairing p = pairof(maskkind, datakind);
     if (p == REFUSED) return 994;
-    if (p == NESTED && !dyadicfunction(MULTIPLY)) return 993;
+    if (p == NESTED && !themachine.dyadicfunction(MULTIPLY)) return 993;
     return 0;
 }
 
@@ -352,7 +352,7 @@ element nestedproduct(const element& x, const element& mk, space* cell, space* q
         push(value);
     }
     space* top = sp;
-    dyadicfunction(MULTIPLY)(&top, cell, quads, -2);
+    themachine.dyadicfunction(MULTIPLY)(&top, cell, quads, -2);
     space* holder = newholder();
     *holder = *top;
     *top = space{};
@@ -426,7 +426,7 @@ space* mask(const space& function, const activation& caller, space* top, space* 
     if (g.positions == 0) return nopositions(top);
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
     maskrun r{g, data, maskcopy, cell, caller.quads};
-    scope* entered = enterruns(caller, function);
+    scope* entered = themachine.enterruns(caller, function);
     functionruns runs{function, caller, cell, caller.level + 2, entered};
     uint32_t gathered = 0;
     element* block = nullptr;
@@ -450,10 +450,10 @@ space* mask(const space& function, const activation& caller, space* top, space* 
         if (maskout) *top = maskcopy;
         sp = top;
         if (block) droppartial(block, filled);
-        leaveruns(caller, entered);
+        themachine.leaveruns(caller, entered);
         throw;
     }
-    leaveruns(caller, entered);
+    themachine.leaveruns(caller, entered);
     space result = data;
     take(result.shape_pointer);
     result.data_pointer = block;

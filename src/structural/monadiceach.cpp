@@ -7,7 +7,7 @@
 #include "structural/runs.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"
-#include "tavrin/machine.h"
+#include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
 
@@ -38,7 +38,7 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
     const space argument = *top;
     uint32_t n = argument.rank == 0 ? 1 : argument.elements;
     checkargument(argument, n, top, cell);
-    scope* entered = enterruns(caller, function);
+    scope* entered = themachine.enterruns(caller, function);
     functionruns runs{function, caller, cell, caller.level + 2, entered};
     uint32_t gathered = 0;
     element* block = nullptr;
@@ -60,10 +60,10 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
         if (block) droppartial(block, filled);
         *top = argument;
         sp = top;
-        leaveruns(caller, entered);
+        themachine.leaveruns(caller, entered);
         throw;
     }
-    leaveruns(caller, entered);
+    themachine.leaveruns(caller, entered);
     space result = argument;
     result.data_pointer = block;
     finishresult(result, argument, gathered, n);

@@ -4,7 +4,7 @@
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"
-#include "tavrin/machine.h"
+#include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 
 namespace {
@@ -68,7 +68,8 @@ bool enclosedscalar(const element& e) {
 }
 
 element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed) {
-    space* top = runonce(runs.caller, runs.function, runs.entered, runs.level, runs.cell);
+    space* top =
+        themachine.runonce(runs.caller, runs.function, runs.entered, runs.level, runs.cell);
     // what the run handed off is complete before it is moved
     wait_for_coprocessors();
     element e = take(top, slot, gathered, enclosed, runs.cell);

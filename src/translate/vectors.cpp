@@ -7,7 +7,7 @@
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
-#include "tavrin/structural.h"
+#include "tavrin/reshape.h"
 #include "translate/literals.h"
 #include "translate/translator.h"
 

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/refderef.h"
-#include "tavrin/structural.h"
+#include "tavrin/reshape.h"
 
 namespace {
 

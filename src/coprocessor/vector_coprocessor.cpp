@@ -2,12 +2,11 @@
 // dispatch of a posted job to its worker half.
 #include <cmath>
 
-#include "interp/coprocessor_slots.h"
+#include "coprocessor/coprocessor_slots.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
-#include "tavrin/structural.h"
 
 uint32_t seedof(const space& value) {
     const element& first = value.data_pointer[0];
@@ -54,10 +53,6 @@ static bool dispatch(const coprocessor_record& job, coprocessor_record& self, ui
     }
     if (job.monadic) {
         job.monadic(job.operand, cell, job.quads, k);
-        return false;
-    }
-    if (job.function == INTERVAL) {  // no worker half: the slice is filled here
-        intervalslice(k);
         return false;
     }
     if (cell->rank != RANK_OPERATOR) return false;

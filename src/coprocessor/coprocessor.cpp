@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "interp/coprocessor_slots.h"
+#include "coprocessor/coprocessor_slots.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
@@ -34,6 +34,14 @@ static coprocessor_record single_slot[1];
 coprocessor_record* from_coprocessor = single_slot;
 element** scalaricus = single_scratch;
 constinit thread_local uint32_t thisslot = 0;
+
+// The core counts in the slot records and splits its owner scans here, from
+// before main on: whatever counts, the slots made or not, finds the records.
+static std::atomic<double>& threadflops() { return from_coprocessor[thisslot].current_flops; }
+static void installhook() {
+    coprocessing = {&from_coprocessor[0].current_flops, threadflops, splitownerscan};
+}
+[[maybe_unused]] static const bool installed = (installhook(), true);
 
 sem_t* coprocess = nullptr;
 sem_t* mainprocess = nullptr;
@@ -240,6 +248,7 @@ void makeslots(uint32_t slots) {
     slotcount = slots;
     running = 1;
     cpus = processors = slots;
+    installhook();
 }
 
 // ---------------------------------------------------------- owner scans
@@ -348,4 +357,5 @@ void releaseslots() {
     coprocess = mainprocess = nullptr;
     slotcount = running = 1;
     cpus = processors = 1;
+    installhook();
 }

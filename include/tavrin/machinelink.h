@@ -1,0 +1,22 @@
+// What EACH, MASK and the reductions ask of the machine, which lies above
+// them: the runs of a function and the dyadic scalar function of an opcode.
+// The interpreter fills it in at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "tavrin/scalar.h"
+#include "tavrin/space.h"
+
+struct scope;
+struct activation;
+
+struct machinelink {
+    // as enterruns, leaveruns and runonce (machine.h)
+    scope* (*enterruns)(const activation& caller, const space& function);
+    void (*leaveruns)(const activation& caller, scope* entered);
+    space* (*runonce)(const activation& caller, const space& function, scope* entered,
+                      uint32_t level, space* cell);
+    dyadic_function (*dyadicfunction)(uint16_t opcode);  // as dyadicfunction (scalar.h)
+};
+extern machinelink themachine;
