@@ -180,8 +180,14 @@ splitnumber preciselognorm(double a, double b);
 splitnumber preciseangle(double b, double a);
 
 // u x, the rounding of the product kept in lo; an infinite product has no
-// rest.
+// rest. An x held in lo alone is split again: its product may reach the
+// doubles.
 inline splitnumber splitproduct(splitnumber x, double u) {
+    if (x.hi == 0) {
+        double high = static_cast<double>(x.lo);
+        twofold p = exactproduct(high, u);
+        return {p.hi, p.lo + (x.lo - high) * u};
+    }
     twofold p = exactproduct(x.hi, u);
     if (!std::isfinite(p.hi)) return {p.hi, 0};
     return {p.hi, p.lo + x.lo * u};
