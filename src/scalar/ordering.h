@@ -133,7 +133,8 @@ template <uint32_t KX, uint32_t KY, bool TIES>
 template <uint32_t KX, uint32_t KY, bool TIES>
 inline double magnitudedifference(const element& x, const element& y, double a, double b) {
     double d = a - b;
-    if (!std::isfinite(d) || nearlytied(a, b)) [[unlikely]]
+    // a wider test than nearlytied's, of fewer instructions
+    if (!std::isfinite(d) || std::fabs(d) <= 0x1p-47 * (std::fabs(a) + std::fabs(b)) + 0x1p-1068) [[unlikely]]
         return widedifference<KX, KY, TIES>(x, y);
     return d;
 }

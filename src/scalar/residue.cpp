@@ -109,24 +109,43 @@ inline double halfgap(double x) {
     return 0.5 * (magnitude - below);
 }
 
-// a + p + s for exact products p and s as hi + lo. The rests of the exact
-// sums and the products' low parts (which in a split product are as large
-// as 2^-27 of it) are gathered by exact sums too, so that only the last
-// two additions below the result's last bit are rounded; once tells
-// whether the sum less their error and the sum plus it round alike, so
-// that the result is the exact sum rounded once. A sum of 0 is certain
-// only where nothing was rounded.
-inline double productsum(double a, twofold p, twofold s, bool& once) {
-    twofold t = exactsum(a, p.hi), u = exactsum(t.hi, s.hi);
+// Whether r.hi is r.hi + r.lo, off by at most error, rounded once: the
+// exact value and r.hi + r.lo then lie on one side of every midpoint
+// between doubles. A 0 is certain only where nothing was rounded.
+inline bool roundedonce(twofold r, double error) {
+    double margin = std::fabs(r.lo) + error;
+    return r.hi == 0 ? margin == 0 : margin < halfgap(r.hi);
+}
+
+// The same sum with the rests gathered by exact sums too, so that only the
+// last two additions below the result's last bit are rounded: for the
+// sums that lie too near a midpoint for the plain road.
+[[gnu::cold, gnu::noinline]] double gatheredsum(twofold t, twofold u, twofold p, twofold s, bool& once) {
     twofold x = exactsum(t.lo, u.lo), y = exactsum(p.lo, s.lo), z = exactsum(x.hi, y.hi);
     double small = (z.lo + x.lo) + y.lo;
     twofold top = exactsum(u.hi, z.hi);
     double rest = top.lo + small;
     twofold r = exactsum(top.hi, rest);
-    double error = 0x1.01p-52 * ((std::fabs(z.lo) + std::fabs(x.lo)) + std::fabs(y.lo)) + 0x1p-53 * std::fabs(rest);
-    double margin = std::fabs(r.lo) + error;
-    once &= r.hi == 0 ? margin == 0 : margin < halfgap(r.hi);
+    once = roundedonce(r, 0x1.01p-52 * ((std::fabs(z.lo) + std::fabs(x.lo)) + std::fabs(y.lo)) +
+                              0x1p-53 * std::fabs(rest));
     return r.hi;
+}
+
+// a + p + s for exact products p and s as hi + lo. The rests of the exact
+// sums and the products' low parts (which in a split product are as large
+// as 2^-27 of it) are summed in doubles, off by at most 2^-52 of their
+// magnitudes; where that leaves the rounding of the sum in doubt they are
+// gathered exactly, and once tells whether even that leaves it certain.
+inline double productsum(double a, twofold p, twofold s, bool& once) {
+    twofold t = exactsum(a, p.hi), u = exactsum(t.hi, s.hi);
+    twofold r = exactsum(u.hi, (t.lo + u.lo) + (p.lo + s.lo));
+    double error = 0x1.01p-52 * ((std::fabs(t.lo) + std::fabs(u.lo)) + (std::fabs(p.lo) + std::fabs(s.lo)));
+    if (roundedonce(r, error)) [[likely]]
+        return r.hi;
+    bool certain;
+    double sum = gatheredsum(t, u, p, s, certain);
+    once &= certain;
+    return sum;
 }
 
 // x g for an integer x below 2^26, as the products of g's halves.
