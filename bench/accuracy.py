@@ -610,7 +610,7 @@ def largest_ulps(got, exact):
 def power_reference_at(z, w):
     """z^w at the digits the size of w log z needs."""
     w = mpmath.mpc(w)
-    with mpmath.workdps(60 + int(math.log10(1 + float(abs(w)) * 800))):
+    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w))))):
         return mpmath.power(mpmath.mpc(z), w)
 
 

@@ -91,7 +91,8 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
 
     [[gnu::cold]] static void widevector(double* q, int n, double e, bool plain) {
         splitnumber v = plain ? precisenorm(q + 1, n - 1) : splitnumber{0, std::sqrt(widesquares(q + 1, n - 1))};
-        splitnumber angle = splitvalue(v) > TURNEDNORM ? turnednorm(q + 1, n - 1) : v;
+        bool turned = splitvalue(v) > TURNEDNORM && std::isfinite(splitvalue(v));  // no part infinite or NaN
+        splitnumber angle = turned ? turnednorm(q + 1, n - 1) : v;
         long double sine, cosine;
         splitsincos(angle, sine, cosine);
         long double size = e == HUGE_VAL ? std::exp(static_cast<long double>(q[0])) : e;
