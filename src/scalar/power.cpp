@@ -242,7 +242,9 @@ complexvalue axispower(complexvalue z, double e) {
 // from the logarithm and angle to twice the digits.
 [[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w, double theta, bool full) {
     if (w.im == 0 && (z.re == 0 || z.im == 0)) return axispower(z, w.re);
-    scaledpower m = w.im == 0 && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
+    // past 2^40 the rest of |z| times e no longer holds the magnitude's digits: both from hugepower
+    bool plainexponent = w.im == 0 && std::fabs(w.re) <= TURNEDANGLE;
+    scaledpower m = plainexponent && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
     if (m.p == 0) return precisepolar(z, w);
     double phi = theta * w.re;
     if (full && std::fabs(phi) <= 1) return polarvalue(m, phi);
