@@ -9,6 +9,7 @@ or of each part's own, the smallest subnormal for a part below the normal
 numbers.
 
     bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
+    bench/accuracy.py --transcript      (the references of power/turned.in)
 
 Not part of `make test` or `make bench`: it needs mpmath and takes a minute.
 """
@@ -214,8 +215,8 @@ def complex_power_reference(pair):
         return mpmath.power(mpmath.mpc(z.real, z.imag), mpmath.mpf(e))
 
 
-def quaternion_exp_reference(q):
-    with mpmath.workdps(80):
+def quaternion_exp_reference(q, digits=80):
+    with mpmath.workdps(digits):
         q0, v = mpmath.mpf(q[0]), [mpmath.mpf(p) for p in q[1:]]
         norm_v = mpmath.sqrt(sum(p * p for p in v))
         f = mpmath.exp(q0) * mpmath.sin(norm_v) / norm_v
@@ -609,7 +610,7 @@ def largest_ulps(got, exact):
 def power_reference_at(z, w):
     """z^w at the digits the size of w log z needs."""
     w = mpmath.mpc(w)
-    with mpmath.workdps(60 + int(math.log10(1 + float(abs(w)) * 800))):
+    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w))))):
         return mpmath.power(mpmath.mpc(z), w)
 
 
@@ -676,6 +677,42 @@ def size_cases(n):
         qs = [(random.uniform(-700, 700),) + tuple(sign() * lg(-3, 4) for _ in range(count)) for _ in range(n)]
         out.append(('EXPONENTIAL of %s, vector parts to 1e4 (ulps of the largest part)' % kind, qs,
                     vector(qs) + ' EXPONENTIAL', quaternion_exp_reference, largest_ulps))
+    out.extend(turned_cases(n))
+    return out
+
+
+def wide_exp_reference(q):
+    """e^q for a vector part as large as the doubles: the angle to 400 digits."""
+    return quaternion_exp_reference(q, 400)
+
+
+def turned_cases(n):
+    """Angles past 2^40 radians, reduced from the base's logarithm and angle
+    or from the exact squares: imaginary exponents to 1e308 of POW2, POWE,
+    POW10 and real bases, complex bases next to the unit circle to real
+    exponents to 1e300 (whose magnitude stays finite), and hypercomplex
+    exponentials of vector parts to 1e300; in ulps of the largest part."""
+    out = []
+    for word, base in (('POW2', 2.0), ('POWE', 2.718281828459045), ('POW10', 10.0)):
+        ws = [complex(random.uniform(-700, 700) / math.log(base), sign() * lg(12, 308)) for _ in range(n)]
+        out.append(('%s, imaginary parts from 1e12 to 1e308 (ulps of the largest part)' % word, ws,
+                    vector(ws) + ' ' + word, lambda w, base=base: power_reference_at(base, w), largest_ulps))
+    pairs = []
+    for _ in range(n):
+        x = lg(-3, 3)
+        pairs.append((x, complex(random.uniform(-700, 700) / math.log(x), sign() * lg(12, 308))))
+    out.append(dyadic('POWER, real base, imaginary parts from 1e12 to 1e308 (ulps of the largest part)', pairs,
+                      'POWER', lambda p: power_reference_at(*p), largest_ulps))
+    pairs = []
+    for _ in range(n):
+        e = lg(12, 300)
+        pairs.append((complex(random.choice((1.0, -1.0)), sign() * math.sqrt(random.uniform(1, 1400) / e)), e))
+    out.append(dyadic('POWER, complex base next to the unit circle, real exponents from 1e12 to 1e300 '
+                      '(ulps of the largest part)', pairs, 'POWER', lambda p: power_reference_at(*p), largest_ulps))
+    for kind, count in (('quaternions', 3), ('octonions', 7)):
+        qs = [(random.uniform(-700, 700),) + tuple(sign() * lg(12, 300) for _ in range(count)) for _ in range(n)]
+        out.append(('EXPONENTIAL of %s, vector parts from 1e12 to 1e300 (ulps of the largest part)' % kind, qs,
+                    vector(qs) + ' EXPONENTIAL', wide_exp_reference, largest_ulps))
     return out
 
 
@@ -771,24 +808,28 @@ def gaussian_inside(command):
     print('%-56s %5d of %d' % ('RESIDUE, Gaussian, outside the modulus', outside, len(pairs)))
 
 
-def rounded_magnitude(v):
-    """The signed magnitude rounded to 53 bits, with no largest exponent."""
+def exact_magnitude(v):
+    """The signed magnitude as its sign and the exact sum of the squares of
+    the parts; an infinite part as the largest."""
     parts = list(v) if isinstance(v, tuple) else list(complexparts(v)) if isinstance(v, complex) else [v]
-    if any(math.isinf(p) for p in parts):
-        return mpmath.mpf(parts[0]) if len(parts) == 1 else mpmath.inf
     first = next((p for p in parts if p != 0), 0)
-    with mpmath.workprec(300):
-        size = mpmath.sqrt(mpmath.fsum(mpmath.mpf(p) ** 2 for p in parts))
-    with mpmath.workprec(53):
-        size = +size
-    return size if first >= 0 else -size
+    if any(math.isinf(p) for p in parts):
+        return (1 if first > 0 else -1), math.inf
+    return (1 if first > 0 else -1 if first < 0 else 0), sum(Fraction(p) ** 2 for p in parts)
+
+
+def magnitude_order(a, b):
+    """-1, 0 or 1 as the exact signed magnitude of a is below, at or above b's."""
+    (sa, qa), (sb, qb) = exact_magnitude(a), exact_magnitude(b)
+    if sa != sb:
+        return -1 if sa < sb else 1
+    return sa * ((qa > qb) - (qa < qb))
 
 
 def magnitude_orders(command, scale=1e308, where='past the largest double'):
     """LESS, GREATER, EQUIVALENT (no tolerance) and MAXIMUM of magnitudes
-    against the correctly rounded magnitudes, parts of size `scale` and
-    near-ties among them (parts reversed, negated, one moved by an ulp):
-    how many disagree."""
+    against the exact magnitudes, parts of size `scale` and near-ties among
+    them (parts reversed, negated, one moved by an ulp): how many disagree."""
     def big(count):
         return tuple(sign() * random.uniform(0.2, 1.7976931348623157) * scale for _ in range(count))
     def value(parts):  # a real, a complex, a quaternion or an octonion
@@ -800,18 +841,43 @@ def magnitude_orders(command, scale=1e308, where='past the largest double'):
             b = random.choice((big(count), tuple(reversed(a)), tuple(-p for p in a),
                                a[:-1] + (math.nextafter(a[-1], 0),), (random.uniform(1, 1.8) * scale,)))
             pairs.append((value(a), value(b)))
-    words = (('LESS', lambda a, b: a < b), ('GREATER', lambda a, b: a > b), ('EQUIVALENT', lambda a, b: a == b))
+    words = (('LESS', lambda o: o < 0), ('GREATER', lambda o: o > 0), ('EQUIVALENT', lambda o: o == 0))
     for word, relation in words:
         got = run(command, ['0 @#CT SET ' + vector([a for a, b in pairs]) + ' ' + vector([b for a, b in pairs]) + ' ' +
                             word + ' 0 +'])[0]
-        wrong = sum(1 for (a, b), g in zip(pairs, got)
-                    if bool(complex(g).real) != relation(rounded_magnitude(a), rounded_magnitude(b)))
+        wrong = sum(1 for (a, b), g in zip(pairs, got) if bool(complex(g).real) != relation(magnitude_order(a, b)))
         print('%-56s %5d of %d disagree' % ('%s of magnitudes %s' % (word, where), wrong, len(pairs)))
     plain = [(a, b) for a, b in pairs if isinstance(a, complex) and not isinstance(b, tuple)]
     got = run(command, [vector([a for a, b in plain]) + ' ' + vector([b for a, b in plain]) + ' MAXIMUM'])[0]
-    wrong = sum(1 for (a, b), g in zip(plain, got)
-                if complex(g) != (a if rounded_magnitude(a) > rounded_magnitude(b) else complex(b)))
+    wrong = sum(1 for (a, b), g in zip(plain, got) if complex(g) != (a if magnitude_order(a, b) > 0 else complex(b)))
     print('%-56s %5d of %d disagree' % ('MAXIMUM of complex magnitudes %s' % where, wrong, len(plain)))
+
+
+def transcript_references():
+    """The wanted values of tests/transcripts/power/turned.in, from mpmath at
+    1400 bits: printed as the vectors the transcript holds."""
+    mpmath.mp.prec, saved = 1400, mpmath.mp.prec
+    def power(b, w):
+        r = mpmath.power(mpmath.mpc(b), mpmath.mpc(w))
+        return complex(float(r.real), float(r.imag))
+    def qexp(q):
+        r = quaternion_exp_reference(q, 420)
+        return tuple(float(p) for p in r) + (0.0,) * (len(q) - len(r))
+    pow10 = [1e308j, 1e20j, -1e200j, complex(1, 1e300), complex(-300, 1e100), 4.5e15j, 1e12j]
+    pow2 = [1e308j, -1.7e308j, complex(10, 1e250), 1e17j]
+    powe = [1e308j, 1e100j, 3e16j, complex(1, 1e200)]
+    bases = [2.0, 10.0, 3.0, 0.5, 1.0000001, complex(1, 1e-300), complex(1, 1e-200), complex(0.6, 0.8),
+             complex(2, 1e-300), complex(1, -1e-250)]
+    exponents = [1e300j, -1e200j, 1e50j, complex(1, 1e150), 1e200j, 1e305, 1e250, 1e17, 1e300j, 1e280]
+    quaternions = [(0.0, 1e17, 1.0, 1.0), (0.0, 1e300, 1e300, 1e300), (1.0, 1.7e308, 1.7e308, 0.0),
+                   (0.5, 1e200, -3e199, 7e150), (0.0, 3e16, 4e16, 0.0)]
+    octonions = [(0.0, 1e20, 0.0, 0.0, 0.0, 0.0, 0.0, 1e20), (-1.0, 1e300, 1.0, 0.0, 0.0, 0.0, 0.0, 1e-300)]
+    for word, base, ws in (('POW10', 10.0, pow10), ('POW2', 2.0, pow2), ('POWE', 2.718281828459045, powe)):
+        print(word, vector(ws), vector([power(base, w) for w in ws]))
+    print('POWER', vector(bases), vector(exponents), vector([power(b, w) for b, w in zip(bases, exponents)]))
+    for values in (quaternions, octonions):
+        print('EXPONENTIAL', vector(values), vector([qexp(q) for q in values]))
+    mpmath.mp.prec = saved
 
 
 def exact_powers(command):
@@ -861,6 +927,9 @@ def exact_binomials(command):
 
 
 def main():
+    if sys.argv[1:] == ['--transcript']:
+        transcript_references()
+        return
     command = sys.argv[1:] or ['build/tavrin']
     random.seed(35)
     table = cases(1000)

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "tavrin/space.h"
+#include "tavrin/wideinteger.h"
 
 // The minimal standard generator, one state per thread.
 int64_t PRNGS(int64_t* state);
@@ -153,6 +154,25 @@ struct splitnumber {
     long double lo;
 };
 
+// The exponent of 2 of the lowest bit set in a finite x; INT32_MAX for 0.
+inline int lowestbit(double x) {
+    uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
+    int field = static_cast<int>(bits >> 52);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (bits == 0) return INT32_MAX;
+    if (field == 0) return -1074 + std::countr_zero(mantissa);
+    return field - 1075 + std::countr_zero(mantissa | uint64_t{1} << 52);
+}
+
+// The sum of the squares of n finite parts, exactly, in units of 2^(2
+// unit), for a unit not above the lowest bit of any part.
+wideinteger squaresof(const double* parts, int n, int unit);
+
+// The sum of the squares of the nx finite parts x less that of the ny
+// parts y, exactly: its sign, -1, 0 or 1, and into difference its value
+// in long double, whose range holds it.
+int squaresdifference(const double* x, int nx, const double* y, int ny, long double& difference);
+
 // ln |a + bi| for finite a, b not both 0, and the angle atan2(b, a) (pi on
 // the negative real axis, whatever the sign of a zero b), each to some
 // 2^-104 of itself. A real base x is x + 0i.
@@ -160,8 +180,14 @@ splitnumber preciselognorm(double a, double b);
 splitnumber preciseangle(double b, double a);
 
 // u x, the rounding of the product kept in lo; an infinite product has no
-// rest.
+// rest. An x held in lo alone is split again: its product may reach the
+// doubles.
 inline splitnumber splitproduct(splitnumber x, double u) {
+    if (x.hi == 0) {
+        double high = static_cast<double>(x.lo);
+        twofold p = exactproduct(high, u);
+        return {p.hi, p.lo + (x.lo - high) * u};
+    }
     twofold p = exactproduct(x.hi, u);
     if (!std::isfinite(p.hi)) return {p.hi, 0};
     return {p.hi, p.lo + x.lo * u};
@@ -175,8 +201,21 @@ inline splitnumber splitsum(splitnumber x, splitnumber y) {
 
 inline long double splitvalue(splitnumber x) { return x.hi + x.lo; }
 
-// The sine and cosine of hi + lo: those of hi from the library, whose
-// reduction is exact for every double however large, turned by lo.
+// Past some 2^40 radians twice the digits no longer hold the last bit of
+// an angle y c. For z = a + bi other than 0 and w = u + vi, finite, the
+// exponent t = u ln|z| - v arg z and the angle phi = v ln|z| + u arg z of
+// z^w, phi reduced modulo 2 pi to [-pi, pi], each as hi + lo, from ln|z|
+// and arg z to 1408 bits: right to the last bit of a double however large
+// u and v are. The last base's logarithm and angle are kept per thread.
+void hugepower(double a, double b, double u, double v, splitnumber& t, splitnumber& phi);
+
+// The norm of n finite parts reduced modulo 2 pi to [-pi, pi], from their
+// exact squares: the angle of a hypercomplex exponential.
+splitnumber turnednorm(const double* parts, int n);
+
+// The sine and cosine of hi + lo: in long double up to an angle of 4;
+// past it those of hi from the library, whose reduction is exact for
+// every double however large, turned by lo.
 void splitsincos(splitnumber angle, long double& sine, long double& cosine);
 
 // The norm of n parts as hi + lo, for parts whose squares lie in the plain

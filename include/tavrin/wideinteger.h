@@ -12,12 +12,20 @@ struct wideinteger {
     uint32_t limb[LIMBS];
 };
 
-// x / 2^exponent, for a finite x that is a multiple of 2^exponent.
+// x / 2^exponent for a finite x, exact where x is a multiple of 2^exponent,
+// else truncated towards 0.
 wideinteger scaledinteger(double x, int exponent);
 
 // w 2^exponent rounded to the nearest double (ties to even); infinite
 // where that overflows.
 double scaleddouble(const wideinteger& w, int exponent);
+
+// w 2^bits, truncated towards 0 where bits is negative; the result must
+// fit the limbs.
+wideinteger shifted(const wideinteger& w, int bits);
+
+// The number of bits of |w|: 0 for 0.
+int bitlength(const wideinteger& w);
 
 wideinteger operator+(const wideinteger& x, const wideinteger& y);
 wideinteger operator-(const wideinteger& x, const wideinteger& y);

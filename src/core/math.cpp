@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "tavrin/coprocessorhook.h"
+#include "tavrin/wideinteger.h"
 
 // ------------------------------------------------------------ random numbers
 namespace {
@@ -102,6 +103,41 @@ double lognorm(double squares, const double* parts, int n) {
     return 0.5 * std::log1p(static_cast<double>(hi + lo));
 }
 
+// ------------------------------------------------------ exact sums of squares
+namespace {
+wideinteger integer(int64_t k) { return scaledinteger(static_cast<double>(k), 0); }
+
+// w 2^exponent as hi + lo, each rounded once.
+twofold twofoldof(const wideinteger& w, int exponent) {
+    double hi = scaleddouble(w, exponent);
+    if (!std::isfinite(hi)) return {hi, 0};
+    return {hi, scaleddouble(w - scaledinteger(hi, exponent), exponent)};
+}
+}  // namespace
+
+wideinteger squaresof(const double* parts, int n, int unit) {
+    wideinteger sum;
+    for (int k = 0; k < n; k++) {
+        wideinteger p = scaledinteger(parts[k], unit);
+        sum = sum + p * p;
+    }
+    return sum;
+}
+
+int squaresdifference(const double* x, int nx, const double* y, int ny, long double& difference) {
+    int unit = INT32_MAX;
+    for (int k = 0; k < nx; k++) unit = std::min(unit, lowestbit(x[k]));
+    for (int k = 0; k < ny; k++) unit = std::min(unit, lowestbit(y[k]));
+    if (unit == INT32_MAX) {  // all parts 0
+        difference = 0;
+        return 0;
+    }
+    wideinteger d = squaresof(x, nx, unit) - squaresof(y, ny, unit);
+    int scale = std::max(bitlength(d) - 64, 0);
+    difference = std::ldexp(static_cast<long double>(scaleddouble(d, -scale)), scale + 2 * unit);
+    return d.length == 0 ? 0 : d.negative ? -1 : 1;
+}
+
 // ------------------------------------ logarithms and angles to twice the digits
 // Pairs hi + lo of doubles, the series in them taking the terms that reach
 // 2^-107 of the sum; a term below 2^-54 of it needs a double alone.
@@ -147,9 +183,20 @@ constexpr twofold EIGHTHS[8] = {  // atan(j/8), j = 1 .. 8
     {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
     {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55}};
 
-// ln x for x > 0: x = 2^k m with m from sqrt(1/2) to sqrt(2), and ln m =
-// 2 atanh s, s = (m - 1) / (m + 1) at most 0.172 and m - 1 exact, so that
-// next to 1 the logarithm keeps its digits.
+// ln(1 + u) = 2 atanh s, s = u / (u + 2), for u from sqrt(1/2) - 1 to
+// sqrt(2) - 1: s is at most 0.172.
+twofold log1pof(twofold u) {
+    twofold s = u / (u + twofold{2, 0});
+    twofold square = s * s;
+    double tail = 0;  // the terms s^(2j+1) / (2j+1), j from 11 to 20
+    for (int j = 20; j > 10; j--) tail = tail * square.hi + 1.0 / (2 * j + 1);
+    twofold series = {tail, 0};
+    for (int j = 10; j >= 0; j--) series = series * square + reciprocal(2 * j + 1);
+    return s * series * 2;
+}
+
+// ln x for x > 0: x = 2^k m with m from sqrt(1/2) to sqrt(2) and m - 1
+// exact, so that next to 1 the logarithm keeps its digits.
 twofold logof(twofold x) {
     int k;
     double m = std::frexp(x.hi, &k);
@@ -157,14 +204,7 @@ twofold logof(twofold x) {
         m += m;
         k--;
     }
-    double rest = std::ldexp(x.lo, -k);
-    twofold s = exactsum(m - 1, rest) / (exactsum(m, 1) + twofold{rest, 0});
-    twofold u = s * s;
-    double tail = 0;  // the terms s^(2j+1) / (2j+1), j from 11 to 20
-    for (int j = 20; j > 10; j--) tail = tail * u.hi + 1.0 / (2 * j + 1);
-    twofold series = {tail, 0};
-    for (int j = 10; j >= 0; j--) series = series * u + reciprocal(2 * j + 1);
-    return LN2 * k + s * series * 2;
+    return LN2 * k + log1pof(exactsum(m - 1, std::ldexp(x.lo, -k)));
 }
 
 // atan y for |y| at most 1/16: y (1 - y^2/3 + y^4/5 - ...), 14 terms.
@@ -181,7 +221,8 @@ inline splitnumber splitof(twofold x) { return {x.hi, x.lo}; }
 }  // namespace
 
 // The squares in the plain range are split exactly; elsewhere the parts
-// are scaled by a power of 2, which leaves |a + bi| far from 1.
+// are scaled by a power of 2, which leaves |a + bi| far from 1. Next to 1
+// the logarithm is half ln(1 + u) for u = a^2 + b^2 - 1 formed exactly.
 splitnumber preciselognorm(double a, double b) {
     int k = 0;
     if (!plainsquares(a * a + b * b)) {
@@ -190,6 +231,12 @@ splitnumber preciselognorm(double a, double b) {
         b = std::ldexp(b, -k);
     }
     twofold squares = exactproduct(a, a) + exactproduct(b, b);
+    if (k == 0 && squares.hi > 0.75 && squares.hi < 1.375) {
+        const double parts[2] = {a, b};
+        int unit = std::min(lowestbit(a), lowestbit(b));
+        wideinteger less1 = squaresof(parts, 2, unit) - shifted(integer(1), -2 * unit);
+        return splitof(log1pof(twofoldof(less1, 2 * unit)) * 0.5);
+    }
     return splitof(logof(squares) * 0.5 + LN2 * k);
 }
 
@@ -225,6 +272,10 @@ splitnumber preciseangle(double b, double a) {
 }
 
 void splitsincos(splitnumber angle, long double& sine, long double& cosine) {
+    if (std::fabs(angle.hi) <= 4) {  // hi + lo in long double keeps 2^-62 of the angle
+        sincosl(angle.hi + angle.lo, &sine, &cosine);
+        return;
+    }
     double s, c;
     sincos(angle.hi, &s, &c);
     long double ls = angle.lo, lc = 1 - 0.5L * angle.lo * angle.lo;  // lo^3 / 6 far below the last bit
@@ -243,6 +294,159 @@ splitnumber precisenorm(const double* parts, int n) {
     addsquares(hi, lo, parts, n);
     double root = std::sqrt(hi);
     return {root, (std::fma(-root, root, hi) + lo) / (root + root)};
+}
+
+// ------------------------------------------------ angles past 2^40 radians
+// A power's angle y c, c the logarithm or angle of its base and y a double
+// up to 2^1024, needs c to some 1100 bits and more before it is reduced
+// modulo 2 pi: fixed-point numbers w 2^-FIXED in wide integers, c and pi
+// to 1408 bits, keep every reduced angle to some 2^-370, far below the
+// last bit of its sine even next to a multiple of pi.
+namespace {
+constexpr int FIXED = 1408;
+constexpr int STORED = 1472;  // the bits below the point of the stored constants
+constexpr uint32_t LN2BITS[] = {0x9393514c, 0xcccc4e65, 0xb479cd33, 0xc943e732, 0xdb8990e5, 0x17460775, 0x1400b396, 0x7d2e23de, 0xfc1efa15, 0xee569d6d, 0x8fe551a2, 0x610d30f8, 0xfb5bfb90, 0x07f4ca11, 0x0f3fd5c6, 0xda2d97c5, 0x2f20e3a2, 0x655fa187, 0x38303248, 0xf5dfa6bd, 0x9d6548ca, 0x72ce87b1, 0x7657f74b, 0x256fa0ec, 0xb136603b, 0xb9ea9bc3, 0x317c387e, 0x1acbda11, 0x224ae8c5, 0x3e96ca16, 0x1169b825, 0x27573b29, 0xc1382144, 0xed2eae35, 0x4afa1b10, 0x559552fb, 0x6debac98, 0xe7b87620, 0x8baafa2b, 0x8a0d175b, 0x7298b62d, 0x40f34326, 0x03f2f6af, 0xc9e3b398, 0xd1cf79ab, 0xb17217f7};
+constexpr uint32_t PIBITS[] = {0xb8db38ef, 0xca417918, 0x286085f0, 0xc5d1b023, 0x2af26013, 0x9c30d539, 0xc25a59b5, 0x7b54a41d, 0x82154aee, 0x718bcd58, 0x728eb658, 0x0d95748f, 0xf4933d7e, 0xa458fea3, 0x71574e69, 0x636920d8, 0x858efc16, 0x0801f2e2, 0xb3916cf7, 0x24a19947, 0xf12c7f99, 0xba7c9045, 0x6a267e96, 0xb8e1afed, 0xd01adfb7, 0x2ffd72db, 0x98dfb5ac, 0xd1310ba6, 0x8979fb1b, 0x9216d5d9, 0xb5470917, 0x3f84d5b5, 0xc97c50dd, 0xc0ac29b7, 0x34e90c6c, 0xbe5466cf, 0x38d01377, 0x452821e6, 0xec4e6c89, 0x082efa98, 0x299f31d0, 0xa4093822, 0x03707344, 0x13198a2e, 0x85a308d3, 0x243f6a88, 0x00000003};
+
+template <size_t N> wideinteger constant(const uint32_t (&limbs)[N]) {
+    wideinteger w;
+    std::copy(limbs, limbs + N, w.limb);
+    w.length = N;
+    return shifted(w, FIXED - STORED);
+}
+
+struct fixedconstants {
+    wideinteger one = shifted(integer(1), FIXED), ln2 = constant(LN2BITS), pi = constant(PIBITS);
+    wideinteger halfpi = shifted(pi, -1), twopi = shifted(pi, 1);
+};
+
+const fixedconstants& fixed() {
+    static const fixedconstants c;
+    return c;
+}
+
+wideinteger fixedtimes(const wideinteger& x, const wideinteger& y) { return shifted(x * y, -FIXED); }
+
+wideinteger quotient(const wideinteger& x, const wideinteger& d) {  // d > 0
+    wideinteger q, r;
+    floordivide(x, d, q, r);
+    return q;
+}
+
+wideinteger fixedover(const wideinteger& x, const wideinteger& y) { return quotient(shifted(x, FIXED), y); }
+
+// The floor of the root of n >= 0: Newton's steps down from a power of 2
+// above it.
+wideinteger root(const wideinteger& n) {
+    if (n.length == 0) return n;
+    wideinteger x = shifted(integer(1), (bitlength(n) + 1) / 2);
+    for (;;) {
+        wideinteger y = shifted(x + quotient(n, x), -1);
+        if (compare(y, x) >= 0) return x;
+        x = y;
+    }
+}
+
+// s + s^3/3 + s^5/5 + ..., or with alternating signs, for |s| below 1/2,
+// until the powers fall below the last bit.
+wideinteger oddseries(const wideinteger& s, bool alternating) {
+    wideinteger square = fixedtimes(s, s), power = s, sum = s;
+    for (int j = 1;; j++) {
+        power = fixedtimes(power, square);
+        if (power.length == 0) return sum;
+        wideinteger term = quotient(power, integer(2 * j + 1));
+        sum = alternating && (j & 1) ? sum - term : sum + term;
+    }
+}
+
+// ln(n 2^exponent) for n > 0: n 2^exponent = 2^k m with m from 1 to
+// sqrt 2 times 2, and ln m = 2 atanh((m - 1) / (m + 1)).
+wideinteger logarithm(const wideinteger& n, int exponent) {
+    const fixedconstants& c = fixed();
+    int bits = bitlength(n), k = bits - 1 + exponent;
+    wideinteger m = shifted(n, FIXED - (bits - 1));
+    if (compare(m * m, shifted(c.one, FIXED + 1)) > 0) {
+        m = shifted(n, FIXED - bits);
+        k++;
+    }
+    return shifted(oddseries(fixedover(m - c.one, m + c.one), false), 1) + c.ln2 * integer(k);
+}
+
+// atan x for x from 0 to 1: three halvings, x / (1 + sqrt(1 + x^2)),
+// bring x below tan(pi/32), where the series gains 6.6 bits a term.
+wideinteger arctangent(wideinteger x) {
+    const fixedconstants& c = fixed();
+    for (int h = 0; h < 3; h++) x = fixedover(x, c.one + root(shifted(c.one + fixedtimes(x, x), FIXED)));
+    return shifted(oddseries(x, true), 3);
+}
+
+// atan2(b, a) from |a| and |b| in one unit.
+wideinteger angle(double a, double b, const wideinteger& x, const wideinteger& y) {
+    const fixedconstants& c = fixed();
+    if (b == 0) return a < 0 ? c.pi : wideinteger{};
+    bool steep = compare(y, x) > 0;
+    wideinteger theta = arctangent(steep ? fixedover(x, y) : fixedover(y, x));
+    if (steep) theta = c.halfpi - theta;
+    if (a < 0) theta = c.pi - theta;
+    if (b < 0) theta = wideinteger{} - theta;
+    return theta;
+}
+
+// The logarithm and angle of the base last asked for, in each thread: a
+// word with a constant base, or a scalar one, forms them once.
+struct logangle {
+    double a = NAN, b = NAN;
+    wideinteger logarithm, angle;
+};
+
+const logangle& baselogangle(double a, double b) {
+    static thread_local logangle last;
+    if (last.a == a && last.b == b) return last;
+    // the smaller part is cut 2^-1472 below the larger
+    int unit = std::ilogb(std::fmax(std::fabs(a), std::fabs(b))) - FIXED - 64;
+    wideinteger x = scaledinteger(std::fabs(a), unit), y = scaledinteger(std::fabs(b), unit);
+    last.logarithm = shifted(logarithm(x * x + y * y, 2 * unit), -1);
+    last.angle = angle(a, b, x, y);
+    last.a = a;
+    last.b = b;
+    return last;
+}
+
+wideinteger times(const wideinteger& x, double u) {
+    if (u == 0) return {};
+    int e;
+    double m = std::frexp(u, &e);
+    return shifted(x * scaledinteger(std::ldexp(m, 53), 0), e - 53);
+}
+
+// x modulo 2 pi, from -pi to pi.
+wideinteger turned(const wideinteger& x) {
+    const fixedconstants& c = fixed();
+    wideinteger q, r;
+    floordivide(x, c.twopi, q, r);
+    return compare(r, c.pi) > 0 ? r - c.twopi : r;
+}
+
+splitnumber splitof(const wideinteger& x) {
+    twofold t = twofoldof(x, -FIXED);
+    return {t.hi, t.lo};
+}
+}  // namespace
+
+void hugepower(double a, double b, double u, double v, splitnumber& t, splitnumber& phi) {
+    const logangle& z = baselogangle(a, b);
+    t = splitof(times(z.logarithm, u) - times(z.angle, v));
+    phi = splitof(turned(times(z.logarithm, v) + times(z.angle, u)));
+}
+
+// The parts cut at 2^-256: the root's error stays below 2^-250.
+splitnumber turnednorm(const double* parts, int n) {
+    wideinteger squares;
+    for (int k = 0; k < n; k++) {
+        wideinteger p = scaledinteger(parts[k], -256);
+        squares = squares + p * p;
+    }
+    return splitof(turned(shifted(root(squares), FIXED - 256)));
 }
 
 // ------------------------------------------------------- polar and cartesian

@@ -169,7 +169,8 @@ wideinteger scaledinteger(double x, int exponent) {
     double m = std::frexp(std::fabs(x), &k);
     uint64_t mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
     int shift = k - 53 - exponent;
-    if (shift < 0) {  // the bits shifted out are 0
+    if (shift <= -64) return w;
+    if (shift < 0) {  // the bits shifted out are lost: x is truncated
         mantissa >>= -shift;
         shift = 0;
     }
@@ -183,15 +184,49 @@ wideinteger scaledinteger(double x, int exponent) {
     return w;
 }
 
-// The top 64 bits, with every bit below them folded into the lowest (which
-// lies 11 bits below a double's last one), round as the whole would.
+// The result's last bit is the 53rd from the top, or 2^-1074 where it is
+// subnormal: the integer is rounded to that bit once, ties to even, every
+// bit below the rounding bit deciding a tie; the rounded integer is then
+// exact in a double, and scaling it by a power of 2 exact too but where it
+// overflows.
 double scaleddouble(const wideinteger& w, int exponent) {
     if (w.length == 0) return 0.0;
     int bits = 32 * w.length - std::countl_zero(w.limb[w.length - 1]);
-    int from = std::max(bits - 64, 0);
-    uint64_t top = bitsfrom(w, from) | (anybelow(w, from) ? 1 : 0);
-    double magnitude = std::ldexp(static_cast<double>(top), from + exponent);
+    int last = std::max(bits - 53, -1074 - exponent);
+    double magnitude;
+    if (last <= 0) {
+        magnitude = std::ldexp(static_cast<double>(bitsfrom(w, 0)), exponent);
+    } else {
+        uint64_t kept = bitsfrom(w, last);
+        bool half = bitsfrom(w, last - 1) & 1, rest = anybelow(w, last - 1);
+        if (half && (rest || (kept & 1))) kept++;
+        magnitude = std::ldexp(static_cast<double>(kept), last + exponent);
+    }
     return w.negative ? -magnitude : magnitude;
+}
+
+wideinteger shifted(const wideinteger& w, int bits) {
+    wideinteger s;
+    if (w.length == 0) return s;
+    int length = 32 * w.length - std::countl_zero(w.limb[w.length - 1]) + bits;
+    if (length <= 0) return s;
+    s.length = (length + 31) / 32;
+    for (int i = 0; i < s.length; i++) {
+        int from = 32 * i - bits;  // the bit of w that becomes bit 32 i
+        if (from >= 0) {
+            s.limb[i] = static_cast<uint32_t>(bitsfrom(w, from));
+        } else {
+            uint64_t low = from > -32 ? bitsfrom(w, 0) << -from : 0;
+            s.limb[i] = static_cast<uint32_t>(low);
+        }
+    }
+    s.negative = w.negative;
+    trim(s);
+    return s;
+}
+
+int bitlength(const wideinteger& w) {
+    return w.length == 0 ? 0 : 32 * w.length - std::countl_zero(w.limb[w.length - 1]);
 }
 
 wideinteger operator+(const wideinteger& x, const wideinteger& y) { return signedsum(x, y, y.negative); }

@@ -56,7 +56,7 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
             mc.flops += K == QUATERNION ? 5 : 13;
             return HASREAL;
         }
-        if (magnitude > 1 && plainsquares(squares)) widevector(q, n, e);
+        if (magnitude > 1 && (plainsquares(squares) || magnitude > TURNEDNORM)) widevector(q, n, e, plainsquares(squares));
         else plainvector(q, n, e, magnitude);
         r.kind = K;
         r.form = keptform(s.form);
@@ -83,12 +83,18 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
     // Past |v| of 1 the rounding of |v| to a double would come into cos |v|
     // and sin |v| |v| times larger: |v| is taken to twice the digits, the
     // sine, cosine and factor in long double, and each part rounded once,
-    // a zero unit giving itself as timesexp does. (Where the squares leave
-    // the plain range |v| has no digits of its angle left to keep.)
-    [[gnu::cold]] static void widevector(double* q, int n, double e) {
-        splitnumber v = precisenorm(q + 1, n - 1);
+    // a zero unit giving itself as timesexp does. Past 2^40, where twice
+    // the digits no longer hold the angle's last bit, and where the squares
+    // leave the plain range, the angle is |v| reduced modulo 2 pi from the
+    // exact squares, and |v| the divisor in long double.
+    static constexpr double TURNEDNORM = 0x1p40;
+
+    [[gnu::cold]] static void widevector(double* q, int n, double e, bool plain) {
+        splitnumber v = plain ? precisenorm(q + 1, n - 1) : splitnumber{0, std::sqrt(widesquares(q + 1, n - 1))};
+        bool turned = splitvalue(v) > TURNEDNORM && std::isfinite(splitvalue(v));  // no part infinite or NaN
+        splitnumber angle = turned ? turnednorm(q + 1, n - 1) : v;
         long double sine, cosine;
-        splitsincos(v, sine, cosine);
+        splitsincos(angle, sine, cosine);
         long double size = e == HUGE_VAL ? std::exp(static_cast<long double>(q[0])) : e;
         long double f = flushedsine(sine, splitvalue(v)) / splitvalue(v);
         auto times = [size](long double unit) { return static_cast<double>(unit == 0 ? unit : unit * size); };

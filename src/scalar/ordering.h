@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "tavrin/math.h"
 #include "tavrin/space.h"
@@ -77,13 +78,52 @@ template <uint32_t K> long double widesignedmagnitude(const element& e) {
     }
 }
 
+// The parts by which a value's magnitude is the root of their squares: a
+// plain number is its one part.
+template <uint32_t K> inline int squaredparts(const element& e, double* p) {
+    if constexpr (K == INTEGER || K == REAL) {
+        double unused = 0;
+        p[0] = signedmagnitude<K>(e, unused);
+        return 1;
+    } else {
+        const double* parts = partsof<K>(e);
+        for (int k = 0; k < partcount<K>; k++) p[k] = parts[k];
+        return partcount<K>;
+    }
+}
+
+// Rounded magnitudes within some 2^-48 of each other may lie in either
+// order, or tie, whatever the exact ones do; both 0 do not, nor infinite
+// or NaN ones.
+template <class F> inline bool nearlytied(F a, F b) {
+    F larger = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) <= std::fmax(F(0x1p-48) * larger, F(0x1p-1068)) && larger != 0 &&
+           larger <= std::numeric_limits<F>::max();
+}
+
+// The difference of two nearly tied signed magnitudes of one sign from the
+// exact sums of the squares of the parts: 0 where they are equal, else
+// (|x|^2 - |y|^2) / (|x| + |y|), with its exact sign.
+template <uint32_t KX, uint32_t KY> double exactdifference(const element& x, const element& y, long double a, long double b) {
+    double px[8], py[8];
+    int nx = squaredparts<KX>(x, px), ny = squaredparts<KY>(y, py);
+    long double squares;
+    int sign = squaresdifference(px, nx, py, ny, squares);
+    if (sign == 0) return 0.0;
+    long double side = a < 0 || b < 0 ? -1 : 1;
+    double d = static_cast<double>(side * squares / (std::fabs(a) + std::fabs(b)));
+    return d != 0 ? d : side * sign * 0x1p-1074;
+}
+
 // a - b of the signed magnitudes a of x and b of y, formed again in long
 // double where one overflowed, so that finite numbers past the largest
-// double keep their order and their ties. With TIES equal magnitudes give
-// 0, infinite ones too.
+// double keep their order and their ties; where they lie within a few
+// units of each other, from the exact squares. With TIES equal magnitudes
+// give 0, infinite ones too.
 template <uint32_t KX, uint32_t KY, bool TIES>
 [[gnu::cold, gnu::noinline]] double widedifference(const element& x, const element& y) {
     long double a = widesignedmagnitude<KX>(x), b = widesignedmagnitude<KY>(y);
+    if (nearlytied(a, b) && (a < 0) == (b < 0)) return exactdifference<KX, KY>(x, y, a, b);
     if (TIES && a == b) return 0.0;
     return static_cast<double>(a - b);
 }
@@ -93,7 +133,8 @@ template <uint32_t KX, uint32_t KY, bool TIES>
 template <uint32_t KX, uint32_t KY, bool TIES>
 inline double magnitudedifference(const element& x, const element& y, double a, double b) {
     double d = a - b;
-    if (!std::isfinite(d)) [[unlikely]]
+    // a wider test than nearlytied's, of fewer instructions
+    if (!std::isfinite(d) || std::fabs(d) <= 0x1p-47 * (std::fabs(a) + std::fabs(b)) + 0x1p-1068) [[unlikely]]
         return widedifference<KX, KY, TIES>(x, y);
     return d;
 }

@@ -66,7 +66,8 @@ inline double widepart(long double unit, long double magnitude) {
 // each part is its own unit times e^t, which may fit where e^t does not,
 // rounded once. The unit values are flushed as in the double form.
 inline complexvalue widepolar(splitnumber t, splitnumber phi) {
-    long double e = std::exp(splitvalue(t)), sine, cosine;
+    // e^hi e^lo: hi + lo in long double would keep only 2^-64 of a large t
+    long double e = std::exp(static_cast<long double>(t.hi)) * std::exp(t.lo), sine, cosine;
     splitsincos(phi, sine, cosine);
     return {widepart(flushed(cosine), e), widepart(flushedsine(sine, splitvalue(phi)), e)};
 }
@@ -108,24 +109,39 @@ inline bool fullangle(complexvalue z, double theta) { return z.im == 0 || std::f
 // Past the plain size the magnitude of z^e and of x^w comes from pow,
 // rounded once, and the angle, f times the angle or logarithm of the base,
 // is taken to the digits its own size needs: in doubles up to 1, in long
-// double up to 2^10, past that to twice the digits of a double. An angle
-// below the doubles is kept in long double alone (hi 0).
-template <class PRECISE> splitnumber widetimes(long double wide, double f, PRECISE precise) {
+// double up to 2^10, to twice the digits of a double up to 2^40, and past
+// that reduced modulo 2 pi from the base's logarithm and angle to the bits
+// that any double f needs. An angle below the doubles is kept in long
+// double alone (hi 0).
+constexpr double TURNEDANGLE = 0x1p40;
+
+template <class PRECISE, class TURNED>
+splitnumber widetimes(long double wide, double f, PRECISE precise, TURNED turned) {
     long double product = wide * f;
     if (std::fabs(product) < TINYANGLE) return {0, product};
     if (std::fabs(product) <= 0x1p10) {
         double hi = static_cast<double>(product);
         return {hi, product - hi};
     }
-    return splitproduct(precise(), f);
+    if (std::fabs(product) <= TURNEDANGLE) return splitproduct(precise(), f);
+    return turned();
+}
+
+// The angle u arg z + v ln|z|, reduced.
+inline splitnumber turnedangle(complexvalue z, double u, double v) {
+    splitnumber t, phi;
+    hugepower(z.re, z.im, u, v, t, phi);
+    return phi;
 }
 
 [[gnu::cold]] splitnumber wideangle(complexvalue z, double f) {
-    return widetimes(zeroangle<long double>(z.im, z.re), f, [z] { return preciseangle(z.im, z.re); });
+    return widetimes(zeroangle<long double>(z.im, z.re), f, [z] { return preciseangle(z.im, z.re); },
+                     [z, f] { return turnedangle(z, f, 0); });
 }
 
 [[gnu::cold]] splitnumber widelogarithm(double x, double f) {
-    return widetimes(std::log(static_cast<long double>(x)), f, [x] { return preciselognorm(x, 0); });
+    return widetimes(std::log(static_cast<long double>(x)), f, [x] { return preciselognorm(x, 0); },
+                     [x, f] { return turnedangle({x, 0.0}, 0, f); });
 }
 
 // M (cos phi + i sin phi) for phi = hi + lo, the products rounded once. An
@@ -173,9 +189,15 @@ inline complexvalue polarvalue(scaledpower m, double phi) {
 }
 
 // z^w from the logarithm and the angle of z to twice the digits, the power
-// in long double: every other finite z and w.
+// in long double: every other finite z and w; past the size that twice
+// the digits hold, from hugepower.
 complexvalue precisepolar(complexvalue z, complexvalue w) {
     splitnumber logarithm = preciselognorm(z.re, z.im), theta = preciseangle(z.im, z.re);
+    if ((std::fabs(logarithm.hi) + std::fabs(theta.hi)) * (std::fabs(w.re) + std::fabs(w.im)) > TURNEDANGLE) {
+        splitnumber t, phi;
+        hugepower(z.re, z.im, w.re, w.im, t, phi);
+        return widepolar(t, phi);
+    }
     return widepolar(splitsum(splitproduct(logarithm, w.re), splitproduct(theta, -w.im)),
                      splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
 }
@@ -220,7 +242,9 @@ complexvalue axispower(complexvalue z, double e) {
 // from the logarithm and angle to twice the digits.
 [[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w, double theta, bool full) {
     if (w.im == 0 && (z.re == 0 || z.im == 0)) return axispower(z, w.re);
-    scaledpower m = w.im == 0 && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
+    // past 2^40 the rest of |z| times e no longer holds the magnitude's digits: both from hugepower
+    bool plainexponent = w.im == 0 && std::fabs(w.re) <= TURNEDANGLE;
+    scaledpower m = plainexponent && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
     if (m.p == 0) return precisepolar(z, w);
     double phi = theta * w.re;
     if (full && std::fabs(phi) <= 1) return polarvalue(m, phi);

@@ -102,25 +102,54 @@ inline twofold halves(double x) {
     return {hi, x - hi};
 }
 
-// a + p + s for exact products p and s as hi + lo: rounded all but once,
-// off by less than an ulp of the result and 2^-105 of the terms.
-inline double productsum(double a, twofold p, twofold s) {
+// Half the gap between |x| and the double below it, the nearer midpoint.
+inline double halfgap(double x) {
+    double magnitude = std::fabs(x);
+    double below = std::bit_cast<double>(std::bit_cast<uint64_t>(magnitude) - 1);
+    return 0.5 * (magnitude - below);
+}
+
+// Whether r.hi is r.hi + r.lo, off by at most error, rounded once: the
+// exact value and r.hi + r.lo then lie on one side of every midpoint
+// between doubles. A 0 is certain only where nothing was rounded.
+inline bool roundedonce(twofold r, double error) {
+    double margin = std::fabs(r.lo) + error;
+    return r.hi == 0 ? margin == 0 : margin < halfgap(r.hi);
+}
+
+// The same sum with the rests gathered by exact sums too, so that only the
+// last two additions below the result's last bit are rounded: for the
+// sums that lie too near a midpoint for the plain road.
+[[gnu::cold, gnu::noinline]] double gatheredsum(twofold t, twofold u, twofold p, twofold s, bool& once) {
+    twofold x = exactsum(t.lo, u.lo), y = exactsum(p.lo, s.lo), z = exactsum(x.hi, y.hi);
+    double small = (z.lo + x.lo) + y.lo;
+    twofold top = exactsum(u.hi, z.hi);
+    double rest = top.lo + small;
+    twofold r = exactsum(top.hi, rest);
+    once = roundedonce(r, 0x1.01p-52 * ((std::fabs(z.lo) + std::fabs(x.lo)) + std::fabs(y.lo)) +
+                              0x1p-53 * std::fabs(rest));
+    return r.hi;
+}
+
+// a + p + s for exact products p and s as hi + lo. The rests of the exact
+// sums and the products' low parts (which in a split product are as large
+// as 2^-27 of it) are summed in doubles, off by at most 2^-52 of their
+// magnitudes; where that leaves the rounding of the sum in doubt they are
+// gathered exactly, and once tells whether even that leaves it certain.
+inline double productsum(double a, twofold p, twofold s, bool& once) {
     twofold t = exactsum(a, p.hi), u = exactsum(t.hi, s.hi);
-    return u.hi + ((t.lo + u.lo) + (p.lo + s.lo));
+    twofold r = exactsum(u.hi, (t.lo + u.lo) + (p.lo + s.lo));
+    double error = 0x1.01p-52 * ((std::fabs(t.lo) + std::fabs(u.lo)) + (std::fabs(p.lo) + std::fabs(s.lo)));
+    if (roundedonce(r, error)) [[likely]]
+        return r.hi;
+    bool certain;
+    double sum = gatheredsum(t, u, p, s, certain);
+    once &= certain;
+    return sum;
 }
 
 // x g for an integer x below 2^26, as the products of g's halves.
 inline twofold halvesproduct(double x, twofold g) { return {x * g.hi, x * g.lo}; }
-
-// The exponent of 2 of the lowest bit set in a finite x; a large one for 0.
-inline int lowestbit(double x) {
-    uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
-    int field = static_cast<int>(bits >> 52);
-    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    if (bits == 0) return INT32_MAX;
-    if (field == 0) return -1074 + std::countr_zero(mantissa);
-    return field - 1075 + std::countr_zero(mantissa | uint64_t{1} << 52);
-}
 
 // 2^k for k from -1074 to 1023, without a library call.
 inline double powerof2(int k) {
@@ -218,26 +247,29 @@ template <class Z> complexvalue wholeresidue(complexvalue l, complexvalue m, int
 
 // L - M F, given the rounded quotient's floor F and whether it is certain,
 // again from exact products where it is and the modulus lies in the plain
-// range, which keeps the products from over- and underflow; elsewhere the
-// exact residue. FORMULA gives L - M F as the rules form it: the result
+// range, which keeps the products from over- and underflow; elsewhere, and
+// where the sum of the products' parts lies too near a midpoint between
+// doubles to be certain of its rounding, the exact residue. FORMULA gives L - M F as the rules form it: the result
 // where the parts are not finite or the modulus is 0, and the sign of a
 // zero part.
 template <class FORMULA>
 [[gnu::always_inline]] inline complexvalue remainder(complexvalue l, complexvalue m, complexvalue f, bool certain,
                                                      FORMULA formula) {
     complexvalue r;
-    if (certain && plainsquares(m.re * m.re + m.im * m.im)) [[likely]] {
+    bool once = certain && plainsquares(m.re * m.re + m.im * m.im);
+    if (once) [[likely]] {
         if (m.im == 0) {
             r = {std::fma(-f.re, m.re, l.re), std::fma(-f.im, m.re, l.im)};
         } else if (std::fabs(f.re) < 0x1p26 && std::fabs(f.im) < 0x1p26) [[likely]] {
             twofold g = halves(m.re), h = halves(m.im);
-            r = {productsum(l.re, halvesproduct(-f.re, g), halvesproduct(f.im, h)),
-                 productsum(l.im, halvesproduct(-f.im, g), halvesproduct(-f.re, h))};
+            r = {productsum(l.re, halvesproduct(-f.re, g), halvesproduct(f.im, h), once),
+                 productsum(l.im, halvesproduct(-f.im, g), halvesproduct(-f.re, h), once)};
         } else {  // the products split by fused multiply-adds
-            r = {productsum(l.re, exactproduct(-f.re, m.re), exactproduct(f.im, m.im)),
-                 productsum(l.im, exactproduct(-f.im, m.re), exactproduct(-f.re, m.im))};
+            r = {productsum(l.re, exactproduct(-f.re, m.re), exactproduct(f.im, m.im), once),
+                 productsum(l.im, exactproduct(-f.im, m.re), exactproduct(-f.re, m.im), once)};
         }
-    } else if (!exactresidue(l, m, r)) {
+    }
+    if (!once && !exactresidue(l, m, r)) {
         return formula();
     }
     if (r.re == 0 || r.im == 0) [[unlikely]]

@@ -214,6 +214,27 @@ TEST(TwiceTheDigits, LogarithmOfTheNorm) {
     EXPECT_EQ(one.lo, 0.0L);
 }
 
+// Next to 1 the logarithm is a^2 + b^2 - 1 over 2, which a sum of the
+// squares to twice the digits, less 1, kept to 2^-54 of itself at worst:
+// points on and beside the unit circle, whose squares cancel all but a
+// few bits of 1.
+TEST(TwiceTheDigits, LogarithmOfTheNormNextToOne) {
+    const splitcase cases[] = {
+        {0x1.dfba442e49056p-1, 0x1.65cd1c5064e61p-2, 0x1.452788633ad14p-55, 0x1.8c0a6664d70ccp-112},
+        {0x1.fffffe0000000p-1, 0x1.035efa3d150a5p-29, -0x1.0000007fdf273p-24, 0x1.47b9c029fa7fep-78},
+        {0x1.ffffffffffff8p-1, 0x1.d622567196942p-27, -0x1.ca09de5fbd7bep-51, 0x1.5bacb63f6c77bp-111},
+        {0x1.fda3e42e06164p-1, 0x1.88cdf7fae45f7p-4, -0x1.182fc5aef849fp-55, 0x1.daaeed4e23f0bp-111},
+        {0x1.ffcba5a6430fep-3, 0x1.efc14c03fd61cp-1, 0x1.ffa00c848d3f6p-45, 0x1.cf93ee5b4a1c0p-99},
+        {0x1.fffffffffff00p-1, 0x1.71d2af7ed9db2p-28, -0x1.ffbd37de96057p-46, 0x1.72c587e22cefdp-101},
+        {0x1.5544e044081e9p-3, 0x1.f8d76e2616eafp-1, 0x1.ebe3ad45fa602p-55, -0x1.9891929396e73p-109},
+    };
+    for (const splitcase& c : cases) {
+        splitnumber got = preciselognorm(c.first, c.second);
+        long double error = (static_cast<long double>(got.hi) - c.hi) + (got.lo - c.lo);
+        EXPECT_LE(std::fabs(error), 0x1p-102L * std::fabs(c.hi)) << c.first << " " << c.second;
+    }
+}
+
 // atan2(b, a) in every quadrant and at the ends of the eighths it is reduced
 // by; pi on the negative real axis whatever the sign of the zero; an angle
 // below the doubles' digits kept in long double alone.
@@ -279,6 +300,82 @@ TEST(TwiceTheDigits, NormArithmeticAndSine) {
         EXPECT_NEAR(static_cast<double>(cosine), c.cosine, 0x1p-53) << c.angle.hi;
     }
 }
+
+// ---------------------------------------------- angles past 2^40 radians
+// u ln|z| - v arg z and v ln|z| + u arg z reduced modulo 2 pi (mpmath),
+// each to 2^-100 (of t where it passes 1: e^t has its error), for
+// exponents up to the largest doubles: real bases (POW10, POWE's
+// double, POW2), an angle of 2^-997 times 2^1013, complex bases.
+struct hugecase {
+    double a, b, u, v, thi, tlo, phihi, philo;
+};
+
+TEST(TurnedAngles, ExponentAndAngleOfAPower) {
+    const hugecase cases[] = {
+        {0x1.4p+3, 0, 0, 0x1.1ccf385ebc8a0p+1023, 0, 0, -0x1.b153bbbe123d9p+0, 0x1.8e0c339d3d8b9p-55},
+        {0x1.5bf0a8b145769p+1, 0, 0, 0x1.1ccf385ebc8a0p+1023, 0, 0, -0x1.8c382dffa71a7p-1, -0x1.2597af4d0d50fp-60},
+        {0x1p+1, 0, 0, -0x1.7e43c8800759cp+996, 0, 0, 0x1.12c6d41ed2d1fp-1, 0x1.4bccb5fa62c5fp-57},
+        {0x1p+0, 0x1.56e1fc2f8f359p-997, 0x1.23a516e82d9bap+1013, 0, 0x1.059949b708f29p-981, -0x0.000a676d12c61p-1022,
+         0x1.8d8c0ab40f842p+1, 0x1.2af1f79e9c0c1p-53},
+        {-0x1.8p+1, 0x1p+2, 0x1p-1, 0x1.658e3ab795204p+830, -0x1.8bde01325674fp+831, 0x1.b24ed1af4833bp+773,
+         -0x1.d19059620aa97p+0, 0x1.7f51299fe0488p-54},
+        {0x1.3333333333333p-1, 0x1.999999999999ap-1, -0x1.4p+1, 0x1.4e718d7d7625ap+664, -0x1.3620bf47f404fp+664,
+         -0x1.b34d176fa8234p+608, -0x1.728875afba223p+1, -0x1.b541da0bc902ep-53},
+    };
+    for (const hugecase& c : cases) {
+        splitnumber t, phi;
+        hugepower(c.a, c.b, c.u, c.v, t, phi);
+        long double terror = (static_cast<long double>(t.hi) - c.thi) + (t.lo - c.tlo);
+        long double phierror = (static_cast<long double>(phi.hi) - c.phihi) + (phi.lo - c.philo);
+        EXPECT_LE(std::fabs(terror), 0x1p-100L * std::fmax(1.0, std::fabs(c.thi))) << c.a << " " << c.b << " " << c.v;
+        EXPECT_LE(std::fabs(phierror), 0x1p-100L) << c.a << " " << c.b << " " << c.v;
+    }
+}
+
+// The norm of a vector reduced modulo 2 pi from its exact squares, where
+// the rounded norm holds none of the angle's digits: 10^17 next to 1s,
+// squares past the doubles, a part far below the others.
+TEST(TurnedAngles, Norms) {
+    struct normcase {
+        std::vector<double> parts;
+        double hi, lo;
+    };
+    const normcase cases[] = {
+        {{1e17, 1, 1}, -0x1.54495be34d914p+1, 0x1.8d201ad898b36p-53},
+        {{1e300, 1e300, 1e300}, -0x1.5223fedb7bb2bp+0, 0x1.44ba1f074068cp-56},
+        {{3e16, 4e16}, -0x1.54495be34d914p+0, 0x1.7611259251dedp-54},
+        {{1.7e308, 1.7e308, 0, 0, 0, 0, 1e-300}, 0x1.39387ad92e219p-2, -0x1.3c5a6ded94a9fp-56},
+    };
+    for (const normcase& c : cases) {
+        splitnumber angle = turnednorm(c.parts.data(), static_cast<int>(c.parts.size()));
+        long double error = (static_cast<long double>(angle.hi) - c.hi) + (angle.lo - c.lo);
+        EXPECT_LE(std::fabs(error), 0x1p-100L) << c.parts[0];
+    }
+}
+
+// The exact order of two sums of squares: parts in another order tie,
+// whatever the rounding of the sums; an ulp of one part decides; squares
+// past the doubles and below them; all zeros.
+TEST(ExactSquares, OrderAndTies) {
+    const double q[4] = {8.576464863496401, 3.692454630198997, -3.574216699829349, -6.463835915022191};
+    const double p[4] = {6.463835915022191, 3.692454630198997, -3.574216699829349, 8.576464863496401};
+    long double d;
+    EXPECT_EQ(squaresdifference(q, 4, p, 4, d), 0);
+    EXPECT_EQ(d, 0.0L);
+    double moved[4] = {p[0], p[1], p[2], std::nextafter(p[3], 10.0)};
+    EXPECT_EQ(squaresdifference(q, 4, moved, 4, d), -1);
+    EXPECT_LT(d, 0.0L);
+    EXPECT_GT(d, -1e-13L);
+    const double big[2] = {1.7e308, 1.7e308}, bigger[2] = {1.7e308, std::nextafter(1.7e308, INFINITY)};
+    EXPECT_EQ(squaresdifference(bigger, 2, big, 2, d), 1);
+    EXPECT_NEAR(static_cast<double>(d / (2.0L * 1.7e308 * (std::nextafter(1.7e308, INFINITY) - 1.7e308))), 1.0, 1e-15);
+    const double tiny[2] = {5e-324, 5e-324}, one[1] = {1e-323};
+    EXPECT_EQ(squaresdifference(tiny, 2, one, 1, d), -1);  // 2 units against 4
+    EXPECT_GT(d, -1e-600L);
+    const double zeros[3] = {0, -0.0, 0};
+    EXPECT_EQ(squaresdifference(zeros, 3, zeros, 1, d), 0);
+}
+
 
 // ------------------------------------------------------------------ random
 TEST(RandomGenerator, StepsFromKnownStates) {

@@ -90,4 +90,39 @@ TEST(WideInteger, DoublesInAndOut) {
     EXPECT_EQ(scaleddouble(wideinteger{}, 0), 0.0);
 }
 
+// Below the normal numbers the last bit is 2^-1074: the integer is rounded
+// to it once, not first to 53 bits and then again. 2^-1074 (1.5 - 2^-60)
+// rounds down; ties go to the even multiple, and 0 is even; the largest
+// subnormal less half a unit rounds up into the normal numbers.
+TEST(WideInteger, SubnormalsRoundOnce) {
+    auto power = [](int k) { return scaledinteger(1, -k); };  // 2^k
+    struct roundcase {
+        wideinteger w;
+        int exponent;
+        double expected;
+    };
+    const roundcase cases[] = {
+        {power(126) + power(125) - power(66), -1200, 0x1p-1074},
+        {power(126) + power(125), -1200, 0x1p-1073},
+        {power(125), -1200, 0.0},
+        {power(125) + wide(1), -1200, 0x1p-1074},
+        {power(127) + power(125), -1200, 0x1p-1073},
+        {power(127) + power(125) + wide(1), -1200, 0x1.8p-1073},
+        {scaledinteger(0x1.fffffffffffffp52, 0) * power(125), -1200, 0x1p-1022},
+        {scaledinteger(0x1.ffffffffffffep51, 0) * power(200) - power(100), -1274, 0x1.ffffffffffffep-1023},
+    };
+    for (const roundcase& c : cases) EXPECT_EQ(scaleddouble(c.w, c.exponent), c.expected) << c.expected;
+    std::mt19937_64 random(3);
+    for (int k = 0; k < 2000; k++) {
+        int shift = 1 + static_cast<int>(random() % 70);
+        unsigned __int128 w = (static_cast<unsigned __int128>(random()) << 64 | random()) >> (76 - shift);
+        unsigned __int128 q = w >> shift, rest = w - (q << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1))) q++;
+        wideinteger x;
+        for (int limb = 0; limb < 4; limb++)
+            x = x + scaledinteger(static_cast<double>(static_cast<uint32_t>(w >> (32 * limb))), -32 * limb);
+        EXPECT_EQ(scaleddouble(x, -1074 - shift), std::ldexp(static_cast<double>(q), -1074)) << k;
+    }
+}
+
 }  // namespace
