@@ -441,12 +441,7 @@ void hugepower(double a, double b, double u, double v, splitnumber& t, splitnumb
 
 // The parts cut at 2^-256: the root's error stays below 2^-250.
 splitnumber turnednorm(const double* parts, int n) {
-    wideinteger squares;
-    for (int k = 0; k < n; k++) {
-        wideinteger p = scaledinteger(parts[k], -256);
-        squares = squares + p * p;
-    }
-    return splitof(turned(shifted(root(squares), FIXED - 256)));
+    return splitof(turned(shifted(root(squaresof(parts, n, -256)), FIXED - 256)));
 }
 
 // ------------------------------------------------------- polar and cartesian
