@@ -71,9 +71,6 @@ struct streamcloser {
 };
 using openstream = std::unique_ptr<FILE, streamcloser>;
 
-// Prints the value into the stream in display or precise mode, with
-// PrintOut set while it prints.
-void printinto(FILE* stream, int precise, const space& value);
 // What reads back the program text written for the activation: the
 // translator, among the activation's names.
 textreader readerof(const activation& act);

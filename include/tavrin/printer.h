@@ -34,6 +34,9 @@ enum : int { DISPLAY = 0, PRECISE = 1 };
 void disass(FILE* stream, const char* prefix, int depth, int precise, space s);
 // disass in display mode at depth 0, with PrintOut set around it.
 void dump(FILE* stream, const char* prefix, space s);
+// disass in display or precise mode at depth 0, with PrintOut set while it
+// prints, an unwind out of it included.
+void printinto(FILE* stream, int precise, const space& value);
 // Every stack entry from first to last in precise mode, each followed by a
 // newline, in as many sentences as the reader's measure asks, then ".\n".
 void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& measure);

@@ -793,6 +793,17 @@ void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
         printvalue(stream, depth, precise, s, ALONE);
 }
 
+void printinto(FILE* stream, int precise, const space& value) {
+    PrintOut = 1;
+    try {
+        disass(stream, "", 0, precise, value);
+    } catch (...) {
+        PrintOut = 0;
+        throw;
+    }
+    PrintOut = 0;
+}
+
 void dump(FILE* stream, const char* prefix, space s) {
     PrintOut = 1;
     disass(stream, prefix, 0, DISPLAY, s);

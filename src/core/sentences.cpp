@@ -26,16 +26,13 @@ bool printedtext(int precise, const space& value, std::string* text) {
     size_t size = 0;
     FILE* stream = open_memstream(&buffer, &size);
     if (!stream) return false;
-    PrintOut = 1;
     try {
-        disass(stream, "", 0, precise, value);
+        printinto(stream, precise, value);
     } catch (...) {
-        PrintOut = 0;
         std::fclose(stream);
         std::free(buffer);
         throw;
     }
-    PrintOut = 0;
     std::fclose(stream);
     std::unique_ptr<char, void (*)(void*)> printed(buffer, std::free);
     text->assign(buffer, size);

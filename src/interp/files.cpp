@@ -211,13 +211,6 @@ void rewindfile(space** top, space* cell) {
     std::rewind(file->value.file.stream->handle);
 }
 
-// ------------------------------------------------------------- printing
-void printinto(FILE* stream, int precise, const space& value) {
-    PrintOut = 1;
-    disass(stream, "", 0, precise, value);
-    PrintOut = 0;
-}
-
 textreader readerof(const activation& act) { return {act.names, readsasname}; }
 
 bool flushed(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
