@@ -16,7 +16,6 @@
 static space literal;                    // the outermost value under construction
 static std::vector<space*> opened;       // the enclosing value of each open level
 static std::vector<levelkind> kinds;     // what each level makes, the outermost first
-static int subvector;                    // open levels
 static space* building;                  // the value that receives the elements
 static bool underconstruction;           // a literal is open
 static space* indexed;                   // the value an index list applies to
@@ -73,7 +72,6 @@ static element subarray(space* holder) {
 static void beginliteral(levelkind kind) {
     literal = newlevel();
     building = &literal;
-    subvector = 0;
     opened.clear();
     kinds.assign(1, kind);
     underconstruction = true;
@@ -150,8 +148,8 @@ static void makevalue(space& level, levelkind kind) {
 
 // A finished level goes to the enclosing value, or out as the literal.
 static void completed() {
-    makevalue(*building, kinds[subvector]);
-    if (subvector == 0) {
+    makevalue(*building, kinds.back());
+    if (opened.empty()) {
         emitliteral();
         return;
     }
@@ -159,7 +157,6 @@ static void completed() {
     building = opened.back();
     opened.pop_back();
     kinds.pop_back();
-    --subvector;
     addelement(building, subarray(inner));
     enter(IN_VECTOR);
 }
@@ -168,14 +165,13 @@ static void nestlevel(uint32_t flags, levelkind kind) {
     building->flags |= flags;
     opened.push_back(building);
     kinds.push_back(kind);
-    subvector++;
     building = newinnerlevel();
 }
 
 // Whether the closing text (")", ">`" or "}`") closes the open level; text
 // that closes another kind of level is echoed and skipped.
 static bool closeslevel(const char* text) {
-    levelkind kind = kinds[subvector];
+    levelkind kind = kinds.back();
     bool closes = text[0] == ')'   ? kind == VECTORLEVEL || kind == LITERALSCALAR
                   : text[0] == '>' ? kind == SCALAROF
                                    : kind == ATOMOF;
@@ -278,7 +274,7 @@ void vectorbits(const char* text) {
 static void beginindex() {
     indexed = building;
     axes.clear();
-    enter(subvector > 0 ? IN_INNERINDEX : IN_INDEX);
+    enter(opened.empty() ? IN_INDEX : IN_INNERINDEX);
 }
 
 void stringindexlist() {
@@ -335,7 +331,7 @@ void emptyindexlist(const char* text) {
 // A literal still open when the translation ends is released unfinished.
 void dropliteral() {
     if (!underconstruction) return;
-    if (subvector > 0) {
+    if (!opened.empty()) {
         dereferencepoint(building);
         dropblock(building);
         for (size_t k = opened.size() - 1; k >= 1; k--) {
