@@ -216,8 +216,9 @@ template <bool Check> bool releaseelements(element* elements, uint32_t count, bo
 template <bool Check> bool releasedata(element*& block, uint32_t count, bool strict) {
     if (!goes<Check>(block)) return true;
     // The check pass looks only where an element may own blocks; a long
-    // block whose split look finds nothing to let go needs no walk.
-    bool ok = (!strict && (Check || coprocessing.ownerscan(block, count) == 0)) ||
+    // block whose split look finds nothing to let go needs no walk, and
+    // one element is walked at once.
+    bool ok = (!strict && (Check || (count > 1 && coprocessing.ownerscan(block, count) == 0))) ||
               releaseelements<Check>(block, count, strict);
     letgo<Check>(block);
     return ok;
@@ -272,6 +273,19 @@ void referencepoint(space* s) {
 
 void dereferencepoint(space* s) {
     if (!s) return;
+    // a value whose flags say its elements own no blocks passes the check
+    if (valuerank(s->rank) && !(s->flags & OWNSBLOCKS)) {
+        // most often a scalar whose one element owns nothing
+        if (s->rank == 0 && !s->shape_pointer && s->data_pointer && !letsgo(s->data_pointer[0])) {
+            if (lastreference(s->data_pointer)) {
+                freeblock(s->data_pointer);
+                s->data_pointer = nullptr;
+            }
+            return;
+        }
+        releasespace<false>(*s);
+        return;
+    }
     if (!releasespace<true>(*s)) impossible();
     releasespace<false>(*s);
 }

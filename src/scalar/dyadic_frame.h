@@ -38,6 +38,8 @@
 //                                                   // verdict() by the elements' values, in
 //                                                   // the loops that judge each pair
 //       static uint32_t probable(const dyadic_plan& plan);  // the result's ISPROBABLE
+//       static constexpr bool tolerant;             // it reads pc.tolerance (default false;
+//                                                   // the others get 0)
 //   };
 //
 // Verdicts. verdict() gives COMPUTE, NESTED or the number of the message
@@ -910,11 +912,138 @@ inline bool emptygivesother(space** top) {
     return true;
 }
 
-// ------------------------------------------------------------ main side
-// A call with the comparison tolerance of its operation: a nested one gets
-// its caller's, so that no worker or nested call reads the system variables.
+// ----------------------------------------------------- two plain scalars
+// Two simple scalars of kinds with a rule, neither an octonion nor a file,
+// go the way the homogeneous extension loop takes them, without a plan, a
+// job or a slice: the same verdicts in the same order, the same block for
+// the result, the same step, and the same descriptor, counts and leftovers.
+constexpr pair_shape SCALARPAIR{EXTENSION_HOMOGENEOUS, PAIR_RIGHTSCALAR};
+
+template <class R> bool plainscalars(const space& left, const space& right) {
+    constexpr uint32_t unusual = STRUCTURED | HASFILE | HASOCTONION | ISEMPTY | ISONEELEMENT | R::refusal;
+    if (left.rank != 0 || right.rank != 0 || !(left.flags & right.flags & ISSCALAR)) return false;
+    if (((left.flags | right.flags) & unusual) || !left.data_pointer || !right.data_pointer) return false;
+    uint32_t kl = left.data_pointer[0].kind, kr = right.data_pointer[0].kind;
+    // an interrupt noted stops the slice of the loop's road after its step
+    return kl - ASCII <= QUATERNION - ASCII && kr - ASCII <= QUATERNION - ASCII && !signalnoted();
+}
+
+// Calls body.operator()<KL, KR>() for two kinds of the scalar road.
+template <uint32_t KL, class F> inline void scalarright(uint32_t kr, F& body) {
+    switch (kr) {
+#define SCALARKIND(K) \
+    case K: return body.template operator()<KL, K>();
+        SCALARKIND(ASCII)
+        SCALARKIND(UNICODE)
+        SCALARKIND(INTEGER)
+        SCALARKIND(REAL)
+        SCALARKIND(COMPLEX)
+        SCALARKIND(QUATERNION)
+#undef SCALARKIND
+    }
+}
+
+template <class F> inline void scalarkinds(uint32_t kl, uint32_t kr, F&& body) {
+    switch (kl) {
+#define SCALARKIND(K) \
+    case K: return scalarright<K>(kr, body);
+        SCALARKIND(ASCII)
+        SCALARKIND(UNICODE)
+        SCALARKIND(INTEGER)
+        SCALARKIND(REAL)
+        SCALARKIND(COMPLEX)
+        SCALARKIND(QUATERNION)
+#undef SCALARKIND
+    }
+}
+
+// The result's ISPROBABLE, as probableof() gives it for the plan of two
+// scalars.
+template <class R> uint32_t scalarsprobable(const space& left, const space& right) {
+    if constexpr (requires(const dyadic_plan& plan) { R::probable(plan); }) {
+        dyadic_plan plan{};
+        plan.combined = left.flags | right.flags | SAMERANK;
+        plan.extension = true;
+        plan.scalar_side = true;
+        plan.result = left;
+        return R::probable(plan);
+    } else {
+        return (left.flags | right.flags) & ISPROBABLE;
+    }
+}
+
+// What an operand keeps that the result does not take over: the result
+// has L's shape block and, when there is an owner, its data block.
+inline void letgoleftover(const space& operand, bool shape, bool data) {
+    space rest = operand;
+    if (!shape) rest.shape_pointer = nullptr;
+    if (!data) rest.data_pointer = nullptr;
+    if (rest.shape_pointer || rest.data_pointer) dereferencepoint(&rest);
+}
+
 template <class R>
-void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance) {
+[[gnu::noinline]] void scalarpair(space** top, space* instruction, int copyflag, bool nested,
+                                  double tolerance) {
+    space* right = *top;
+    space* left = right - 1;
+    const element& l = left->data_pointer[0];
+    const element& r = right->data_pointer[0];
+    if constexpr (requires { R::scalarverdict(r, SCALARPAIR); })
+        if (uint32_t verdict = R::scalarverdict(r, SCALARPAIR)) refuse(static_cast<int>(verdict), top, instruction);
+
+    pair_context pc{};
+    pc.top = top;
+    pc.instruction = instruction;
+    pc.shape = SCALARPAIR;
+    pc.tolerance = tolerance;
+    space* owner = nullptr;
+    element* block = nullptr;
+    uint32_t produced = 0;
+    scalarkinds(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() {
+        constexpr uint32_t verdict = verdictof<R>(KL, KR, SCALARPAIR);
+        if constexpr (verdict != COMPUTE) {
+            refuse(verdict == NESTED ? 991 : static_cast<int>(verdict), top, instruction);
+        } else {
+            constexpr bool fails = kernelfails<R>(KL, KR, true);
+            if (!fails && copyflag == 0)
+                owner = blockcount(right->data_pointer) == 1  ? right
+                        : blockcount(left->data_pointer) == 1 ? left
+                                                              : nullptr;
+            block = owner ? owner->data_pointer : newelementsraw(1);
+            pc.inplace = pc.reuse = owner != nullptr;
+            const element a = l, b = r;
+            if constexpr (!fails) {
+                produced = pairstep<R, KL, KR>(a, b, a, *block, owner == right ? b : a, pc);
+                return;
+            }
+            try {
+                guardedstep<R, KL, KR>(a, b, *block, owner == right, false, pc, produced);
+            } catch (...) {
+                releasepartial(block, 1, 0, 1);  // a step that may fail writes a new block
+                pollsignals();
+                throw;
+            }
+        }
+    });
+
+    uint32_t probable = scalarsprobable<R>(*left, *right);
+    const space given[2] = {*left, *right};
+    left->flags = (left->flags & ~PRODUCEDBITS) | produced | probable;
+    left->data_pointer = block;
+    left->depth = produceddepth(0, false, produced, pc.deepest);
+    *right = space{};
+    letgoleftover(given[0], false, owner != left);
+    letgoleftover(given[1], true, owner != right);
+    countflops(nested, pc.flops);
+    countoperations(1);
+    *top = left;
+}
+
+// ------------------------------------------------------------ main side
+// Operands with elements to loop over: the plan, the job, the slices.
+template <class R>
+[[gnu::noinline]] void arraycall(space** top, space* instruction, space* quads, int copy,
+                                 double tolerance) {
     auto [nested, copyflag] = readcopy(copy);
     space* right = *top;
     space* left = right - 1;
@@ -969,8 +1098,18 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
     *top = left;
 }
 
+// A call with the comparison tolerance of its operation: a nested one gets
+// its caller's, so that no worker or nested call reads the system variables.
+template <class R>
+void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance) {
+    if (!plainscalars<R>((*top)[-1], **top)) return arraycall<R>(top, instruction, quads, copy, tolerance);
+    auto [nested, copyflag] = readcopy(copy);
+    if (!nested) from_coprocessor[0].current_flops.store(1.0, std::memory_order_relaxed);
+    scalarpair<R>(top, instruction, copyflag, nested, tolerance);
+}
+
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
-    dyadic_call<R>(top, instruction, quads, copy, quads ? comparisontolerance(quads) : 0.0);
+    dyadic_call<R>(top, instruction, quads, copy, quads && tolerant<R>() ? comparisontolerance(quads) : 0.0);
 }
 
 // ---------------------------------------------------------- worker side

@@ -377,13 +377,6 @@ inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t fr
         releasepartial(block, top->elements, from, end);
 }
 
-template <class R> constexpr bool tolerant() {
-    if constexpr (requires { R::tolerant; })
-        return R::tolerant;
-    else
-        return false;
-}
-
 // The entry of every caller outside the frame, on the interpreter thread.
 template <class R>
 void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng) {
