@@ -20,6 +20,46 @@ using dyadic_function = void (*)(space** top, space* instruction, space* quads, 
 // whose unit is not built yet.
 dyadic_function dyadicfunction(uint16_t opcode);
 
+// A run of a reduction's fold: the n elements data[k * stride], folded as
+// the calls of the function on two scalars would fold them, the running
+// result on the left from the first element on (lefttoright), else the
+// element on the left from the last one down. The fold of a dyadic function
+// takes the run on from `done` elements (the first counted) towards `until`
+// as far as its own pair steps go without a call: plain elements whose
+// pairs it computes and cannot fail on, and no octonion. It counts the
+// steps and their flops; the rest of the run is the caller's.
+struct foldrun {
+    const element* data;
+    uint32_t n;
+    size_t stride;
+    bool lefttoright;
+    element accumulator;  // the running result: a copy of the first element until a step
+    uint32_t done;
+    uint32_t until;
+    space* instruction;
+    space* quads;  // its comparison tolerance, for a function that reads it
+    uint32_t steps;
+    double flops;
+};
+using fold_function = void (*)(foldrun& run);
+
+// The folds, one beside each dyadic function's main side.
+#define MONADIC(main, worker)
+#define DRAWING(main, worker)
+#define DYADIC(main, worker) void main(foldrun& run);
+#define BASED(function, constant)
+#define ANSWERED
+#define NONE
+#define INSTRUCTION(name, type, code, handler, function) function
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+#undef NONE
+#undef ANSWERED
+#undef BASED
+#undef DYADIC
+#undef DRAWING
+#undef MONADIC
+
 void power(space** top, space* instruction, space* quads, int copy);
 void logarithm(space** top, space* instruction, space* quads, int copy);
 void binomial(space** top, space* instruction, space* quads, int copy);
@@ -158,6 +198,7 @@ struct scalarfunction {
     monadic_worker_half monadicworker = nullptr;
     random_worker_half drawingworker = nullptr;
     dyadic_worker_half dyadicworker = nullptr;
+    fold_function fold = nullptr;  // a dyadic function's, for the reductions
     uint16_t based = 0;  // POWER or LOGARITHM
     double base = 0.0;
 };
@@ -165,7 +206,7 @@ struct scalarfunction {
 inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
 #define DRAWING(main, worker) {.drawing = main, .drawingworker = worker}
-#define DYADIC(main, worker) {.dyadic = main, .dyadicworker = worker}
+#define DYADIC(main, worker) {.dyadic = main, .dyadicworker = worker, .fold = main}
 #define BASED(function, constant) {.based = function, .base = constant}
 #define ANSWERED {}
 #define NONE {}

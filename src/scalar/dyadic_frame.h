@@ -972,13 +972,12 @@ template <class R> uint32_t scalarsprobable(const space& left, const space& righ
     }
 }
 
-// What an operand keeps that the result does not take over: the result
-// has L's shape block and, when there is an owner, its data block.
-inline void letgoleftover(const space& operand, bool shape, bool data) {
-    space rest = operand;
-    if (!shape) rest.shape_pointer = nullptr;
-    if (!data) rest.data_pointer = nullptr;
-    if (rest.shape_pointer || rest.data_pointer) dereferencepoint(&rest);
+// A block of one scalar that the result does not take over.
+inline void letgoscalar(uint32_t flags, element* data) {
+    space gone{};
+    gone.flags = flags;
+    gone.data_pointer = data;
+    dereferencepoint(&gone);
 }
 
 template <class R>
@@ -986,57 +985,124 @@ template <class R>
                                   double tolerance) {
     space* right = *top;
     space* left = right - 1;
-    const element& l = left->data_pointer[0];
-    const element& r = right->data_pointer[0];
-    if constexpr (requires { R::scalarverdict(r, SCALARPAIR); })
-        if (uint32_t verdict = R::scalarverdict(r, SCALARPAIR)) refuse(static_cast<int>(verdict), top, instruction);
+    element* ldata = left->data_pointer;
+    element* rdata = right->data_pointer;
+    if constexpr (requires { R::scalarverdict(*rdata, SCALARPAIR); })
+        if (uint32_t verdict = R::scalarverdict(*rdata, SCALARPAIR)) refuse(static_cast<int>(verdict), top, instruction);
 
     pair_context pc{};
     pc.top = top;
     pc.instruction = instruction;
     pc.shape = SCALARPAIR;
     pc.tolerance = tolerance;
-    space* owner = nullptr;
-    element* block = nullptr;
+    element* block = nullptr;  // an operand's own when the step cannot fail and nobody else holds it
     uint32_t produced = 0;
-    scalarkinds(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() {
+    scalarkinds(ldata->kind, rdata->kind, [&]<uint32_t KL, uint32_t KR>() {
         constexpr uint32_t verdict = verdictof<R>(KL, KR, SCALARPAIR);
         if constexpr (verdict != COMPUTE) {
             refuse(verdict == NESTED ? 991 : static_cast<int>(verdict), top, instruction);
-        } else {
-            constexpr bool fails = kernelfails<R>(KL, KR, true);
-            if (!fails && copyflag == 0)
-                owner = blockcount(right->data_pointer) == 1  ? right
-                        : blockcount(left->data_pointer) == 1 ? left
-                                                              : nullptr;
-            block = owner ? owner->data_pointer : newelementsraw(1);
-            pc.inplace = pc.reuse = owner != nullptr;
-            const element a = l, b = r;
-            if constexpr (!fails) {
-                produced = pairstep<R, KL, KR>(a, b, a, *block, owner == right ? b : a, pc);
-                return;
-            }
+        } else if constexpr (kernelfails<R>(KL, KR, true)) {
+            block = newelementsraw(1);
             try {
-                guardedstep<R, KL, KR>(a, b, *block, owner == right, false, pc, produced);
+                guardedstep<R, KL, KR>(*ldata, *rdata, *block, false, false, pc, produced);
             } catch (...) {
-                releasepartial(block, 1, 0, 1);  // a step that may fail writes a new block
+                releasepartial(block, 1, 0, 1);
                 pollsignals();
                 throw;
             }
+        } else {
+            if (copyflag == 0)
+                block = blockcount(rdata) == 1 ? rdata : blockcount(ldata) == 1 ? ldata : nullptr;
+            pc.inplace = pc.reuse = block != nullptr;
+            if (!block) block = newelementsraw(1);
+            const element old = pc.inplace ? *block : *ldata;  // the step reads what it overwrites
+            const element& l = block == ldata ? old : *ldata;
+            const element& r = block == rdata ? old : *rdata;
+            produced = pairstep<R, KL, KR>(l, r, l, *block, old, pc);
         }
     });
 
     uint32_t probable = scalarsprobable<R>(*left, *right);
-    const space given[2] = {*left, *right};
-    left->flags = (left->flags & ~PRODUCEDBITS) | produced | probable;
+    uint32_t leftflags = left->flags;
+    space rest = *right;  // R goes, but for the block that holds the result
+    if (block == rdata) rest.data_pointer = nullptr;
+    left->flags = (leftflags & ~PRODUCEDBITS) | produced | probable;
     left->data_pointer = block;
     left->depth = produceddepth(0, false, produced, pc.deepest);
     *right = space{};
-    letgoleftover(given[0], false, owner != left);
-    letgoleftover(given[1], true, owner != right);
+    if (block != ldata) letgoscalar(leftflags, ldata);
+    if (rest.shape_pointer || rest.data_pointer) dereferencepoint(&rest);
     countflops(nested, pc.flops);
     countoperations(1);
     *top = left;
+}
+
+// ------------------------------------------------------------------ folds
+// The fold of a reduction takes each step as the call of two scalars would:
+// the pair step of the scalar road, of the running result and an element.
+// A pair of kinds goes here when its verdict computes, its kernel cannot
+// fail, neither flag word of the two scalars meets the rule's refusal, and
+// no scalar is judged by its value.
+template <class R> constexpr bool foldable(uint32_t kl, uint32_t kr) {
+    if constexpr (requires(const element& e) { R::scalarverdict(e, SCALARPAIR); }) return false;
+    uint32_t flags = ISSCALAR | SAMERANK | kindbit(kl) | kindbit(kr);
+    return verdictof<R>(kl, kr, SCALARPAIR) == COMPUTE && R::infallible(kl, kr) && !(R::refusal & flags);
+}
+
+// The steps while the elements keep kind KX and the running result kind
+// KA: the one loop of a run over one kind.
+template <class R, uint32_t KL, uint32_t KR, bool LEFTTORIGHT>
+[[gnu::noinline]] void foldkinds(foldrun& run, pair_context& pc) {
+    constexpr uint32_t KA = LEFTTORIGHT ? KL : KR, KX = LEFTTORIGHT ? KR : KL;
+    const element* data = run.data;
+    size_t stride = run.stride;
+    size_t at = (LEFTTORIGHT ? run.done : run.n - 1 - run.done) * stride;
+    uint32_t k = run.done, until = run.until;
+    pair_context local = pc;  // in registers, its shape and storage known
+    local.shape = SCALARPAIR;
+    local.inplace = local.reuse = false;
+    // Each step writes the running result into the other cell: a cell copied
+    // whole after its fields were written one by one stalls every step.
+    element running[2] = {run.accumulator, {}};
+    uint32_t now = 0;
+    for (; k < until && data[at].kind == KX; at = LEFTTORIGHT ? at + stride : at - stride) {
+        const element& x = data[at];
+        if constexpr (LEFTTORIGHT)
+            pairstep<R, KL, KR>(running[now], x, running[now], running[now ^ 1], running[now], local);
+        else
+            pairstep<R, KL, KR>(x, running[now], x, running[now ^ 1], x, local);
+        now ^= 1;
+        k++;
+        if (running[now].kind != KA) break;
+    }
+    pc.flops = local.flops;
+    run.steps += k - run.done;
+    run.accumulator = running[now];
+    run.done = k;
+}
+
+template <class R> void dyadic_fold(foldrun& run) {
+    pair_context pc{};  // no report: no step of the fold can fail
+    pc.instruction = run.instruction;
+    pc.shape = SCALARPAIR;
+    pc.tolerance = run.quads && tolerant<R>() ? comparisontolerance(run.quads) : 0.0;
+    for (bool going = true; going && run.done < run.until;) {
+        size_t at = run.lefttoright ? run.done : run.n - 1 - run.done;
+        uint32_t ka = run.accumulator.kind, kx = run.data[at * run.stride].kind;
+        uint32_t kl = run.lefttoright ? ka : kx, kr = run.lefttoright ? kx : ka;
+        going = false;
+        if (kl - ASCII > QUATERNION - ASCII || kr - ASCII > QUATERNION - ASCII) break;
+        scalarkinds(kl, kr, [&]<uint32_t KL, uint32_t KR>() {
+            if constexpr (foldable<R>(KL, KR)) {
+                going = true;
+                if (run.lefttoright)
+                    foldkinds<R, KL, KR, true>(run, pc);
+                else
+                    foldkinds<R, KL, KR, false>(run, pc);
+            }
+        });
+    }
+    run.flops += pc.flops;
 }
 
 // ------------------------------------------------------------ main side
@@ -1120,6 +1186,7 @@ template <class R> void dyadic_worker(space**, space*, space*, unsigned slot) {
 // The instantiations a rule's unit makes once; its worker half links to them.
 #define DYADIC_FRAME_TEMPLATES(PREFIX, RULE)                                                       \
     PREFIX template void dyadic_main<RULE>(space**, space*, space*, int);                          \
+    PREFIX template void dyadic_fold<RULE>(foldrun&);                                              \
     PREFIX template void dyadic_call<RULE>(space**, space*, space*, int, double);                  \
     PREFIX template void dyadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*, \
                                             space**, slice_progress&)
