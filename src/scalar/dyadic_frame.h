@@ -922,6 +922,7 @@ constexpr pair_shape SCALARPAIR{EXTENSION_HOMOGENEOUS, PAIR_RIGHTSCALAR};
 template <class R> bool plainscalars(const space& left, const space& right) {
     constexpr uint32_t unusual = STRUCTURED | HASFILE | HASOCTONION | ISEMPTY | ISONEELEMENT | R::refusal;
     if (left.rank != 0 || right.rank != 0 || !(left.flags & right.flags & ISSCALAR)) return false;
+    if (left.elements != 1 || right.elements != 1) return false;
     if (((left.flags | right.flags) & unusual) || !left.data_pointer || !right.data_pointer) return false;
     uint32_t kl = left.data_pointer[0].kind, kr = right.data_pointer[0].kind;
     // an interrupt noted stops the slice of the loop's road after its step
