@@ -213,13 +213,21 @@ template <bool Check> bool releaseelements(element* elements, uint32_t count, bo
     return ok;
 }
 
+// Whether no element of a block owns anything: the idle workers look at a
+// long block together, a short one is looked at here.
+bool ownsnothing(const element* block, uint32_t count) {
+    int split = coprocessing.ownerscan(block, count);
+    if (split >= 0) return split == 0;
+    for (uint32_t i = 0; i < count; i++)
+        if (letsgo(block[i])) return false;
+    return true;
+}
+
 template <bool Check> bool releasedata(element*& block, uint32_t count, bool strict) {
     if (!goes<Check>(block)) return true;
-    // The check pass looks only where an element may own blocks; a long
-    // block whose split look finds nothing to let go needs no walk, and
-    // one element is walked at once.
-    bool ok = (!strict && (Check || (count > 1 && coprocessing.ownerscan(block, count) == 0))) ||
-              releaseelements<Check>(block, count, strict);
+    // The check pass looks only where an element may own blocks; a block
+    // whose look finds nothing to let go needs no walk.
+    bool ok = (!strict && (Check || ownsnothing(block, count))) || releaseelements<Check>(block, count, strict);
     letgo<Check>(block);
     return ok;
 }

@@ -239,16 +239,26 @@ static std::atomic<size_t> blocklimit{SIZE_MAX};
 
 void setblocklimit(size_t bytes) { blocklimit.store(bytes, std::memory_order_relaxed); }
 
-static void* allocate(size_t bytes, bool zeroed) {
-    if (bytes > blocklimit.load(std::memory_order_relaxed)) return nullptr;
-    size_t total = sizeof(block_header) + bytes;
-    void* raw = islarge(bytes) ? largeblock(total, zeroed) : smallblock(total, zeroed);
-    if (!raw) return nullptr;
+static void* counted(void* raw, size_t bytes) {
     auto* header = static_cast<block_header*>(raw);
     new (&header->count) std::atomic<int64_t>(1);
     header->length = bytes;
     live_blocks.fetch_add(1, std::memory_order_relaxed);
     return header + 1;
+}
+
+[[gnu::noinline]] static void* allocateany(size_t bytes, bool zeroed) {
+    if (bytes > blocklimit.load(std::memory_order_relaxed)) return nullptr;
+    size_t total = sizeof(block_header) + bytes;
+    void* raw = islarge(bytes) ? largeblock(total, zeroed) : smallblock(total, zeroed);
+    return raw ? counted(raw, bytes) : nullptr;
+}
+
+// A spare block of one element comes first, without the others' prologue.
+static inline void* allocate(size_t bytes, bool zeroed) {
+    if (bytes == sizeof(element) && spares.count > 0 && bytes <= blocklimit.load(std::memory_order_relaxed))
+        return counted(sparetaken(zeroed), bytes);
+    return allocateany(bytes, zeroed);
 }
 
 void* trynewblock(size_t bytes) { return allocate(bytes, true); }

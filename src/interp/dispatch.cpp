@@ -432,7 +432,8 @@ flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (!f) return refused_instruction(act, cell);
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
-    bool hidden = hiddencodeontop(act);
+    // no job is pending before the call, and only several slots take one
+    bool hidden = processors > 1 && hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);
     return NEXT;

@@ -59,7 +59,7 @@ space valueof(const element& e) {
     s.elements = 1;
     s.data_pointer = newelementsraw(1);
     s.data_pointer[0] = e;
-    referencedataelems(s.data_pointer, 1);
+    if (letsgo(e)) referencedataelems(s.data_pointer, 1);
     return s;
 }
 
