@@ -22,6 +22,13 @@ symbol* visiblesymbol(const char* text) {
     return getsymandtab(namescope, text, &table, *namescope->boundary);
 }
 
+symbol* wordsymbol(const char* text) {
+    scope* outer = returnstack[0].scope;
+    for (scope* record = namescope; record && record != outer; record = record->outer)
+        if (symbol* local = record->table ? checkhash(record->table, text) : nullptr) return local;
+    return wordtaker(outer, text);
+}
+
 scope* linkscope(scope* record) {
     if (!record->table) record->table = *record->boundary;
     take(record);
@@ -56,7 +63,7 @@ space operatorcell(const char* word, uint16_t opcode, uint16_t second) {
 
 int oper(const char* text, uint16_t opcode, uint16_t second, const char* word) {
     if (!tavrin_op)
-        if (symbol* sym = visiblesymbol(text)) {
+        if (symbol* sym = wordsymbol(text)) {
             emit(reference(sym));
             return 0;
         }
@@ -243,7 +250,7 @@ void prefixword(const char* text, uint16_t opcode) {
 
 // Both end single-stepping unless a user symbol takes their name.
 void runword(const char* text) {
-    if ((tavrin_op || !visiblesymbol(text)) && stepping) {
+    if ((tavrin_op || !wordsymbol(text)) && stepping) {
         stepping = 0;
         return;
     }
@@ -251,7 +258,7 @@ void runword(const char* text) {
 }
 
 void breakword(const char* text) {
-    symbol* sym = tavrin_op ? nullptr : visiblesymbol(text);
+    symbol* sym = tavrin_op ? nullptr : wordsymbol(text);
     if (sym) {
         emit(reference(sym));
         return;
