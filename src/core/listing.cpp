@@ -189,12 +189,13 @@ static bool readswhole(const space& cell, bool address) {
     if (cell.scope_code == SCOPE_SAIG || cell.scope_code == SCOPE_SAIL ||
         cell.scope_code == SCOPE_SLIL)
         return isidentifier(name, length);
+    if (!address && localreference(cell)) return true;
     const char* first = address ? "\n_$.%&\x02" : " \t\n\r\"'(*+./0123456789:;@^v|\xBC-\x02";
     const char* rest = address ? " \t\n\r\"().;|" : " \t\n\r!\"().;|";
     if (among(first, name[0])) return false;
     for (size_t i = 1; i < length; i++)
         if (name[i] == 0 || among(rest, name[i])) return false;
-    return address || !reader.readsasname || reader.readsasname(name, length) || localreference(cell);
+    return address || !reader.readsasname || reader.readsasname(name, length);
 }
 
 // Any other name goes between the bytes 0x02 and 0x03, which take every
