@@ -26,38 +26,58 @@ readingby::~readingby() { reader = before; }
 
 static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The locals that the reader makes of the text written so far: the "."
-// names of each definition open around the cell being written, innermost
-// last. A definition's locals go when it closes.
-static std::vector<std::vector<std::string>> textlocals;
+// What the reader makes of the text written so far, for each definition
+// open around the cell being written, innermost last: the locals of its
+// "." names, and the global names it sets (an address, then SET or ASSIGN).
+// A word of their spelling after them reads as the name; a definition's
+// own go when it closes.
+struct textlevel {
+    std::vector<std::string> locals, set;
+};
+static std::vector<textlevel> textlevels;
 
-struct definitionlocals {
-    definitionlocals() { textlocals.emplace_back(); }
-    ~definitionlocals() { textlocals.pop_back(); }
-    definitionlocals(const definitionlocals&) = delete;
-    definitionlocals& operator=(const definitionlocals&) = delete;
+struct definitionlevel {
+    definitionlevel() { textlevels.emplace_back(); }
+    ~definitionlevel() { textlevels.pop_back(); }
+    definitionlevel(const definitionlevel&) = delete;
+    definitionlevel& operator=(const definitionlevel&) = delete;
 };
 
-static bool textlocal(const std::string& name) {
-    for (const auto& level : textlocals)
-        if (std::find(level.begin(), level.end(), name) != level.end()) return true;
+static bool intext(const std::vector<std::string> textlevel::*names, const std::string& name) {
+    for (const textlevel& level : textlevels)
+        if (std::find((level.*names).begin(), (level.*names).end(), name) != (level.*names).end()) return true;
     return false;
 }
 
-// A "." name read makes its local: the words after it of its spelling find it.
-static void notelocal(const space& cell) {
-    if (textlocals.empty() || cell.scope_code != SCOPE_SLIL || !cell.text) return;
-    if (cell.rank != RANK_VARIABLE && cell.rank != RANK_ADDRESS) return;
-    std::string name(cell.text, stringlength(cell.text));
-    if (!textlocal(name)) textlocals.back().push_back(name);
+static bool textlocal(const std::string& name) { return intext(&textlevel::locals, name); }
+
+static std::string nameof(const space& cell) { return std::string(cell.text, stringlength(cell.text)); }
+
+// The word a cell is written with, up to its first blank.
+static std::string firstword(const space& cell) {
+    std::string word = cell.text ? nameof(cell) : "";
+    return word.substr(0, word.find(' '));
+}
+
+// A "." name read makes its local; SET or ASSIGN right after an address
+// sets a global name.
+static void notecell(const space& cell, const space& before) {
+    if (textlevels.empty()) return;
+    textlevel& level = textlevels.back();
+    if ((cell.rank == RANK_VARIABLE || cell.rank == RANK_ADDRESS) && cell.scope_code == SCOPE_SLIL && cell.text)
+        level.locals.push_back(nameof(cell));
+    std::string word = firstword(cell);
+    if (cell.rank == RANK_OPERATOR && (word == "SET" || word == "ASSIGN" || word == "\xC4") &&
+        before.rank == RANK_ADDRESS && before.scope_code == SCOPE_SGIG && before.text)
+        level.set.push_back(nameof(before));
 }
 
 // Whether the reader takes the spelling of a word as a name here, by the
-// translator's rule: a local of the text written before it, or a name of
-// the reader's that holds a value.
+// translator's rule: a local of the text written before it, a global name
+// that text sets, or a name of the reader's that holds a value.
 static bool readername(const std::string& name) {
     if (name.empty() || !reader.names) return false;
-    return textlocal(name) || wordtaker(reader.names, name.c_str());
+    return textlocal(name) || intext(&textlevel::set, name) || wordtaker(reader.names, name.c_str());
 }
 
 // Whether a name of the reader's is spelt as the word, as a part of it
@@ -171,7 +191,7 @@ static bool isidentifier(const char* name, size_t length) {
 // bound, and not to the global symbol of its name.
 static bool localreference(const space& cell) {
     if (!cell.bound || detached(cell.bound) || !reader.names) return false;
-    if (!textlocal(std::string(cell.text, stringlength(cell.text)))) return false;
+    if (!textlocal(nameof(cell))) return false;
     symbol* global = checkhash(*reader.names->boundary, cell.text);
     return !global || global->value != cell.bound;
 }
@@ -293,11 +313,11 @@ static void listfunction(FILE* f, int depth, const space& cell) {
     indentation(f, depth);
     listheader(f, depth, cell);
     if (cell.code) {
-        definitionlocals locals;
+        definitionlevel level;
         for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
             if (hiddenconstant(*entry) && writtenasword(entry[1])) continue;
             disass(f, "", depth + 1, PRECISE, *entry);
-            notelocal(*entry);
+            notecell(*entry, entry[-1]);
         }
     }
     if (cell.flags & ISOPERATOR) {

@@ -43,6 +43,15 @@ void appendname(space& list, const char* name) {
     list.shape_pointer[0].value.integer = list.elements;
 }
 
+// A name that a reader takes back byte for byte: the quoted form cannot
+// hold its own delimiters, and the text form cannot hold a NUL.
+bool readable(const char* name) {
+    size_t length = stringlength(name);
+    for (size_t i = 0; i < length; i++)
+        if (name[i] == '\0' || name[i] == '\x02' || name[i] == '\x03') return false;
+    return true;
+}
+
 // A prefixed name goes out bare only when the reader takes it back as one
 // name: a blank or a sentence mark in it would let the rest run as program
 // text. Any other name goes out quoted.
@@ -50,17 +59,6 @@ bool barename(const char* name) {
     if (name[0] == '\0' || !std::strchr("_.$%", name[0])) return false;
     for (const char* c = name + 1; *c; c++)
         if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_') return false;
-    return true;
-}
-
-// A name that a reader takes back byte for byte: the quoted form cannot
-// hold its own delimiters, the text form cannot hold a NUL, and a quoted
-// name that begins with "_", "$" or "." reads as one of that prefix.
-bool readable(const char* name) {
-    if (!barename(name) && std::strchr("_$.", name[0])) return false;
-    size_t length = stringlength(name);
-    for (size_t i = 0; i < length; i++)
-        if (name[i] == '\0' || name[i] == '\x02' || name[i] == '\x03') return false;
     return true;
 }
 

@@ -95,7 +95,8 @@ bool readingline();
 symbol* visiblesymbol(const char* text);
 // The user symbol that takes the place of a word of that spelling: a local
 // of the text being translated (the tables pushed since the translation
-// began), or a name that holds a value (wordtaker); none otherwise.
+// began), a global name that the text set before it, or a name that holds a
+// value (wordtaker); none otherwise.
 symbol* wordsymbol(const char* text);
 // Writes an instruction word: a reference to the user symbol that takes its
 // place (wordsymbol), or the OPERATOR cell. Returns 1 for an OPERATOR cell.
@@ -194,6 +195,13 @@ void prefixedname(const char* text, bool address);
 void labelname(const char* text, bool address);
 void localvariable(const char* text, bool address);
 void popmarker();
+// SET or ASSIGN after an address: the text sets that global name, which
+// then takes the place of a word of its spelling in the rest of this area
+// and in the definitions inside it. leavearea forgets what the area that
+// closed set.
+void notesetname(const space& address);
+bool setbytext(const char* name);
+void leavearea();
 // The next byte of a quoted name from the scanner's own input, or -1 at its end.
 int quotedbyte();
 // Drops the rest of the line from the scanner's input, its newline included.

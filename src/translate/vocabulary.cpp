@@ -26,6 +26,8 @@ symbol* wordsymbol(const char* text) {
     scope* outer = returnstack[0].scope;
     for (scope* record = namescope; record && record != outer; record = record->outer)
         if (symbol* local = record->table ? checkhash(record->table, text) : nullptr) return local;
+    if (setbytext(text))
+        if (symbol* global = checkhash(*outer->boundary, text)) return global;
     return wordtaker(outer, text);
 }
 
@@ -110,7 +112,10 @@ void namedword(const char* text, uint32_t mark) {
 }
 
 void assignword(const char* text, uint16_t opcode) {
-    if (oper(text, opcode)) popmarker();
+    space* before = lastcell();
+    if (!oper(text, opcode)) return;
+    popmarker();
+    if (before) notesetname(*before);
 }
 
 // ---------------------------------------------------- words of two cells

@@ -293,6 +293,24 @@ TEST_F(Fill, AUserSymbolOfAWordsNameIsReferredToUnlessBuiltInIsAsked) {
     EXPECT_EQ(area[1].opcode, PRINT);
 }
 
+// A global name that the text sets takes a word's place after the SET, in
+// its area and the definitions inside it, but not in the area around a
+// definition that set it.
+TEST_F(Fill, ANameTheTextSetsTakesAWordsPlaceAfterIt) {
+    ASSERT_EQ(translate("DUP 5 @DUP SET DUP MONADIC DUP ; ."), 7);
+    EXPECT_EQ(area[0].rank, RANK_OPERATOR) << "before the SET";
+    EXPECT_EQ(area[4].rank, RANK_VARIABLE);
+    EXPECT_EQ(area[4].bound, global("DUP")->value);
+    EXPECT_EQ(area[5].code[1].rank, RANK_VARIABLE) << "inside a definition after it";
+    ASSERT_EQ(translate("MONADIC 5 @PRINT ASSIGN PRINT ; PRINT @x DISCARD ."), 5);
+    EXPECT_EQ(area[0].code[4].rank, RANK_VARIABLE);
+    EXPECT_EQ(area[1].rank, RANK_OPERATOR) << "the definition that set it is closed";
+    ASSERT_EQ(translate("PRINT ."), 2);
+    EXPECT_EQ(area[0].rank, RANK_OPERATOR) << "a later sentence: PRINT holds no value";
+    ASSERT_EQ(translate("@x DISCARD SUM ."), 4);
+    EXPECT_EQ(area[2].rank, RANK_OPERATOR) << "only SET and ASSIGN set a name";
+}
+
 // The locals of the text take a word's place before they hold anything.
 TEST_F(Fill, ALocalOfTheTextTakesAWordsPlace) {
     ASSERT_EQ(translate("MONADIC DUP @.DUP DUP $DUP ; ."), 2);

@@ -1,8 +1,8 @@
 // Names spelt as built-in words through the writers of program text and
 // back: every word of the scanner as a global name with and without a
 // value, as a function's name defined before and after the function that
-// uses the word, and as a local (".W", "$W", with and without VARS, in a
-// nested definition). A function written by WRITE, DUMPSTACK or SAVE and
+// uses the word, as a name that the text sets before the word, and as a
+// local (".W", "$W", with and without VARS, in a nested definition). A function written by WRITE, DUMPSTACK or SAVE and
 // read into an emptied table, the names defined before it or after it, has
 // cells of the same kinds (the word, a global or a local reference) and
 // writes the same text again.
@@ -85,6 +85,9 @@ const wordcase CASES[] = {
     {"a local beside a global", "'g' @Q ::SET .", "MONADIC W @.W W ::W Q ;", "", true},
     {"an enclosing local", "", "MONADIC @.W MONADIC W ::W ; W ;", "", true},
     {"a dollar name", "", "MONADIC @$W W $W ;", "", true},
+    {"a name the function sets", "", "MONADIC W 5 @Q ::SET W ::W ;", "", false},
+    {"a name an enclosing function sets", "", "MONADIC 5 @Q ::ASSIGN MONADIC W ::W ; W ;", "", false},
+    {"a name the sentence sets", "", "'g' @Q ::SET MONADIC W ::W ;", "'g' @Q ::SET .", false},
 };
 
 void PrintTo(const wordcase& c, std::ostream* out) { *out << c.what; }
@@ -212,8 +215,8 @@ TEST_P(EveryWord, ComesBackThroughEveryWriterInEitherOrder) {
     for (const std::string& word : words) {
         if (word == "BREAK") continue;  // the word ends the translation wherever it stands
         if (c.locals && !identifier(word)) continue;
-        // A global name that begins as a prefixed one has no written form:
-        // the quoted one reads the prefix.
+        // A name that begins with "_", "$" or "." is written, and read, as a
+        // prefixed name of the rest.
         if (!c.locals && (word[0] == '.' || word[0] == '_' || word[0] == '$')) continue;
         SCOPED_TRACE(c.what + std::string(": ") + word);
         std::string before = spelled(c.before, word) + "\n", after = spelled(c.after, word) + "\n";
