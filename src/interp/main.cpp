@@ -50,10 +50,10 @@ static uint32_t capped(long n) { return static_cast<uint32_t>(std::min<long>(n, 
 // that ends its argument, is refused whole; a letter that means nothing
 // where it stands is refused as an unknown option.
 optionscan scanoptions(int argc, char* const* argv) {
-    bool armed = false;  // never reset between arguments
     for (int a = argc - 1; a >= 1; --a) {
         const char* p = argv[a];
         if (*p != '-') return {OPTIONS_UNRECOGNISED, 0, argv[a]};
+        bool armed = false;
         while (*p) {
             char* end = nullptr;
             if (!armed && *p != '-' && *p != 'i' && *p != 'u') return {OPTIONS_UNRECOGNISED, *p};

@@ -6,6 +6,8 @@
 // read into an emptied table, the names defined before it or after it, has
 // cells of the same kinds (the word, a global or a local reference) and
 // writes the same text again.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -247,12 +249,10 @@ TEST_P(EveryWord, ComesBackThroughEveryWriterInEitherOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EveryWord, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<wordcase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; c++)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EveryWord, testing::ValuesIn(CASES), [](const auto& info) {
+    std::string name = info.param.what;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
 
 }  // namespace
