@@ -274,7 +274,8 @@ def cases(n):
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
             modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n) + size_cases(n) +
-            edge_part_cases(n) + gaussian_cases(n))
+            edge_part_cases(n) + gaussian_cases(n) + outcome_cases(n) + unit_circle_cases(n) +
+            apart_cases(n))
 
 
 def overflow_cases(n):
@@ -714,6 +715,160 @@ def turned_cases(n):
         out.append(('EXPONENTIAL of %s, vector parts from 1e12 to 1e300 (ulps of the largest part)' % kind, qs,
                     vector(qs) + ' EXPONENTIAL', wide_exp_reference, largest_ulps))
     return out
+
+
+# ------------------------------------------ results 0, infinite and finite
+DOUBLEMAX = mpmath.mpf(1.7976931348623157e308)
+
+
+def range_ulps(got, exact):
+    """The largest error of a part in units of the last place of the largest
+    part, or of the largest double where that part overflows: a part that
+    overflows must be the infinity of its sign, a part below the subnormals
+    0, and none NaN."""
+    count = len(exact) if isinstance(exact, tuple) else 2
+    exact = parts_of(exact, count)
+    unit = ulp(min(max(abs(e) for e in exact), DOUBLEMAX))
+    return max(ulps_off(float(g), e, unit) for g, e in zip(parts_of(got, count), exact))
+
+
+def wide_reference(z, w, apart=0):
+    """z^w to the digits the angle needs: the size of w log z, and the
+    decimal orders between the parts of z where one is far below the other."""
+    w = mpmath.mpc(w)
+    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w)))) + int(apart)):
+        return mpmath.power(mpmath.mpc(z), w)
+
+
+def exponent_size():
+    """The real part of the logarithm of a result, t: half from -1500 to
+    1500, where the doubles end on both sides, half of any size up to 1e300."""
+    return random.uniform(-1500, 1500) if random.random() < 0.5 else sign() * lg(3, 300)
+
+
+def outcome_cases(n):
+    """Results whose magnitude e^t is 0, infinite or finite, t from -1e300
+    to 1e300, for every word that raises to a power: POWER of real and
+    complex bases to real and complex exponents, ROOT, POW2, POWE, POW10
+    and EXPONENTIAL; no NaN, every infinity of its sign, the finite parts in
+    ulps of the largest part (of the largest double beside an infinite one)."""
+    out = []
+    def add(title, pairs, op, reference=lambda p: wide_reference(*p)):
+        pairs = [p for p in pairs if all(math.isfinite(v) for x in p for v in complexparts(x))]
+        out.append(dyadic(title + ', results 0, infinite and finite', pairs, op, reference, range_ulps))
+    def imaginary():
+        return sign() * lg(-3, 308)
+    def turn():
+        return random.uniform(-math.pi, math.pi)
+    pairs = []
+    for _ in range(n):
+        x = lg(-300, 300) * random.choice((1, 1, -1))
+        e = exponent_size() / math.log(abs(x))
+        pairs.append((x, e if x > 0 or random.random() < 0.8 else float(round(e))))
+    add('POWER, real base, real exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        x = lg(-300, 300)
+        pairs.append((x, complex(exponent_size() / math.log(x), imaginary())))
+    add('POWER, real base, complex exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        r = lg(-300, 300)
+        e = exponent_size() / math.log(r)
+        pairs.append((cmath.rect(r, turn()), e if random.random() < 0.8 else float(round(e))))
+    add('POWER, complex base, real exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(lg(-300, 300), turn())
+        v = imaginary() if random.random() < 0.5 else sign() * lg(-3, 3)
+        u = (exponent_size() + v * cmath.phase(z)) / math.log(abs(z))
+        pairs.append((z, complex(u, v)))
+    add('POWER, complex base, complex exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        z = lg(-300, 300) * random.choice((1, cmath.rect(1, turn())))
+        pairs.append((z, math.log(abs(z)) / exponent_size()))
+    add('ROOT, real and complex bases', pairs, 'ROOT', lambda p: wide_reference(p[0], 1 / p[1]))
+    for word, base in (('POW2', 2.0), ('POWE', 2.718281828459045), ('POW10', 10.0)):
+        ws = [exponent_size() / math.log(base) for _ in range(n)]
+        ws = [w if random.random() < 0.2 else complex(w, imaginary()) for w in ws]
+        ws = [w for w in ws if math.isfinite(complex(w).real)]
+        out.append(('%s, results 0, infinite and finite' % word, ws, vector(ws) + ' ' + word,
+                    lambda w, base=base: wide_reference(base, w), range_ulps))
+    zs = [complex(exponent_size(), imaginary()) for _ in range(n)]
+    out.append(('EXPONENTIAL, complex, results 0, infinite and finite', zs, vector(zs) + ' EXPONENTIAL',
+                plain_reference(mpmath.exp), range_ulps))
+    for kind, count in (('quaternions', 3), ('octonions', 7)):
+        qs = [(random.uniform(-12000, 12000),) + tuple(sign() * lg(-3, 300) for _ in range(count)) for _ in range(n)]
+        out.append(('EXPONENTIAL of %s, results 0, infinite and finite' % kind, qs, vector(qs) + ' EXPONENTIAL',
+                    wide_exp_reference, range_ulps))
+    return out
+
+
+def unit_circle_cases(n):
+    """Complex bases within 1e-8 of the unit circle to exponents that are
+    not integers, and quaternion and octonion logarithms within 1e-10 of
+    |q| = 1: in ulps of the largest part, and of each part's own."""
+    out = []
+    def both(title, arguments, sentence, reference):
+        out.append((title + ' (ulps of the largest part)', arguments, sentence, reference, range_ulps))
+        out.append(('  the same, each part in ulps of its own', arguments, sentence, reference, own_ulps))
+    def near():
+        return 1 + sign() * lg(-16, -8)
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(near(), random.uniform(-math.pi, math.pi))
+        if random.random() < 0.3:
+            z = complex(random.choice((1, -1)) * near(), sign() * lg(-300, -8))
+        e = sign() * lg(-1, 12)
+        pairs.append((z, e if e != math.floor(e) else e + 0.5))
+    both('POWER, complex base next to the unit circle, real exponents', [p for p in pairs],
+         vector([z for z, e in pairs]) + ' ' + vector([e for z, e in pairs]) + ' POWER', lambda p: wide_reference(*p))
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(near(), random.uniform(-math.pi, math.pi))
+        if random.random() < 0.3:
+            z = complex(random.choice((1, -1)) * near(), sign() * lg(-300, -8))
+        pairs.append((z, complex(sign() * lg(-1, 8), sign() * lg(-1, 2) if random.random() < 0.5 else sign() * lg(-1, 100))))
+    both('POWER, complex base next to the unit circle, complex exponents', pairs,
+         vector([z for z, w in pairs]) + ' ' + vector([w for z, w in pairs]) + ' POWER', lambda p: wide_reference(*p))
+    for kind, count in (('quaternions', 4), ('octonions', 8)):
+        qs = []
+        for _ in range(n):
+            d = [random.gauss(0, 1) * random.choice((1, 1e-4, 1e-9)) for _ in range(count)]
+            r = (1 + sign() * lg(-16, -10)) / math.sqrt(sum(p * p for p in d))
+            qs.append(tuple(p * r for p in d))
+        both('NATURALLOG of %s within 1e-10 of |q| = 1' % kind, qs, vector(qs) + ' NATURALLOG',
+             quaternion_log_reference)
+    return out
+
+
+def apart_cases(n):
+    """Complex bases whose parts are 2^1000 and more apart, right and left
+    of the origin, above and below it, to real and complex exponents of any
+    size; results 0, infinite and finite."""
+    def base():
+        large = lg(-300, 300)
+        small = max(large * 10 ** -random.uniform(301.03, 640), 5e-324)
+        a, b = sign() * large, sign() * small
+        return (complex(a, b) if random.random() < 0.5 else complex(b, a)), math.log10(large) - math.log10(small)
+    pairs, ratios = [], {}
+    for _ in range(n):
+        z, ratio = base()
+        r = abs(z)
+        kind = random.random()
+        if kind < 0.4:
+            e = sign() * lg(-1, 300)
+            e = e if random.random() < 0.7 else float(round(e)) + random.choice((0, 0.5))
+        elif kind < 0.7:
+            e = exponent_size() / math.log(r)
+        else:
+            e = complex(exponent_size() / math.log(r), sign() * lg(-3, 300))
+        if math.isfinite(complex(e).real):
+            pairs.append((z, e))
+            ratios[(z, e)] = ratio
+    return [dyadic('POWER, complex base, parts 2^1000 and more apart', pairs, 'POWER',
+                   lambda p: wide_reference(p[0], p[1], ratios[p]), range_ulps)]
 
 
 def edge_part_cases(n):
