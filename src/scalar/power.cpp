@@ -270,24 +270,22 @@ complexvalue axispower(complexvalue z, double e) {
     return polarvalue(widemagnitude(m), wideangle(z, w.re));
 }
 
-// ln|z| for a z whose squares lie in the plain range. Next to the unit
-// circle the log of the rounded norm is off by the rounding, some 2^-54,
-// which comes into the power |w| times: past |w| = 1/2 it is taken from the
-// squares less 1, formed exactly.
-inline double powerlognorm(complexvalue z, complexvalue w) {
-    double squares = z.im * z.im + z.re * z.re;
-    if (std::fabs(w.re) + std::fabs(w.im) <= 0.5) return std::log(std::sqrt(squares));
-    const double parts[2] = {z.re, z.im};
-    return lognorm(squares, parts, 2);
-}
-
 // z^w by logarithms for a finite z other than 0 and a finite w, out of the
-// line of the products and roots, whose frame it would weigh down.
+// line of the products and roots, whose frame it would weigh down. The log
+// of the rounded norm judges the plain size; next to the unit circle it is
+// off by the rounding, some 2^-54, which comes into the power |w| times:
+// past |w| = 1/2 the plain form takes ln|z| from the squares less 1, formed
+// exactly.
 [[gnu::noinline]] complexvalue logpower(complexvalue z, complexvalue w) {
     if (!plainmodulus(z)) return widelogpower(z, w);
-    double logarithm = powerlognorm(z, w), theta = zeroangle(z.im, z.re);
-    if (fullangle(z, theta) && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
-    return widelogpower(z, w);
+    double squares = z.im * z.im + z.re * z.re;
+    double logarithm = std::log(std::sqrt(squares)), theta = zeroangle(z.im, z.re);
+    if (!fullangle(z, theta) || !plainsize(logarithm, theta, w)) return widelogpower(z, w);
+    if (std::fabs(w.re) + std::fabs(w.im) > 0.5) {
+        const double parts[2] = {z.re, z.im};
+        logarithm = lognorm(squares, parts, 2);
+    }
+    return plainpolar(logarithm, theta, w);
 }
 
 inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }
