@@ -3,7 +3,8 @@
 // negative real base with a fractional real exponent gives the principal
 // complex value, and with a complex exponent the power of the base as a
 // complex number. A complex number to an integral power of moderate size is
-// a product of squares, exact where the products are. No pair is a domain
+// a product of squares, exact where the products are; one on or next to an
+// axis to a real power turns by exact quarter turns. No pair is a domain
 // error. Other complex powers go by logarithms: in doubles where the
 // exponent times the logarithm and angle of the base is small, else with
 // the magnitude from pow and the angle, or the logarithm, to the digits
@@ -230,7 +231,8 @@ inline widecomplex halfturns(double e) {
 complexvalue turnedpower(double r, double e, double turns, long double rest = 0) {
     widecomplex unit = halfturns(turns);
     double magnitude = std::pow(r, e);
-    long double wide = magnitude != HUGE_VAL && rest == 0 ? magnitude : std::pow(static_cast<long double>(r), static_cast<long double>(e));
+    long double wide = magnitude;
+    if (magnitude == HUGE_VAL || rest != 0) wide = std::pow(static_cast<long double>(r), static_cast<long double>(e));
     return {widepart(unit.re - unit.im * rest, wide), widepart(unit.im + unit.re * rest, wide)};
 }
 
@@ -270,22 +272,24 @@ complexvalue axispower(complexvalue z, double e) {
     return polarvalue(widemagnitude(m), wideangle(z, w.re));
 }
 
+// ln|z| for a z whose squares lie in the plain range. Next to the unit
+// circle the log of the rounded norm is off by the rounding, some 2^-54,
+// which comes into the power |w| times: past |w| = 1/2 it is taken from the
+// squares less 1, formed exactly.
+inline double powerlognorm(complexvalue z, complexvalue w) {
+    double squares = z.im * z.im + z.re * z.re;
+    if (std::fabs(w.re) + std::fabs(w.im) <= 0.5) return std::log(std::sqrt(squares));
+    const double parts[2] = {z.re, z.im};
+    return lognorm(squares, parts, 2);
+}
+
 // z^w by logarithms for a finite z other than 0 and a finite w, out of the
-// line of the products and roots, whose frame it would weigh down. The log
-// of the rounded norm judges the plain size; next to the unit circle it is
-// off by the rounding, some 2^-54, which comes into the power |w| times:
-// past |w| = 1/2 the plain form takes ln|z| from the squares less 1, formed
-// exactly.
+// line of the products and roots, whose frame it would weigh down.
 [[gnu::noinline]] complexvalue logpower(complexvalue z, complexvalue w) {
     if (!plainmodulus(z)) return widelogpower(z, w);
-    double squares = z.im * z.im + z.re * z.re;
-    double logarithm = std::log(std::sqrt(squares)), theta = zeroangle(z.im, z.re);
-    if (!fullangle(z, theta) || !plainsize(logarithm, theta, w)) return widelogpower(z, w);
-    if (std::fabs(w.re) + std::fabs(w.im) > 0.5) {
-        const double parts[2] = {z.re, z.im};
-        logarithm = lognorm(squares, parts, 2);
-    }
-    return plainpolar(logarithm, theta, w);
+    double logarithm = powerlognorm(z, w), theta = zeroangle(z.im, z.re);
+    if (fullangle(z, theta) && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
+    return widelogpower(z, w);
 }
 
 inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }
