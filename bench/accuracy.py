@@ -1067,8 +1067,9 @@ FINITE = (
 
 def limits_reference(word, values, exponents=None):
     def power(b, w):
-        order = max(0, math.log10(abs(complex(b).real) + 1e-320) - math.log10(abs(complex(b).imag) + 1e-320))
-        with mpmath.workprec(1400 + int(3.33 * abs(order))):
+        parts = [abs(p) for p in complexparts(b) if p != 0]
+        order = math.log10(max(parts)) - math.log10(min(parts))  # digits between the parts
+        with mpmath.workprec(1400 + int(3.33 * order)):
             r = mpmath.power(mpmath.mpc(b), mpmath.mpc(w))
             return complex(float(r.real), float(r.imag))
     bases = {'POW2': 2.0, 'POWE': 2.718281828459045, 'POW10': 10.0}
