@@ -3,10 +3,11 @@
 //
 // Every check runs before the operand changes; the result is built in a new
 // block and a local descriptor and installed at the end, so an error leaves
-// the operand as it was. Functions without an in-line fold are called
-// through the stack above the operand, with the nested mark, so that no call
-// hands work to the coprocessors and every step's result is complete when it
-// is taken.
+// the operand as it was. Functions without an in-line fold take each group
+// by their own pair steps as far as these go (as the calls would), and are
+// called for the rest through the stack above the operand, with the nested
+// mark, so that no call hands work to the coprocessors and every step's
+// result is complete when it is taken.
 #include "reduction/reduction.h"
 #include "scalar/frame_common.h"
 #include "tavrin/globals.h"
@@ -52,8 +53,9 @@ struct stackfold {
 };
 
 // A plain element goes in as a scalar of its own, which the function may
-// consume; a subarray as a copy of the value it holds.
-void push(space* slot, const element& e) {
+// consume; a subarray as a copy of the value it holds. An element that a
+// step made goes in with what it owns.
+void push(space* slot, const element& e, bool made = false) {
     if (e.kind == SUBARRAY) {
         *slot = *e.value.subarray;
         referencepoint(slot);
@@ -61,7 +63,7 @@ void push(space* slot, const element& e) {
     }
     element* cell = newelements(1);
     *cell = e;
-    referencedataelems(cell, 1);
+    if (!made) referencedataelems(cell, 1);
     *slot = space{};
     slot->flags = ISSCALAR | contentflags(cell, 1);
     slot->elements = 1;
@@ -97,7 +99,7 @@ void foldgroup(const stackfold& fold, uint32_t g, bool lefttoright, const foldru
     space* slot1 = fold.base + 1;
     space* slot2 = fold.base + 2;
     uint32_t n = fold.gr.n;
-    push(slot1, run.accumulator);
+    push(slot1, run.accumulator, run.done > 1);
     if (lefttoright) {
         for (uint32_t k = run.done; k < n; k++) {
             push(slot2, fold.gr.x(g, k));
@@ -151,7 +153,7 @@ void foldstack(const stackfold& fold, bool lefttoright, element* result, unwritt
             uint32_t g = lefttoright ? i : c - 1 - i;
             foldrun run = pairsteps(fold, g, lefttoright);
             if (run.done == fold.gr.n && run.done > 1) {
-                result[g] = run.accumulator;  // a plain element, which owns nothing
+                result[g] = run.accumulator;  // made by a step, with what it owns
             } else {
                 foldgroup(fold, g, lefttoright, run);
                 takeresult(fold.base + 1, result[g]);

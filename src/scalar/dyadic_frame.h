@@ -1,7 +1,8 @@
 // The frame that every dyadic scalar function shares: conformability, the
 // choice of the block that receives the result, scalar extension and
 // one-element operands, the hand-off to the coprocessors, the element loops,
-// nested pairs, the result's flags and the counters.
+// nested pairs, the result's flags and the counters; the short road of two
+// plain scalars, and the steps of a reduction's fold.
 //
 // A function supplies a rule: a struct of traits and element kernels.
 //
@@ -90,9 +91,9 @@
 // Flops: pair() adds its weights to pc.flops, never to a shared record;
 // the frame counts them on the record of the thread that did the work.
 //
-// Its unit instantiates dyadic_main and dyadic_slice; its worker half calls
-// dyadic_worker, which runs the very same dyadic_slice over the worker's
-// slice, so that a split job computes what the serial one does.
+// Its unit instantiates dyadic_main, dyadic_fold and dyadic_slice; its worker
+// half calls dyadic_worker, which runs the very same dyadic_slice over the
+// worker's slice, so that a split job computes what the serial one does.
 #pragma once
 
 #include <algorithm>

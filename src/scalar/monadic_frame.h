@@ -1,7 +1,8 @@
 // The frame that every monadic scalar function shares: the nested mark of
 // the copy flag, the choice between the operand's own block and a new one,
 // the hand-off to the coprocessors, the general and homogeneous element
-// loops, nested values, the result's flags and the counters.
+// loops, nested values, the result's flags and the counters, and the short
+// road of a plain scalar.
 //
 // A function supplies a rule: a struct of traits and one kernel per kind.
 //
