@@ -43,51 +43,62 @@ struct foldrun {
 };
 using fold_function = void (*)(foldrun& run);
 
-// The folds, one beside each dyadic function's main side.
-#define MONADIC(main, worker)
-#define DRAWING(main, worker)
-#define DYADIC(main, worker) void main(foldrun& run);
-#define BASED(function, constant)
-#define ANSWERED
-#define NONE
-#define INSTRUCTION(name, type, code, handler, function) function
-#include "tavrin/instructions.def"
-#undef INSTRUCTION
-#undef NONE
-#undef ANSWERED
-#undef BASED
-#undef DYADIC
-#undef DRAWING
-#undef MONADIC
-
+// The dyadic functions: each main side beside its fold.
 void power(space** top, space* instruction, space* quads, int copy);
+void power(foldrun& run);
 void logarithm(space** top, space* instruction, space* quads, int copy);
+void logarithm(foldrun& run);
 void binomial(space** top, space* instruction, space* quads, int copy);
+void binomial(foldrun& run);
 void add(space** top, space* instruction, space* quads, int copy);
+void add(foldrun& run);
 void subtract(space** top, space* instruction, space* quads, int copy);
+void subtract(foldrun& run);
 void multiply(space** top, space* instruction, space* quads, int copy);
+void multiply(foldrun& run);
 void divide(space** top, space* instruction, space* quads, int copy);
+void divide(foldrun& run);
 void residue(space** top, space* instruction, space* quads, int copy);
+void residue(foldrun& run);
 void minimum(space** top, space* instruction, space* quads, int copy);
+void minimum(foldrun& run);
 void maximum(space** top, space* instruction, space* quads, int copy);
+void maximum(foldrun& run);
 void circular(space** top, space* instruction, space* quads, int copy);
+void circular(foldrun& run);
 // AND, OR: the names `and` and `or` are taken by the language.
 void and_(space** top, space* instruction, space* quads, int copy);
+void and_(foldrun& run);
 void or_(space** top, space* instruction, space* quads, int copy);
+void or_(foldrun& run);
 void nand(space** top, space* instruction, space* quads, int copy);
+void nand(foldrun& run);
 void nor(space** top, space* instruction, space* quads, int copy);
+void nor(foldrun& run);
 void less(space** top, space* instruction, space* quads, int copy);
+void less(foldrun& run);
 void identical(space** top, space* instruction, space* quads, int copy);
+void identical(foldrun& run);
 void notidentical(space** top, space* instruction, space* quads, int copy);
+void notidentical(foldrun& run);
 void notgreater(space** top, space* instruction, space* quads, int copy);
+void notgreater(foldrun& run);
 void notless(space** top, space* instruction, space* quads, int copy);
+void notless(foldrun& run);
 void greater(space** top, space* instruction, space* quads, int copy);
+void greater(foldrun& run);
 void strongand(space** top, space* instruction, space* quads, int copy);
+void strongand(foldrun& run);
 void strongor(space** top, space* instruction, space* quads, int copy);
+void strongor(foldrun& run);
 void strongnand(space** top, space* instruction, space* quads, int copy);
+void strongnand(foldrun& run);
 void strongnor(space** top, space* instruction, space* quads, int copy);
+void strongnor(foldrun& run);
 void equivalent(space** top, space* instruction, space* quads, int copy);
+void equivalent(foldrun& run);
 void notequivalent(space** top, space* instruction, space* quads, int copy);
+void notequivalent(foldrun& run);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);

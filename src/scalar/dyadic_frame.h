@@ -931,33 +931,21 @@ template <class R> bool plainscalars(const space& left, const space& right) {
 }
 
 // Calls body.operator()<KL, KR>() for two kinds of the scalar road.
+#define SCALARROADKINDS(X) X(ASCII) X(UNICODE) X(INTEGER) X(REAL) X(COMPLEX) X(QUATERNION)
 template <uint32_t KL, class F> inline void scalarright(uint32_t kr, F& body) {
-    switch (kr) {
-#define SCALARKIND(K) \
+#define SCALARRIGHT(K) \
     case K: return body.template operator()<KL, K>();
-        SCALARKIND(ASCII)
-        SCALARKIND(UNICODE)
-        SCALARKIND(INTEGER)
-        SCALARKIND(REAL)
-        SCALARKIND(COMPLEX)
-        SCALARKIND(QUATERNION)
-#undef SCALARKIND
-    }
+    switch (kr) { SCALARROADKINDS(SCALARRIGHT) }
+#undef SCALARRIGHT
 }
 
 template <class F> inline void scalarkinds(uint32_t kl, uint32_t kr, F&& body) {
-    switch (kl) {
-#define SCALARKIND(K) \
+#define SCALARLEFT(K) \
     case K: return scalarright<K>(kr, body);
-        SCALARKIND(ASCII)
-        SCALARKIND(UNICODE)
-        SCALARKIND(INTEGER)
-        SCALARKIND(REAL)
-        SCALARKIND(COMPLEX)
-        SCALARKIND(QUATERNION)
-#undef SCALARKIND
-    }
+    switch (kl) { SCALARROADKINDS(SCALARLEFT) }
+#undef SCALARLEFT
 }
+#undef SCALARROADKINDS
 
 // The result's ISPROBABLE, as probableof() gives it for the plan of two
 // scalars.

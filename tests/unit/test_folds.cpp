@@ -71,17 +71,6 @@ std::vector<std::vector<element>> vectors() {
     };
 }
 
-std::string described(const element& e) {
-    std::string text = "kind " + std::to_string(e.kind) + " form " + std::to_string(e.form) +
-                       " attributes " + std::to_string(e.attributes);
-    for (double part : partsof(e)) {
-        uint64_t bits;
-        std::memcpy(&bits, &part, sizeof bits);
-        text += " " + std::to_string(bits);
-    }
-    return text;
-}
-
 // The groups' results and the flops, or the report.
 struct folded {
     std::string report;
@@ -135,7 +124,7 @@ class Folds : public Split<Instruction> {
                 throw;
             }
             drop(reducecell.text);
-            for (uint32_t g = 0; g < 2; g++) result.groups.push_back(described(at(g)));
+            for (uint32_t g = 0; g < 2; g++) result.groups.push_back(bits(at(g)));
             clear();
         });
     }
@@ -164,7 +153,7 @@ class Folds : public Split<Instruction> {
                         function(&sp, &reducecell, quads, -2);
                     }
                 }
-                result.groups.push_back(described(at(0)));
+                result.groups.push_back(bits(at(0)));
                 clear();
             }
         });
@@ -180,7 +169,7 @@ TEST_P(Folds, EveryFoldIsThePairwiseFoldOfTheFunction) {
             if (!Scalarfunctions[f].dyadic || !bycalls(f, v)) continue;
             for (bool last : {false, true}) {
                 SCOPED_TRACE(std::string(Instructions[f]) + (last ? " along the last axis" : " along the first") +
-                             " over " + std::to_string(v.size()) + " from " + described(v[0]));
+                             " over " + std::to_string(v.size()) + " from " + bits(v[0]));
                 folded reduced = reduction(f, v, last);
                 if (reduced.report.find("\n79 - ") != std::string::npos) break;  // no fold
                 folded calls = pairwise(f, v, last);

@@ -71,18 +71,6 @@ void release(std::vector<element>& items) {
     for (element& e : items) dereferencedataelems(&e, 1);
 }
 
-std::string described(const element& e) {
-    std::string text = "kind " + std::to_string(e.kind) + " form " + std::to_string(e.form) +
-                       " attributes " + std::to_string(e.attributes);
-    if (e.kind == UNICODE) return text + " " + std::to_string(e.value.unicode);
-    for (double part : partsof(e)) {
-        uint64_t bits;
-        std::memcpy(&bits, &part, sizeof bits);
-        text += " " + std::to_string(bits);
-    }
-    return text;
-}
-
 // Standard error kept in a file for the whole test: what a call reports is
 // what the file gained (stderr is unbuffered).
 class reportlog {
@@ -150,7 +138,7 @@ class ScalarRoads : public Split<Instruction> {
         }
         o.report += reports.since();
         if (o.report.empty()) {
-            o.first = described(at(0));
+            o.first = bits(at(0));
             o.flags = sp->flags & (PRODUCEDBITS | ISPROBABLE);
             o.operations = operations - before;
             if (Scalarfunctions[opcode].dyadic) {  // the dyadic frame clears every cell it writes
@@ -212,11 +200,11 @@ TEST_P(ScalarRoads, EveryFunctionOnScalarsOfEveryKind) {
         use(opcode, Instructions[opcode]);
         for (const element& r : values) {
             if (!f.dyadic) {
-                compare(opcode, nullptr, r, std::string(Instructions[opcode]) + " " + described(r));
+                compare(opcode, nullptr, r, std::string(Instructions[opcode]) + " " + bits(r));
                 continue;
             }
             for (const element& l : values)
-                compare(opcode, &l, r, described(l) + " " + Instructions[opcode] + " " + described(r));
+                compare(opcode, &l, r, bits(l) + " " + Instructions[opcode] + " " + bits(r));
         }
     }
     release(values);
