@@ -132,6 +132,7 @@ struct pair_context {
     bool inplace;        // the result overwrites an operand's elements
     bool reuse;          // an octonion payload nobody else holds may take the result
     bool right_leads;    // same-rank result in the right operand's block
+    bool chained;        // a fold's step whose scalar, R, is what the last step made
     pair_shape shape;
     double tolerance;    // the comparison tolerance of the operation
     double flops;
@@ -1051,6 +1052,7 @@ template <class R, uint32_t KL, uint32_t KR, bool LEFTTORIGHT>
     pair_context local = pc;  // in registers, its shape and storage known
     local.shape = SCALARPAIR;
     local.inplace = local.reuse = false;
+    local.chained = !LEFTTORIGHT;
     // Each step writes the running result into the other cell: a cell copied
     // whole after its fields were written one by one stalls every step.
     element running[2] = {run.accumulator, {}};
