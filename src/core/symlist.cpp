@@ -63,8 +63,9 @@ bool barename(const char* name) {
 }
 
 std::string settext(const char* name) {
-    if (barename(name)) return std::string(" @") + name + " SET\n";
-    return std::string(" @\x02") + name + "\x03 SET\n";
+    std::string set = " " + builtinword("SET") + "\n";
+    if (barename(name)) return std::string(" @") + name + set;
+    return std::string(" @\x02") + name + "\x03" + set;
 }
 
 }  // namespace

@@ -3,7 +3,48 @@
 
 #include <unistd.h>
 
-int inputbyte(FILE* stream) { return getc(stream); }
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// Bytes taken from a stream and given back, in reading order, stream by
+// stream: they come before the stream's own.
+struct givenback {
+    FILE* stream;
+    std::string bytes;
+};
+static std::vector<givenback> held;
+
+static std::vector<givenback>::iterator heldfor(FILE* stream) {
+    return std::find_if(held.begin(), held.end(), [stream](const givenback& g) { return g.stream == stream; });
+}
+
+int inputbyte(FILE* stream) {
+    if (!held.empty()) {
+        auto own = heldfor(stream);
+        if (own != held.end()) {
+            int c = static_cast<unsigned char>(own->bytes.front());
+            own->bytes.erase(0, 1);
+            if (own->bytes.empty()) held.erase(own);
+            return c;
+        }
+    }
+    return getc(stream);
+}
+
+void unreadbytes(FILE* stream, const char* bytes, size_t count) {
+    auto own = heldfor(stream);
+    if (own == held.end()) {
+        held.push_back({stream, std::string(bytes, count)});
+        return;
+    }
+    own->bytes.insert(0, bytes, count);
+}
+
+void dropunread(FILE* stream) {
+    auto own = heldfor(stream);
+    if (own != held.end()) held.erase(own);
+}
 
 void readon() {
     if (std::feof(stdin) && isatty(fileno(stdin))) std::clearerr(stdin);
