@@ -452,7 +452,7 @@ space* machine(space* code, scope* names, space* locals, space* base, space* top
     act.rootmade = nullptr;
     act.word.text = nullptr;
     act.userstack = level == 0 || userstack;
-    act.putback = 0;
+    act.before = nullptr;
     contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);
