@@ -34,15 +34,12 @@ struct activation {
     double operations_start;   // `operations` when it began
     scope* startnames = nullptr;  // the scope it was started with
     space* function = nullptr;    // header of the running function's code table
-    // ROOT, between its RECIPROCAL and its POWER: the right operand as given
-    // (none while its flags are 0), the slot it is in and the block its
-    // reciprocal went into
-    space root;
+    // ROOT, between its RECIPROCAL and its POWER: the right operand as given,
+    // the slot it is in and the block its reciprocal went into
+    space root{};
     space* rootslot = nullptr;
     const element* rootmade = nullptr;
-    // the cell that reports a word of two cells (dispatch.cpp), none while
-    // its text is null
-    space word;
+    space word{};  // the cell that reports a word of two cells (dispatch.cpp)
     // It works on the user's stack: a typed sentence, or a sentence of a
     // file read by one; a failure leaves the user the stack. Any other
     // activation runs for a caller that goes on.

@@ -431,8 +431,7 @@ struct contextguard {
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
                uint32_t level, uint32_t slot, space* function, bool userstack) {
     if (clocked()) tval = walltime();
-    // field by field: the spaces of ROOT and of the word are empty by their
-    // flags and text, and clearing them whole costs every nested run
+    // field by field: an activation cleared whole costs every nested run
     activation act;
     act.code = code;
     act.pc = 0;
@@ -447,12 +446,7 @@ space* machine(space* code, scope* names, space* locals, space* base, space* top
     act.start = act.instruction_start = tval;
     act.operations_start = operations;
     act.function = function;
-    act.root.flags = 0;
-    act.rootslot = nullptr;
-    act.rootmade = nullptr;
-    act.word.text = nullptr;
     act.userstack = level == 0 || userstack;
-    act.before = nullptr;
     contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);
