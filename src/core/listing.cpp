@@ -10,6 +10,7 @@
 
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
+#include "tavrin/sentences.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
 
@@ -240,6 +241,7 @@ static bool hiddenconstant(const space& cell) {
 }
 
 static void listfunction(FILE* f, int depth, const space& cell) {
+    insidebody body;
     fputc('\n', f);
     indentation(f, depth);
     listheader(f, depth, cell);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -62,9 +63,15 @@ bool barename(const char* name) {
     return true;
 }
 
-std::string settext(const char* name) {
-    if (barename(name)) return std::string(" @") + name + " SET\n";
-    return std::string(" @\x02") + name + "\x03 SET\n";
+// The address of the name and SET, a cell each.
+void writeset(FILE* stream, const char* name) {
+    textcell();
+    if (barename(name))
+        std::fprintf(stream, " @%s", name);
+    else
+        std::fprintf(stream, " @\x02%s\x03", name);
+    textcell();
+    std::fputs(" SET\n", stream);
 }
 
 }  // namespace
@@ -80,9 +87,10 @@ void list_symbols(space** top, scope* current, char c) {
     if (list.elements) finishvalue(list);
 }
 
-void remember(FILE* stream, scope* current, const sentencemeasure& measure) {
+void remember(FILE* stream, scope* current, int room) {
     long skipped = 0;
-    sentencewriter text{stream, measure};
+    sentencewriter text{stream, room};
+    writingto into(&text);
     for (scope* record = current; record; record = record->outer) {
         symbol* table = record->table;
         if (!table) continue;
@@ -94,7 +102,11 @@ void remember(FILE* stream, scope* current, const sentencemeasure& measure) {
                     skipped++;
                     continue;
                 }
-                if (text.write(precisetext(*e->value) + settext(e->name))) counter = 0;
+                long ends = text.ends;
+                text.piece(programcells(*e->value) + 2);
+                printinto(stream, PRECISE, *e->value);
+                writeset(stream, e->name);
+                if (text.ends != ends) counter = 0;
                 if (counter == 256) {
                     text.end();
                     counter = 0;

@@ -422,7 +422,17 @@ const printcase CASES[] = {
      " `(  1  ( 2 3 )   )`", " `(  1 ( 2 3 )  )`", " `(  1  ( 2 3 )   )`"},
 
     // empty and data-less values
-    {"empty vector", [](builder& b) { return b.empty(); }, ".\n", "#NIL\n", "   #NIL\n"},
+    {"empty vector", [](builder& b) { return b.empty(); }, ".\n", " ( )", "   #NIL\n"},
+    {"nil", [](builder& b) {
+         space e = b.empty();
+         e.depth = 0;
+         return e; },
+     ".\n", " #NIL", "   #NIL\n"},
+    {"empty matrix", [](builder& b) {
+         space e = b.reshaped(b.empty(), {0, 3});
+         e.flags |= ISEMPTY;
+         return e; },
+     ".\n", " ( ) [ 0 3 ]", "   #NIL\n"},
     // #NIL would read back as numbers
     {"empty text", [](builder& b) {
          space e = b.empty();
@@ -459,14 +469,6 @@ const printcase CASES[] = {
          return s; },
      "ab", " 'ab' IF_NO", " ab IF_NO"},
 
-    // a file element inside a literal is its name
-    {"file element", [](builder& b) {
-         element e{};
-         e.kind = FILEKIND;
-         e.attributes = NAMED;
-         e.name = b.name("it's");
-         return b.vector({b.integer(1), e}); },
-     " 1 ???", " ( 1 'it''s' )", " ( 1 ??? )"},
 };
 
 class PrintValue : public testing::TestWithParam<printcase> {};
@@ -503,7 +505,7 @@ TEST(Printer, PrefixComesFirstEvenForSilentAndEmptyValues) {
     silent.data_pointer[0].attributes = SILENT;
     EXPECT_EQ(printed(b.integers(1, 2), DISPLAY, 0, "\n"), "\n 1 2");
     EXPECT_EQ(printed(silent, PRECISE, 0, "x"), "x");
-    EXPECT_EQ(printed(b.empty(), PRECISE, 2, "x"), "x      #NIL\n");
+    EXPECT_EQ(printed(b.empty(), PRECISE, 2, "x"), "x       ( )\n");
     EXPECT_EQ(printed(b.empty(), DISPLAY, -1), "#NIL\n");
 }
 
@@ -544,9 +546,11 @@ TEST(Dump, PrintsInDisplayModeAndClearsPrintOut) {
     EXPECT_EQ(PrintOut, 0);
 }
 
-// A file value standing alone is written as the OPEN that makes it again,
-// with the value it keeps: an open one as the OPEN that opens it again, a
-// closed one as the OPEN that leaves it closed; LSB for one that has RMARK.
+// A file value is written as the OPEN that makes it again, with the value it
+// keeps: an open one as the OPEN that opens it again, a closed one as the
+// OPEN that leaves it closed; LSB for one that has RMARK. Inside a value it
+// is so written among the program that builds the value; people see its
+// name.
 TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
     builder b;
     element e{};
@@ -567,29 +571,41 @@ TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
     EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) LSB CLOSED OPEN");
     file.data_pointer[0].attributes &= static_cast<uint16_t>(~RMARK);
     EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) CLOSED OPEN");
-    EXPECT_EQ(printed(b.vector({b.sub(file), b.integer(3)}), PRECISE), " ( 'my data' 3 )");
+    EXPECT_EQ(printed(b.vector({e, b.integer(3)}), PRECISE), " MARK 'my data' ( 1 2 ) CLOSED OPEN 3 COLLECT");
+    EXPECT_EQ(printed(b.vector({e}), PRECISE), " 'my data' ( 1 2 ) CLOSED OPEN RAVEL");
+    EXPECT_EQ(printed(b.vector({b.sub(file), b.integer(3)}), PRECISE),
+              " MARK 'my data' ( 1 2 ) CLOSED OPEN ATOM ( 1 ) RESHAPE FIRST 3 COLLECT");
+    EXPECT_EQ(printed(b.vector({b.integer(1), e}), DISPLAY), " 1 ???");
+    EXPECT_EQ(printed(b.vector({b.integer(1), e}), DISPLAY, 1), " ( 1 ??? )");
 }
 
-// One line an entry, in sentences that hold as many as the reader's room
-// allows, in stack order; an entry too big for any sentence stands alone.
+// One line an entry, in sentences that hold as many as the room allows, in
+// stack order; an entry that does not fit in the rest of a sentence begins
+// the next, and one that fits in none is spread over as many as it needs,
+// its sentence ends on lines of their own.
 TEST(DumpStack, WritesOneLinePerEntryInSentencesTheReaderTakes) {
     builder b;
-    space entries[3] = {b.scalar(b.integer(3)), b.integers(1, 2), b.string("ab")};
+    space function{};
+    function.rank = RANK_OPERATOR;
+    function.flags = ISOPERATOR;
+    function.text = b.name("MARK");
+    function.opcode = MARK;
+    // a vector holding a cell is the program of four cells that builds it
+    space entries[3] = {b.scalar(b.integer(3)), b.vector({b.sub(function), b.integer(5)}), b.string("ab")};
     const struct {
-        int room;  // cells a sentence holds; ( 1 2 ) takes four
+        int room;
         const char* text;
     } cases[] = {
-        {1024, " 3\n ( 1 2 )\n 'ab'\n.\n"},
-        {6, " 3\n ( 1 2 )\n 'ab'\n.\n"},
-        {5, " 3\n ( 1 2 )\n.\n 'ab'\n.\n"},
-        {4, " 3\n.\n ( 1 2 )\n.\n 'ab'\n.\n"},
-        {2, " 3\n.\n ( 1 2 )\n.\n 'ab'\n.\n"},
+        {1024, " 3\n MARK MARK 5 COLLECT\n 'ab'\n.\n"},
+        {6, " 3\n MARK MARK 5 COLLECT\n 'ab'\n.\n"},
+        {5, " 3\n MARK MARK 5 COLLECT\n.\n 'ab'\n.\n"},
+        {4, " 3\n.\n MARK MARK 5 COLLECT\n.\n 'ab'\n.\n"},
+        {3, " 3\n.\n MARK MARK 5\n.\n COLLECT\n 'ab'\n.\n"},
+        {1, " 3\n.\n MARK\n.\n MARK\n.\n 5\n.\n COLLECT\n.\n 'ab'\n.\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2, wordmeasure(c.room)); }),
-                  c.text)
-            << c.room;
-    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries, wordmeasure(4)); }), ".\n");
+        EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2, c.room); }), c.text) << c.room;
+    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries, 4); }), ".\n");
     EXPECT_EQ(PrintOut, 0);
 }
 
