@@ -54,20 +54,48 @@ static int nextsourcebyte(FILE* stream) {
 // The characters of numbers, the "|" of bit literals among them.
 static bool isdigitbyte(int c) { return (c >= '0' && c <= '9') || c == '|'; }
 
+// Bytes that may close a level of a vector literal, and those that may go
+// on with the token that such a byte begins.
+static bool closesalevel(int c) { return c == ')' || c == '>' || c == '}'; }
+static bool goesonclosing(int c) {
+    return c == '`' || c == '[' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+// A closing byte was given, and the scanner may not have decided yet what
+// it closes.
+static bool closing;
+
 // A byte at a time, so that nothing beyond the deciding character is taken
 // from a stream that others read too. Within a run of digits, though, the
 // scanner reads on in any case (no sentence ends between two digits or right
 // after them), so the rest of the run comes at once: a long number is then
-// not scanned again for every digit.
-int sourcebytes(FILE* stream, char* buffer, int size) {
+// not scanned again for every digit. Nor does a sentence end inside a
+// vector literal before the byte that closes its level: there the bytes of
+// a source file or a text up to such a byte come at once (the console's
+// are still its own). The bytes after a closing one come one at a time
+// again until one that its token cannot take, since the level it closes
+// may be the outermost.
+int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
+    bool ahead = inliteral && !closing && (string || stream != stdin);
     int n = 0;
     do {
         int c = nextsourcebyte(stream);
         if (c == EOF) break;
+        if (ahead && n > 0 && closesalevel(c)) {
+            if (string)
+                string--;
+            else
+                ungetc(c, stream);
+            break;
+        }
         buffer[n++] = static_cast<char>(c);
         beforelast = lastbyte;
         lastbyte = c;
-    } while (n < size && isdigitbyte(lastbyte) && isdigitbyte(beforelast));
+        if (closesalevel(c))
+            closing = true;
+        else if (!goesonclosing(c))
+            closing = false;
+        if (closing) break;
+    } while (n < size && (ahead || (isdigitbyte(lastbyte) && isdigitbyte(beforelast))));
     return n;
 }
 
@@ -159,6 +187,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     string = text ? reinterpret_cast<const unsigned char*>(*text) : nullptr;
     ended = false;
     lastbyte = beforelast = EOF;
+    closing = false;
     flag = mode;
     inspectline = mode == 2 && stepping;
     funcvars = 0;

@@ -1,6 +1,7 @@
 // Numeric literals: integers, reals, cartesian and polar complex numbers,
 // quaternions and octonions, bit literals and bit characters. The same
 // forms inside a vector literal become its elements (vectors.cpp).
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,51 +13,66 @@
 #include "translate/translator.h"
 
 
-// The literal's text with every high minus turned into "-".
-static std::string plaintext(const char* text) {
-    std::string t(text);
-    for (char& c : t)
-        if (static_cast<unsigned char>(c) == 0xAF) c = '-';
-    return t;
-}
+static bool isdigitat(const char* t, size_t n, size_t p) { return p < n && t[p] >= '0' && t[p] <= '9'; }
 
-static bool isdigitat(const std::string& t, size_t p) {
-    return p < t.size() && t[p] >= '0' && t[p] <= '9';
-}
-
-static size_t skipdigits(const std::string& t, size_t p) {
-    while (isdigitat(t, p)) p++;
+static size_t skipdigits(const char* t, size_t n, size_t p) {
+    while (isdigitat(t, n, p)) p++;
     return p;
+}
+
+static bool isminus(char c) { return c == '-' || static_cast<unsigned char>(c) == 0xAF; }
+
+// The number that length bytes of text write, every high minus read as
+// "-". The standard reader takes the usual forms exactly; what lies beyond
+// the range of the doubles goes to strtod, which gives the infinity or the
+// zero of its side.
+static double decimal(const char* text, size_t length) {
+    char plain[80];
+    std::string longer;
+    char* t = plain;
+    if (length >= sizeof plain) {
+        longer.assign(text, length);
+        t = longer.data();
+    } else {
+        std::memcpy(plain, text, length);
+        plain[length] = '\0';
+    }
+    for (size_t i = 0; i < length; i++)
+        if (isminus(t[i])) t[i] = '-';
+    double value = 0;
+    auto [end, error] = std::from_chars(t, t + length, value);
+    if (error != std::errc() || end != t + length) value = std::strtod(t, nullptr);
+    return value;
 }
 
 // One part of a number from position p on, which moves past it. The rules
 // have already checked the form; only the letters inside the written forms
 // of infinity and NaN must not be taken for joining letters.
-static double numberpart(const std::string& t, size_t& p) {
+static double numberpart(const char* t, size_t n, size_t& p) {
     size_t start = p;
-    if (p < t.size() && t[p] == '-') p++;
+    if (p < n && isminus(t[p])) p++;
     bool special = false;
     for (const char* word : {"Infinity", "Inf", "inf", "NaN", "nan"}) {
-        size_t n = std::strlen(word);
-        if (t.compare(p, n, word) == 0) {
-            p += n;
+        size_t w = std::strlen(word);
+        if (n - p >= w && std::memcmp(t + p, word, w) == 0) {
+            p += w;
             special = true;
             break;
         }
     }
     if (!special) {
-        p = skipdigits(t, p);
-        if (p < t.size() && t[p] == '.') p = skipdigits(t, p + 1);
+        p = skipdigits(t, n, p);
+        if (p < n && t[p] == '.') p = skipdigits(t, n, p + 1);
     }
-    if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
+    if (p < n && (t[p] == 'e' || t[p] == 'E')) {
         size_t q = p + 1;
-        if (q < t.size() && (t[q] == '-' || t[q] == '+')) q++;
-        if (isdigitat(t, q)) p = skipdigits(t, q);
+        if (q < n && (isminus(t[q]) || t[q] == '+')) q++;
+        if (isdigitat(t, n, q)) p = skipdigits(t, n, q);
     }
-    return std::strtod(t.substr(start, p - start).c_str(), nullptr);
+    return decimal(t + start, p - start);
 }
 
-double numbervalue(const char* text) { return std::strtod(plaintext(text).c_str(), nullptr); }
+double numbervalue(const char* text) { return decimal(text, std::strlen(text)); }
 
 element numberelement(double value) {
     element e{};
@@ -75,9 +91,8 @@ element realelement(const char* text) {
     element e{};
     e.kind = REAL;
     e.form = FORM_NUMBER;
-    std::string t = plaintext(text);
     size_t p = 0;
-    e.value.real = numberpart(t, p);
+    e.value.real = numberpart(text, std::strlen(text), p);
     return e;
 }
 
@@ -97,8 +112,8 @@ static element hypercomplex(uint32_t kind, const double* c) {
     return e;
 }
 
-element cartesianelement(const char* text, uint32_t kind) {
-    std::string t = plaintext(text);
+element cartesianelement(const char* t, uint32_t kind) {
+    size_t n = std::strlen(t);
     size_t p = 0;
     uint16_t form = FORM_CARTESIAN, attributes = 0;
     if (t[p] == '#') {
@@ -110,10 +125,10 @@ element cartesianelement(const char* text, uint32_t kind) {
         p++;
     }
     double c[8] = {};
-    c[0] = numberpart(t, p);
-    while (p < t.size()) {
+    c[0] = numberpart(t, n, p);
+    while (p < n) {
         int index = t[p++] - 'i' + 1;
-        c[index] = numberpart(t, p);
+        c[index] = numberpart(t, n, p);
     }
     element e = hypercomplex(kind, c);
     e.form = form;
@@ -122,16 +137,16 @@ element cartesianelement(const char* text, uint32_t kind) {
 }
 
 // The marks "d" and "r" stand before the magnitude, in either order.
-element polarelement(const char* text, uint32_t kind) {
-    std::string t = plaintext(text);
+element polarelement(const char* t, uint32_t kind) {
+    size_t n = std::strlen(t);
     size_t p = 0;
     uint16_t attributes = 0;
     for (; t[p] == 'd' || t[p] == 'r'; p++) attributes |= t[p] == 'd' ? DEGREES : RMARK;
     double polar[8] = {};
-    polar[0] = numberpart(t, p);
-    while (p < t.size()) {
+    polar[0] = numberpart(t, n, p);
+    while (p < n) {
         int index = t[p++] - 'p' + 1;
-        polar[index] = numberpart(t, p);
+        polar[index] = numberpart(t, n, p);
     }
     double c[8] = {};
     int parts = kind == COMPLEX ? 2 : kind == QUATERNION ? 4 : 8;

@@ -56,8 +56,9 @@ void echo(const char* text, size_t length);
 
 // ----------------------------------------------------------------- driver
 // Fills the scanner's buffer with at most size bytes of the text or stream
-// being translated; 0 at its end.
-int sourcebytes(FILE* stream, char* buffer, int size);
+// being translated; 0 at its end. inliteral: the scanner reads a vector
+// literal.
+int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral);
 // Writes the cell at the cursor and moves on; when the area is full it
 // reports 807, releases the cell and returns false.
 bool emit(space cell);
