@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-// The next byte of stream as an unsigned char, or EOF at its end.
-int inputbyte(FILE* stream);
+// The next byte of stream as an unsigned char, or EOF at its end. Only the
+// interpreter thread reads: the stream needs no lock of its own.
+inline int inputbyte(FILE* stream) { return getc_unlocked(stream); }
 // The next byte of standard input, or EOF.
 inline int consolebyte() { return inputbyte(stdin); }
 // After a read for an instruction or the Inspect prompt: an end of input

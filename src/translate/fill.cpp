@@ -10,6 +10,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
 #include "tavrin/symtab.h"
+#include "translate/literals.h"
 #include "translate/translator.h"
 
 space* cursor;
@@ -40,7 +41,7 @@ void restartscanner(FILE* stream);
 // The next byte of the text or stream, EOF at its end. A text ends at its
 // NUL; in a stream a NUL stands apart as a blank does, so that the lines
 // after it are still read.
-static int nextsourcebyte(FILE* stream) {
+static inline int nextsourcebyte(FILE* stream) {
     if (ended) return EOF;
     int c = string ? *string++ : inputbyte(stream);
     if (c == 0) c = string ? EOF : ' ';
@@ -64,29 +65,73 @@ static bool goesonclosing(int c) {
 // it closes.
 static bool closing;
 
+static bool isblankbyte(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Puts back a byte taken from the text or stream.
+static void giveback(FILE* stream, int c) {
+    if (string)
+        string--;
+    else
+        ungetc(c, stream);
+}
+
+// The bytes of a vector literal from a token's start: each number of the
+// plain forms ended by a blank goes into the literal at once, as the
+// scanner's rules would put it there, and so do the blanks. The first
+// other token comes into the buffer with what ends it, for the scanner;
+// none goes past a byte that may close a level. The bytes given.
+static int literalbytes(FILE* stream, char* buffer, int size) {
+    int n = 0;  // the bytes given: the token under way
+    while (n < size) {
+        int c = nextsourcebyte(stream);
+        if (c == EOF) break;
+        if (closesalevel(c)) {
+            if (n > 0) {
+                giveback(stream, c);
+                break;
+            }
+            buffer[n++] = static_cast<char>(c);
+            closing = true;
+            break;
+        }
+        buffer[n++] = static_cast<char>(c);
+        if (!isblankbyte(c)) continue;
+        auto length = static_cast<size_t>(n - 1);  // the token before the blank
+        if (length > 0) {
+            element number;
+            if (!plainelement(buffer, length, &number)) {
+                // a quote and the blank after it may begin the character element of the blank
+                closing = buffer[length - 1] == '\'';
+                break;
+            }
+            vectorelement(number);
+        }
+        n = 0;
+    }
+    if (n > 0) {
+        beforelast = n > 1 ? static_cast<unsigned char>(buffer[n - 2]) : lastbyte;
+        lastbyte = static_cast<unsigned char>(buffer[n - 1]);
+    }
+    return n;
+}
+
 // A byte at a time, so that nothing beyond the deciding character is taken
 // from a stream that others read too. Within a run of digits, though, the
 // scanner reads on in any case (no sentence ends between two digits or right
 // after them), so the rest of the run comes at once: a long number is then
 // not scanned again for every digit. Nor does a sentence end inside a
 // vector literal before the byte that closes its level: there the bytes of
-// a source file or a text up to such a byte come at once (the console's
-// are still its own). The bytes after a closing one come one at a time
-// again until one that its token cannot take, since the level it closes
-// may be the outermost.
+// a source file or a text come at once (the console's are still its own),
+// and its plain numbers are read as they come. The bytes after a closing
+// one come one at a time again until one that its token cannot take, since
+// the level it closes may be the outermost.
 int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
-    bool ahead = inliteral && !closing && (string || stream != stdin);
+    if (inliteral && !closing && (string || stream != stdin) && isblankbyte(lastbyte))
+        return literalbytes(stream, buffer, size);
     int n = 0;
     do {
         int c = nextsourcebyte(stream);
         if (c == EOF) break;
-        if (ahead && n > 0 && closesalevel(c)) {
-            if (string)
-                string--;
-            else
-                ungetc(c, stream);
-            break;
-        }
         buffer[n++] = static_cast<char>(c);
         beforelast = lastbyte;
         lastbyte = c;
@@ -94,8 +139,7 @@ int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
             closing = true;
         else if (!goesonclosing(c))
             closing = false;
-        if (closing) break;
-    } while (n < size && (ahead || (isdigitbyte(lastbyte) && isdigitbyte(beforelast))));
+    } while (n < size && isdigitbyte(lastbyte) && isdigitbyte(beforelast));
     return n;
 }
 

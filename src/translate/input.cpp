@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-int inputbyte(FILE* stream) { return getc(stream); }
-
 void readon() {
     if (std::feof(stdin) && isatty(fileno(stdin))) std::clearerr(stdin);
 }

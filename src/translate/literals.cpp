@@ -27,21 +27,16 @@ static bool isminus(char c) { return c == '-' || static_cast<unsigned char>(c) =
 // the range of the doubles goes to strtod, which gives the infinity or the
 // zero of its side.
 static double decimal(const char* text, size_t length) {
-    char plain[80];
-    std::string longer;
-    char* t = plain;
-    if (length >= sizeof plain) {
-        longer.assign(text, length);
-        t = longer.data();
-    } else {
-        std::memcpy(plain, text, length);
-        plain[length] = '\0';
-    }
-    for (size_t i = 0; i < length; i++)
-        if (isminus(t[i])) t[i] = '-';
     double value = 0;
-    auto [end, error] = std::from_chars(t, t + length, value);
-    if (error != std::errc() || end != t + length) value = std::strtod(t, nullptr);
+    if (!std::memchr(text, 0xAF, length)) {
+        auto [end, error] = std::from_chars(text, text + length, value);
+        if (error == std::errc() && end == text + length) return value;
+    }
+    std::string plain(text, length);
+    for (char& c : plain)
+        if (isminus(c)) c = '-';
+    auto [end, error] = std::from_chars(plain.data(), plain.data() + length, value);
+    if (error != std::errc() || end != plain.data() + length) value = std::strtod(plain.c_str(), nullptr);
     return value;
 }
 
@@ -52,7 +47,9 @@ static double numberpart(const char* t, size_t n, size_t& p) {
     size_t start = p;
     if (p < n && isminus(t[p])) p++;
     bool special = false;
+    bool letter = p < n && (t[p] == 'I' || t[p] == 'i' || t[p] == 'N' || t[p] == 'n');
     for (const char* word : {"Infinity", "Inf", "inf", "NaN", "nan"}) {
+        if (!letter) break;
         size_t w = std::strlen(word);
         if (n - p >= w && std::memcmp(t + p, word, w) == 0) {
             p += w;
@@ -72,7 +69,7 @@ static double numberpart(const char* t, size_t n, size_t& p) {
     return decimal(t + start, p - start);
 }
 
-double numbervalue(const char* text) { return decimal(text, std::strlen(text)); }
+double numbervalue(const char* text, size_t length) { return decimal(text, length); }
 
 element numberelement(double value) {
     element e{};
@@ -87,13 +84,77 @@ element numberelement(double value) {
     return e;
 }
 
-element realelement(const char* text) {
+element realelement(const char* text, size_t length) {
     element e{};
     e.kind = REAL;
     e.form = FORM_NUMBER;
     size_t p = 0;
-    e.value.real = numberpart(text, std::strlen(text), p);
+    e.value.real = numberpart(text, length, p);
     return e;
+}
+
+// Powers of ten that a double holds exactly.
+static constexpr double EXACTTENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool plainelement(const char* t, size_t n, element* e) {
+    size_t p = 0;
+    bool negative = n > 0 && isminus(t[0]);
+    if (negative) p++;
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;  // significant digits, and the power of ten they stand at
+    size_t first = p;
+    for (; p < n && t[p] >= '0' && t[p] <= '9'; p++) {
+        if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(t[p] - '0');
+        else scale++;
+        if (mantissa) digits++;
+    }
+    bool real = p < n && t[p] == '.';
+    if (real) {
+        size_t point = ++p;
+        for (; p < n && t[p] >= '0' && t[p] <= '9'; p++) {
+            if (digits < 19) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(t[p] - '0');
+                scale--;
+            }
+            if (mantissa) digits++;
+        }
+        if (p == point) return false;  // digits after the point
+    } else if (p == first) {
+        return false;  // digits before none
+    }
+    int exponent = 0;
+    if (p < n && (t[p] == 'e' || t[p] == 'E')) {
+        size_t q = ++p;
+        bool below = q < n && isminus(t[q]);
+        if (q < n && (below || t[q] == '+')) q++;
+        for (p = q; p < n && t[p] >= '0' && t[p] <= '9'; p++)
+            if (exponent < 100000) exponent = exponent * 10 + (t[p] - '0');
+        if (p == q) return false;
+        if (below) exponent = -exponent;
+        real = real || below;
+    }
+    if (p != n) return false;
+    // Digits and a power of ten that a double holds exactly give the value
+    // by one rounding; the standard reader takes every other number.
+    int power = scale + exponent;
+    double value;
+    if (digits <= 19 && mantissa < (uint64_t{1} << 53) && power >= -22 && power <= 22)
+        value = power < 0 ? static_cast<double>(mantissa) / EXACTTENS[-power]
+                          : static_cast<double>(mantissa) * EXACTTENS[power];
+    else
+        value = std::fabs(decimal(t, n));
+    if (negative) value = -value;
+    if (!real) {
+        *e = numberelement(value);
+        return true;
+    }
+    *e = element{};
+    e->kind = REAL;
+    e->form = FORM_NUMBER;
+    e->value.real = value;
+    return true;
 }
 
 // Stores up to eight components as an element of the kind.
@@ -179,9 +240,11 @@ space scalarcell(element e) {
     return cell;
 }
 
-void integerliteral(const char* text) { emit(scalarcell(numberelement(numbervalue(text)))); }
+void integerliteral(const char* text, size_t length) {
+    emit(scalarcell(numberelement(numbervalue(text, length))));
+}
 
-void realliteral(const char* text) { emit(scalarcell(realelement(text))); }
+void realliteral(const char* text, size_t length) { emit(scalarcell(realelement(text, length))); }
 
 void cartesianliteral(const char* text, uint32_t kind) {
     emit(scalarcell(cartesianelement(text, kind)));

@@ -4,14 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tavrin/space.h"
 
 // The value of a decimal number's text (its high minus read as "-").
-double numbervalue(const char* text);
+double numbervalue(const char* text, size_t length);
+inline double numbervalue(const char* text) { return numbervalue(text, std::strlen(text)); }
 // An integer element within the integer range, else a real (FORM_NUMBER).
 element numberelement(double value);
-element realelement(const char* text);
+element realelement(const char* text, size_t length);
+// A number of the integer or the real form that the scanner reads, a sign,
+// digits, a point and an exponent: its element as its literal gives it, and
+// true; false for any other text.
+bool plainelement(const char* text, size_t length, element* e);
 // A complex, quaternion or octonion element of a cartesian literal.
 element cartesianelement(const char* text, uint32_t kind);
 // A complex, quaternion or octonion element of a polar literal.

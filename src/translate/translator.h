@@ -125,8 +125,8 @@ void closeopendefinitions(const char* text);
 void abandondefinitions();
 
 // --------------------------------------------------------------- literals
-void integerliteral(const char* text);
-void realliteral(const char* text);
+void integerliteral(const char* text, size_t length);
+void realliteral(const char* text, size_t length);
 void cartesianliteral(const char* text, uint32_t kind);
 void polarliteral(const char* text, uint32_t kind);
 void bitliteral(const char* text);
@@ -153,8 +153,8 @@ void vectorindexlist(const char* text);
 void indexaxis(const char* text);
 void endindexlist();
 void vectorelement(element e);
-void vectorinteger(const char* text);
-void vectorreal(const char* text);
+void vectorinteger(const char* text, size_t length);
+void vectorreal(const char* text, size_t length);
 void vectorcartesian(const char* text, uint32_t kind);
 void vectorpolar(const char* text, uint32_t kind);
 void vectorbits(const char* text);

@@ -253,9 +253,11 @@ void endvector(const char* text) { closelevel(text); }
 
 void vectorelement(element e) { addelement(building, e); }
 
-void vectorinteger(const char* text) { addelement(building, numberelement(numbervalue(text))); }
+void vectorinteger(const char* text, size_t length) {
+    addelement(building, numberelement(numbervalue(text, length)));
+}
 
-void vectorreal(const char* text) { addelement(building, realelement(text)); }
+void vectorreal(const char* text, size_t length) { addelement(building, realelement(text, length)); }
 
 void vectorcartesian(const char* text, uint32_t kind) {
     addelement(building, cartesianelement(text, kind));
