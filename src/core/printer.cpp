@@ -5,6 +5,7 @@
 #include "tavrin/printer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -58,11 +59,17 @@ static void writename(FILE* stream, const char* name) {
 }
 
 // NaN is written without a sign: a signed one would read back as SUBTRACT.
+// Precise mode writes the shortest digits that read back as the double.
 static void writereal(FILE* stream, int precise, double x) {
-    if (std::isnan(x))
+    if (std::isnan(x)) {
         fputs("nan", stream);
-    else
-        fprintf(stream, precise ? "%.17lg" : "%.10lg", x);
+    } else if (precise) {
+        char digits[32];
+        auto written = std::to_chars(digits, digits + sizeof digits, x);
+        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), stream);
+    } else {
+        fprintf(stream, "%.10lg", x);
+    }
 }
 
 static void writebits(FILE* stream, uint64_t value, int bits) {
@@ -419,8 +426,11 @@ static void printinteger(printing& p, const element& e) {
         // written as its number
         fputs(" 0#", f);
         writebits(f, static_cast<uint64_t>(e.value.integer), 32);
-    } else
-        fprintf(f, " %ld", static_cast<long>(e.value.integer));
+    } else {
+        char digits[24] = {' '};
+        auto written = std::to_chars(digits + 1, digits + sizeof digits, e.value.integer);
+        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), f);
+    }
 }
 
 static void printreal(printing& p, const element& e) {
@@ -430,7 +440,19 @@ static void printreal(printing& p, const element& e) {
         return;
     }
     fputc(' ', f);
-    writereal(f, p.precise, e.value.real);
+    double x = e.value.real;
+    // A whole number within the integers is read back as an integer: in
+    // precise mode one of the reals (an array of reals is not made simpler)
+    // keeps its point.
+    if (p.precise && x == std::floor(x) && std::fabs(x) <= INTEGER_LIMIT) {
+        char digits[24];
+        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(x));
+        if (std::signbit(x) && x == 0) fputc('-', f);
+        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), f);
+        fputs(".0", f);
+        return;
+    }
+    writereal(f, p.precise, x);
 }
 
 static void printelement(printing& p, int depth, const element& e) {
