@@ -214,6 +214,10 @@ space* newline() {
 
 bool readingline() { return inspectline; }
 
+static bool refused;  // the sentence is read to its end and not run
+
+void refusesentence() { refused = true; }
+
 // An unwinding abandons the translation: what the translator still holds
 // is released, and the cells already in the program area are ended so that
 // the caller can release them.
@@ -232,6 +236,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     ended = false;
     lastbyte = beforelast = EOF;
     closing = false;
+    refused = false;
     flag = mode;
     inspectline = mode == 2 && stepping;
     funcvars = 0;
@@ -248,7 +253,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
         space* end = yylex(area, area, names);
         resetnames();
         leavescopes(names);
-        result = static_cast<int>(end - area) + 1;
+        result = refused ? 0 : static_cast<int>(end - area) + 1;
     } catch (const unwinding&) {
         abandon();
     } catch (const std::bad_alloc&) {

@@ -75,6 +75,9 @@ void leavescopes(scope* target);
 // The record as a cell's link, with the reference the cell holds; a record
 // without a table takes the table at its boundary.
 scope* linkscope(scope* record);
+// The sentence being translated is refused: it is read to its end and not
+// run.
+void refusesentence();
 // The sentence ends: open definitions are finished by force, then END.
 space* endsentence(const char* text);
 space* endofinput();

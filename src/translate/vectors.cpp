@@ -161,11 +161,18 @@ static void completed() {
     enter(IN_VECTOR);
 }
 
+// A literal that nests deeper than values may is read to its end, so that
+// the text after it is read as it was written, and refused with its
+// sentence.
 static void nestlevel(uint32_t flags, levelkind kind) {
     building->flags |= flags;
     opened.push_back(building);
     kinds.push_back(kind);
     building = newinnerlevel();
+    if (opened.size() == MAXDEPTH) {
+        exception(TOODEEP, nullptr, nullptr);
+        refusesentence();
+    }
 }
 
 // Whether the closing text (")", ">`" or "}`") closes the open level; text
