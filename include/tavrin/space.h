@@ -65,6 +65,7 @@ enum : uint32_t {
     CONTINUATION = 9,
     FILLER = 10,
     FILEKIND = 11,
+    LASTKIND = FILEKIND,  // the kinds run from NOKIND to here
 };
 
 // The HAS bit of element kind k (2 to 8).

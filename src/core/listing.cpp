@@ -240,18 +240,25 @@ static bool hiddenconstant(const space& cell) {
            cell.data_pointer[0].form == FORM_FUNCTIONCODE;
 }
 
+// A function that runs where its name is met is the definition and the
+// OPERATOR that makes it so, a cell of its own.
 static void listfunction(FILE* f, int depth, const space& cell) {
-    insidebody body;
     fputc('\n', f);
     indentation(f, depth);
-    listheader(f, depth, cell);
-    if (cell.code)
-        for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
-            spelledword = hiddenconstant(entry[-1]) && entry->rank == RANK_VARIABLE;
-            disass(f, "", depth + 1, PRECISE, *entry);
-            spelledword = false;
-        }
-    if (cell.flags & ISOPERATOR) fputs(" OPERATOR", f);
+    {
+        insidebody body;
+        listheader(f, depth, cell);
+        if (cell.code)
+            for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
+                spelledword = hiddenconstant(entry[-1]) && entry->rank == RANK_VARIABLE;
+                disass(f, "", depth + 1, PRECISE, *entry);
+                spelledword = false;
+            }
+    }
+    if (cell.flags & ISOPERATOR) {
+        textcell();
+        fputs(" OPERATOR", f);
+    }
     fputc('\n', f);
     indentation(f, depth);
 }

@@ -12,6 +12,7 @@
 
 #include "tavrin/coprocessorhook.h"
 #include "tavrin/exception.h"
+#include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/sentences.h"
 #include "tavrin/support.h"
@@ -758,7 +759,7 @@ static void pushvalue(FILE* stream, const space& s) { printalone(stream, s); }
 
 // The vector of one element holding the value, and the scalar of that
 // element.
-static void pushonevector(FILE* stream, const space& held) {
+static void pushholding(FILE* stream, const space& held) {
     pushvalue(stream, held);
     writeword(stream, "ATOM");
     textcell();
@@ -767,11 +768,34 @@ static void pushonevector(FILE* stream, const space& held) {
 }
 
 static void pushscalarof(FILE* stream, const space& held) {
-    pushonevector(stream, held);
+    pushholding(stream, held);
     writeword(stream, "FIRST");
 }
 
 static void pushfile(FILE* stream, const element& file);
+static void pushelement(FILE* stream, const element& e);
+
+static bool issubarray(const element& e) { return e.kind == SUBARRAY && !(e.attributes & NAMED); }
+
+// The vector of the one element.
+static void pushonevector(FILE* stream, const element& e) {
+    if (issubarray(e)) {
+        pushholding(stream, *e.value.subarray);
+        return;
+    }
+    pushelement(stream, e);
+    writeword(stream, "RAVEL");
+}
+
+// A mark among the elements would be the one that COLLECT stops at.
+static bool holdsmark(const space& v) {
+    for (uint32_t i = 0; i < v.elements; i++) {
+        const element& e = v.data_pointer[i];
+        if (issubarray(e) && e.value.subarray->rank == RANK_OPERATOR && e.value.subarray->opcode == MARK)
+            return true;
+    }
+    return false;
+}
 
 // What COLLECT makes into the element: a scalar gives its element, any
 // other value goes into a subarray.
@@ -781,7 +805,7 @@ static void pushelement(FILE* stream, const element& e) {
         return;
     }
     printing p = startprint(stream, PRECISE, ALONE);
-    if (e.kind != SUBARRAY || (e.attributes & NAMED)) {
+    if (!issubarray(e)) {
         textcell();
         printelement(p, 0, simplest(e, false));
         return;
@@ -831,11 +855,13 @@ static void printbuilt(FILE* stream, const space& v) {
         writeword(stream, "ATOM");
         return;
     }
-    if (v.elements == 1 && data[0].kind == SUBARRAY && !(data[0].attributes & NAMED)) {
-        pushonevector(stream, *data[0].value.subarray);
-    } else if (v.elements == 1) {
-        pushelement(stream, data[0]);
-        writeword(stream, "RAVEL");
+    if (v.elements == 1) {
+        pushonevector(stream, data[0]);
+    } else if (holdsmark(v)) {
+        for (uint32_t i = 0; i < v.elements; i++) {
+            pushonevector(stream, data[i]);
+            if (i > 0) writeword(stream, "CATENATE");
+        }
     } else {
         writeword(stream, "MARK");
         for (uint32_t i = 0; i < v.elements; i++) pushelement(stream, data[i]);
@@ -896,8 +922,10 @@ static void printalone(FILE* stream, const space& s) {
     fflush(stream);
 }
 
+// A value that prints as one literal counts one cell however long it is;
+// anything else is counted by a print that writes nowhere.
 int programcells(const space& value) {
-    bool literal = value.rank < 0 || (value.data_pointer && !isfilevalue(value) && !needsprogram(value));
+    bool literal = value.rank >= 0 && value.data_pointer && !isfilevalue(value) && !needsprogram(value);
     if (literal && !(value.rank == 0 && (value.data_pointer[0].attributes & SILENT))) return 1;
     sentencewriter counting{nowhere(), INT32_MAX};
     writingto counted(&counting);
