@@ -588,23 +588,23 @@ TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
 // its sentence ends on lines of their own.
 TEST(DumpStack, WritesOneLinePerEntryInSentencesTheReaderTakes) {
     builder b;
-    space function{};
-    function.rank = RANK_OPERATOR;
-    function.flags = ISOPERATOR;
-    function.text = b.name("MARK");
-    function.opcode = MARK;
+    space address{};
+    address.rank = RANK_ADDRESS;
+    address.flags = ISADDRESS;
+    address.text = b.name("x");
+    address.scope_code = SCOPE_SGIG;
     // a vector holding a cell is the program of four cells that builds it
-    space entries[3] = {b.scalar(b.integer(3)), b.vector({b.sub(function), b.integer(5)}), b.string("ab")};
+    space entries[3] = {b.scalar(b.integer(3)), b.vector({b.sub(address), b.integer(5)}), b.string("ab")};
     const struct {
         int room;
         const char* text;
     } cases[] = {
-        {1024, " 3\n MARK MARK 5 COLLECT\n 'ab'\n.\n"},
-        {6, " 3\n MARK MARK 5 COLLECT\n 'ab'\n.\n"},
-        {5, " 3\n MARK MARK 5 COLLECT\n.\n 'ab'\n.\n"},
-        {4, " 3\n.\n MARK MARK 5 COLLECT\n.\n 'ab'\n.\n"},
-        {3, " 3\n.\n MARK MARK 5\n.\n COLLECT\n 'ab'\n.\n"},
-        {1, " 3\n.\n MARK\n.\n MARK\n.\n 5\n.\n COLLECT\n.\n 'ab'\n.\n"},
+        {1024, " 3\n MARK @x 5 COLLECT\n 'ab'\n.\n"},
+        {6, " 3\n MARK @x 5 COLLECT\n 'ab'\n.\n"},
+        {5, " 3\n MARK @x 5 COLLECT\n.\n 'ab'\n.\n"},
+        {4, " 3\n.\n MARK @x 5 COLLECT\n.\n 'ab'\n.\n"},
+        {3, " 3\n.\n MARK @x 5\n.\n COLLECT\n 'ab'\n.\n"},
+        {1, " 3\n.\n MARK\n.\n @x\n.\n 5\n.\n COLLECT\n.\n 'ab'\n.\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2, c.room); }), c.text) << c.room;
