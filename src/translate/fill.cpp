@@ -2,6 +2,7 @@
 // share, emitting cells and the ends of a sentence.
 #include "tavrin/fill.h"
 
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -67,47 +68,68 @@ static bool closing;
 
 static bool isblankbyte(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Puts back a byte taken from the text or stream.
-static void giveback(FILE* stream, int c) {
-    if (string)
-        string--;
-    else
-        ungetc(c, stream);
-}
-
 // The bytes of a vector literal from a token's start: each number of the
 // plain forms ended by a blank goes into the literal at once, as the
 // scanner's rules would put it there, and so do the blanks. The first
 // other token comes into the buffer with what ends it, for the scanner;
 // none goes past a byte that may close a level. The bytes given.
-static int literalbytes(FILE* stream, char* buffer, int size) {
-    int n = 0;  // the bytes given: the token under way
+// What a byte of a vector literal is to literalbytes, by the byte + 1 (EOF
+// is -1): the end of the text or stream, a NUL, a blank, a byte that may
+// close a level, or any other.
+enum : unsigned char { OTHERBYTE, ENDBYTE, NULBYTE, BLANKBYTE, CLOSINGBYTE };
+static constexpr auto literalbyte = [] {
+    std::array<unsigned char, 257> kinds{};
+    kinds[0] = ENDBYTE;
+    kinds[1] = NULBYTE;
+    for (unsigned char c : {' ', '\t', '\n', '\r'}) kinds[c + 1] = BLANKBYTE;
+    for (unsigned char c : {')', '>', '}'}) kinds[c + 1] = CLOSINGBYTE;
+    return kinds;
+}();
+
+template <bool Text> static int literalbytes(FILE* stream, char* buffer, int size) {
+    const unsigned char* text = string;  // kept in a register: the buffer's bytes may alias it
+    int n = 0;                           // the bytes given: the token under way
+    simplenumber number;
     while (n < size) {
-        int c = nextsourcebyte(stream);
-        if (c == EOF) break;
-        if (closesalevel(c)) {
+        int c = Text ? *text++ : inputbyte(stream);
+        unsigned char kind = literalbyte[c + 1];
+        if (kind == OTHERBYTE) {
+            number.take(n, static_cast<unsigned char>(c));
+            buffer[n++] = static_cast<char>(c);
+            continue;
+        }
+        if (kind == ENDBYTE || (kind == NULBYTE && Text)) {  // as nextsourcebyte ends
+            ended = true;
+            break;
+        }
+        if (kind == CLOSINGBYTE) {
             if (n > 0) {
-                giveback(stream, c);
+                if (Text)
+                    text--;
+                else
+                    ungetc(c, stream);
                 break;
             }
             buffer[n++] = static_cast<char>(c);
             closing = true;
             break;
         }
-        buffer[n++] = static_cast<char>(c);
-        if (!isblankbyte(c)) continue;
+        buffer[n++] = kind == NULBYTE ? ' ' : static_cast<char>(c);  // a stream's NUL stands apart as a blank
         auto length = static_cast<size_t>(n - 1);  // the token before the blank
         if (length > 0) {
-            element number;
-            if (!plainelement(buffer, length, &number)) {
+            element e;
+            if (!number.element(&e) && !plainelement(buffer, length, &e)) {
                 // a quote and the blank after it may begin the character element of the blank
                 closing = buffer[length - 1] == '\'';
                 break;
             }
-            vectorelement(number);
+            string = text;  // an element that fails unwinds from here
+            vectorelement(e);
         }
         n = 0;
+        number = simplenumber{};
     }
+    string = text;
     if (n > 0) {
         beforelast = n > 1 ? static_cast<unsigned char>(buffer[n - 2]) : lastbyte;
         lastbyte = static_cast<unsigned char>(buffer[n - 1]);
@@ -127,7 +149,7 @@ static int literalbytes(FILE* stream, char* buffer, int size) {
 // the level it closes may be the outermost.
 int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
     if (inliteral && !closing && (string || stream != stdin) && isblankbyte(lastbyte))
-        return literalbytes(stream, buffer, size);
+        return ended ? 0 : string ? literalbytes<true>(stream, buffer, size) : literalbytes<false>(stream, buffer, size);
     int n = 0;
     do {
         int c = nextsourcebyte(stream);

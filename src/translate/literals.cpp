@@ -93,66 +93,140 @@ element realelement(const char* text, size_t length) {
     return e;
 }
 
-// Powers of ten that a double holds exactly.
-static constexpr double EXACTTENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool plainelement(const char* t, size_t n, element* e) {
-    size_t p = 0;
-    bool negative = n > 0 && isminus(t[0]);
-    if (negative) p++;
-    uint64_t mantissa = 0;
-    int digits = 0, scale = 0;  // significant digits, and the power of ten they stand at
-    size_t first = p;
-    for (; p < n && t[p] >= '0' && t[p] <= '9'; p++) {
-        if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(t[p] - '0');
-        else scale++;
-        if (mantissa) digits++;
+// Its element, when it is one of the forms that it covers: digits, or
+// digits on both sides of a point, that a double holds exactly.
+bool simplenumber::element(::element* e) const {
+    if (!simple || digits == 0 || digits > 18 || point == 0 || point == digits) return false;
+    *e = ::element{};
+    e->form = FORM_NUMBER;
+    if (point < 0) {
+        if (mantissa > static_cast<uint64_t>(INTEGER_LIMIT)) return false;
+        e->kind = INTEGER;
+        e->value.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+        return true;
     }
-    bool real = p < n && t[p] == '.';
-    if (real) {
-        size_t point = ++p;
-        for (; p < n && t[p] >= '0' && t[p] <= '9'; p++) {
-            if (digits < 19) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(t[p] - '0');
-                scale--;
-            }
-            if (mantissa) digits++;
+    int fraction = digits - point;
+    if (mantissa >= (uint64_t{1} << 53) || fraction > 22) return false;
+    double value = static_cast<double>(mantissa) / EXACTTENS[fraction];
+    e->kind = REAL;
+    e->value.real = negative ? -value : value;
+    return true;
+}
+
+// A number of the plain forms read from its text: its digits as an
+// integer (the first 19 significant ones), the power of ten of the last of
+// those, and its kind of number; false for any other text.
+struct plainparts {
+    uint64_t mantissa = 0;
+    int digits = 0;  // significant digits
+    int power = 0;
+    bool negative = false, real = false;
+};
+
+static size_t plaindigits(const char* t, size_t n, size_t p, plainparts& x, bool fraction) {
+    uint64_t mantissa = x.mantissa;
+    int digits = x.digits, power = x.power;
+    for (; p < n; p++) {
+        unsigned digit = static_cast<unsigned char>(t[p]) - unsigned{'0'};
+        if (digit >= 10) break;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + digit;
+            power -= fraction;
+        } else {
+            power += !fraction;
         }
+        digits += mantissa != 0;
+    }
+    x.mantissa = mantissa;
+    x.digits = digits;
+    x.power = power;
+    return p;
+}
+
+static bool plainread(const char* t, size_t n, plainparts& x) {
+    size_t p = 0;
+    x.negative = n > 0 && isminus(t[0]);
+    if (x.negative) p++;
+    size_t first = p;
+    p = plaindigits(t, n, p, x, false);
+    x.real = p < n && t[p] == '.';
+    if (x.real) {
+        size_t point = ++p;
+        p = plaindigits(t, n, p, x, true);
         if (p == point) return false;  // digits after the point
     } else if (p == first) {
         return false;  // digits before none
     }
-    int exponent = 0;
     if (p < n && (t[p] == 'e' || t[p] == 'E')) {
         size_t q = ++p;
         bool below = q < n && isminus(t[q]);
         if (q < n && (below || t[q] == '+')) q++;
-        for (p = q; p < n && t[p] >= '0' && t[p] <= '9'; p++)
+        int exponent = 0;
+        for (p = q; p < n && static_cast<unsigned>(t[p] - '0') < 10; p++)
             if (exponent < 100000) exponent = exponent * 10 + (t[p] - '0');
         if (p == q) return false;
-        if (below) exponent = -exponent;
-        real = real || below;
+        x.power += below ? -exponent : exponent;
+        x.real = x.real || below;
     }
-    if (p != n) return false;
-    // Digits and a power of ten that a double holds exactly give the value
-    // by one rounding; the standard reader takes every other number.
-    int power = scale + exponent;
+    return p == n;
+}
+
+// Digits and a power of ten that a double holds exactly give the value by
+// one rounding; the standard reader takes every other number.
+static double plainvalue(const plainparts& x, const char* t, size_t n) {
     double value;
-    if (digits <= 19 && mantissa < (uint64_t{1} << 53) && power >= -22 && power <= 22)
-        value = power < 0 ? static_cast<double>(mantissa) / EXACTTENS[-power]
-                          : static_cast<double>(mantissa) * EXACTTENS[power];
+    if (x.digits <= 19 && x.mantissa < (uint64_t{1} << 53) && x.power >= -22 && x.power <= 22)
+        value = x.power < 0 ? static_cast<double>(x.mantissa) / EXACTTENS[-x.power]
+                            : static_cast<double>(x.mantissa) * EXACTTENS[x.power];
     else
         value = std::fabs(decimal(t, n));
-    if (negative) value = -value;
-    if (!real) {
+    return x.negative ? -value : value;
+}
+
+// A complex number of two plain parts joined by "i", after "#" and "r" when
+// they are written.
+static bool plaincomplex(const char* t, size_t n, element* e) {
+    size_t p = 0;
+    uint16_t form = FORM_CARTESIAN, attributes = 0;
+    if (p < n && t[p] == '#') {
+        form = FORM_NUMBER;
+        p++;
+    }
+    if (p < n && t[p] == 'r') {
+        attributes = RMARK;
+        p++;
+    }
+    const auto* joint = static_cast<const char*>(std::memchr(t + p, 'i', n - p));
+    if (!joint) return false;
+    size_t left = static_cast<size_t>(joint - t) - p, right = n - p - left - 1;
+    plainparts re, im;
+    if (!plainread(t + p, left, re) || !plainread(joint + 1, right, im)) return false;
+    *e = element{};
+    e->kind = COMPLEX;
+    e->form = form;
+    e->attributes = attributes;
+    e->value.complex_[0] = plainvalue(re, t + p, left);
+    e->value.complex_[1] = plainvalue(im, joint + 1, right);
+    return true;
+}
+
+bool plainelement(const char* t, size_t n, element* e) {
+    if (std::memchr(t, 'i', n)) return plaincomplex(t, n, e);
+    plainparts x;
+    if (!plainread(t, n, x)) return false;
+    *e = element{};
+    e->form = FORM_NUMBER;
+    if (!x.real && x.power == 0 && x.mantissa <= static_cast<uint64_t>(INTEGER_LIMIT)) {
+        e->kind = INTEGER;
+        e->value.integer = x.negative ? -static_cast<int64_t>(x.mantissa) : static_cast<int64_t>(x.mantissa);
+        return true;
+    }
+    double value = plainvalue(x, t, n);
+    if (!x.real) {
         *e = numberelement(value);
         return true;
     }
-    *e = element{};
     e->kind = REAL;
-    e->form = FORM_NUMBER;
     e->value.real = value;
     return true;
 }
