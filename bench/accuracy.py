@@ -9,7 +9,7 @@ or of each part's own, the smallest subnormal for a part below the normal
 numbers.
 
     bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
-    bench/accuracy.py --transcript      (the references of power/turned.in)
+    bench/accuracy.py --transcript      (the references of power/turned.in and power/limits.in)
 
 Not part of `make test` or `make bench`: it needs mpmath and takes a minute.
 """
@@ -44,9 +44,10 @@ def vector(values):
     return '(' + ' '.join(literal(v) for v in values) + ')'
 
 
-def run(command, sentences):
-    """Each sentence leaves one vector; its elements, read back."""
-    text = ''.join(s + " '' WRITE DISCARD .\n" for s in sentences)
+def run(command, sentences, prefix=''):
+    """Each sentence leaves one vector; its elements, read back. The prefix
+    is a sentence run first."""
+    text = prefix + ''.join(s + " '' WRITE DISCARD .\n" for s in sentences)
     out = subprocess.run(command + ['-q'], input=text, capture_output=True, text=True, check=True).stdout
     results = []
     for block in out.split('\n-\n'):
@@ -274,7 +275,8 @@ def cases(n):
     out.append(dyadic('POWER, negative base, fractional exponent', fractional, 'POWER', power_reference))
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
             modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n) + size_cases(n) +
-            edge_part_cases(n) + gaussian_cases(n))
+            edge_part_cases(n) + gaussian_cases(n) + outcome_cases(n) + unit_circle_cases(n) +
+            apart_cases(n))
 
 
 def overflow_cases(n):
@@ -716,6 +718,154 @@ def turned_cases(n):
     return out
 
 
+# ------------------------------------------ results 0, infinite and finite
+DOUBLEMAX = mpmath.mpf(1.7976931348623157e308)
+
+
+def range_ulps(got, exact):
+    """The largest error of a part in units of the last place of the largest
+    part, or of the largest double where that part overflows: a part that
+    overflows must be the infinity of its sign, a part below the subnormals
+    0, and none NaN."""
+    count = len(exact) if isinstance(exact, tuple) else 2
+    exact = parts_of(exact, count)
+    unit = ulp(min(max(abs(e) for e in exact), DOUBLEMAX))
+    return max(ulps_off(float(g), e, unit) for g, e in zip(parts_of(got, count), exact))
+
+
+def wide_reference(z, w, apart=0):
+    """z^w to the digits the angle needs: the size of w log z, and the
+    decimal orders between the parts of z where one is far below the other."""
+    w = mpmath.mpc(w)
+    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w)))) + int(apart)):
+        return mpmath.power(mpmath.mpc(z), w)
+
+
+def exponent_size():
+    """The real part of the logarithm of a result, t: half from -1500 to
+    1500, where the doubles end on both sides, half of any size up to 1e300."""
+    return random.uniform(-1500, 1500) if random.random() < 0.5 else sign() * lg(3, 300)
+
+
+def outcome_cases(n):
+    """Results whose magnitude e^t is 0, infinite or finite, t from -1e300
+    to 1e300, for every word that raises to a power: POWER of real and
+    complex bases to real and complex exponents, ROOT, POW2, POWE, POW10
+    and EXPONENTIAL; no NaN, every infinity of its sign, the finite parts in
+    ulps of the largest part (of the largest double beside an infinite one)."""
+    out = []
+    def add(title, pairs, op, reference=lambda p: wide_reference(*p)):
+        pairs = [p for p in pairs if all(math.isfinite(v) for x in p for v in complexparts(x))]
+        out.append(dyadic(title + ', results 0, infinite and finite', pairs, op, reference, range_ulps))
+    def imaginary():
+        return sign() * lg(-3, 308)
+    def turn():
+        return random.uniform(-math.pi, math.pi)
+    pairs = []
+    for _ in range(n):
+        x = lg(-300, 300) * random.choice((1, 1, -1))
+        e = exponent_size() / math.log(abs(x))
+        pairs.append((x, e if x > 0 or random.random() < 0.8 else float(round(e))))
+    add('POWER, real base, real exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        x = lg(-300, 300)
+        pairs.append((x, complex(exponent_size() / math.log(x), imaginary())))
+    add('POWER, real base, complex exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        r = lg(-300, 300)
+        e = exponent_size() / math.log(r)
+        pairs.append((cmath.rect(r, turn()), e if random.random() < 0.8 else float(round(e))))
+    add('POWER, complex base, real exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(lg(-300, 300), turn())
+        v = imaginary() if random.random() < 0.5 else sign() * lg(-3, 3)
+        u = (exponent_size() + v * cmath.phase(z)) / math.log(abs(z))
+        pairs.append((z, complex(u, v)))
+    add('POWER, complex base, complex exponent', pairs, 'POWER')
+    pairs = []
+    for _ in range(n):
+        z = lg(-300, 300) * random.choice((1, cmath.rect(1, turn())))
+        pairs.append((z, math.log(abs(z)) / exponent_size()))
+    add('ROOT, real and complex bases', pairs, 'ROOT', lambda p: wide_reference(p[0], 1 / p[1]))
+    for word, base in (('POW2', 2.0), ('POWE', 2.718281828459045), ('POW10', 10.0)):
+        ws = [exponent_size() / math.log(base) for _ in range(n)]
+        ws = [w if random.random() < 0.2 else complex(w, imaginary()) for w in ws]
+        ws = [w for w in ws if math.isfinite(complex(w).real)]
+        out.append(('%s, results 0, infinite and finite' % word, ws, vector(ws) + ' ' + word,
+                    lambda w, base=base: wide_reference(base, w), range_ulps))
+    zs = [complex(exponent_size(), imaginary()) for _ in range(n)]
+    out.append(('EXPONENTIAL, complex, results 0, infinite and finite', zs, vector(zs) + ' EXPONENTIAL',
+                plain_reference(mpmath.exp), range_ulps))
+    for kind, count in (('quaternions', 3), ('octonions', 7)):
+        qs = [(random.uniform(-12000, 12000),) + tuple(sign() * lg(-3, 300) for _ in range(count)) for _ in range(n)]
+        out.append(('EXPONENTIAL of %s, results 0, infinite and finite' % kind, qs, vector(qs) + ' EXPONENTIAL',
+                    wide_exp_reference, range_ulps))
+    return out
+
+
+def unit_circle_cases(n):
+    """Complex bases within 1e-8 of the unit circle to exponents that are
+    not integers, in ulps of the largest part, and next to 1 with a small
+    imaginary part, whose power's small part is measured in ulps of its
+    own; quaternion and octonion logarithms within 1e-10 of |q| = 1, each
+    part in ulps of its own."""
+    out = []
+    def near():
+        return 1 + sign() * lg(-16, -8)
+    def exponent(complexed):
+        if complexed:
+            return complex(sign() * lg(-1, 8), sign() * lg(-1, 2) if random.random() < 0.5 else sign() * lg(-1, 100))
+        e = sign() * lg(-1, 12)
+        return e if e != math.floor(e) else e + 0.5
+    for complexed, kind in ((False, 'real'), (True, 'complex')):
+        pairs = [(cmath.rect(near(), random.uniform(-math.pi, math.pi)), exponent(complexed)) for _ in range(n)]
+        out.append(dyadic('POWER, complex base next to the unit circle, %s exponents (ulps of the largest part)'
+                          % kind, pairs, 'POWER', lambda p: wide_reference(*p), range_ulps))
+        pairs = [(complex(near(), sign() * lg(-300, -8)), exponent(complexed)) for _ in range(n)]
+        out.append(dyadic('POWER, base next to 1, %s exponents (own ulps)' % kind, pairs, 'POWER',
+                          lambda p: wide_reference(*p), own_ulps))
+    for kind, count in (('quaternions', 4), ('octonions', 8)):
+        qs = []
+        for _ in range(n):
+            d = [random.gauss(0, 1) * random.choice((1, 1e-4, 1e-9)) for _ in range(count)]
+            r = (1 + sign() * lg(-16, -10)) / math.sqrt(sum(p * p for p in d))
+            qs.append(tuple(p * r for p in d))
+        out.append(('NATURALLOG of %s within 1e-10 of |q| = 1 (own ulps)' % kind, qs, vector(qs) + ' NATURALLOG',
+                    quaternion_log_reference, own_ulps))
+    return out
+
+
+def apart_cases(n):
+    """Complex bases whose parts are 2^1000 and more apart, right and left
+    of the origin, above and below it, to real and complex exponents of any
+    size; results 0, infinite and finite."""
+    def base():
+        large = lg(-300, 300)
+        small = max(large * 10 ** -random.uniform(301.03, 640), 5e-324)
+        a, b = sign() * large, sign() * small
+        return (complex(a, b) if random.random() < 0.5 else complex(b, a)), math.log10(large) - math.log10(small)
+    pairs, ratios = [], {}
+    for _ in range(n):
+        z, ratio = base()
+        r = abs(z)
+        kind = random.random()
+        if kind < 0.4:
+            e = sign() * lg(-1, 300)
+            e = e if random.random() < 0.7 else float(round(e)) + random.choice((0, 0.5))
+        elif kind < 0.7:
+            e = exponent_size() / math.log(r)
+        else:
+            e = complex(exponent_size() / math.log(r), sign() * lg(-3, 300))
+        if math.isfinite(complex(e).real):
+            pairs.append((z, e))
+            ratios[(z, e)] = ratio
+    return [dyadic('POWER, complex base, parts 2^1000 and more apart', pairs, 'POWER',
+                   lambda p: wide_reference(p[0], p[1], ratios[p]), range_ulps)]
+
+
 def edge_part_cases(n):
     """Parts that fit beside a small or an overflowing one, in ulps of their
     own (the smallest subnormal below the normal numbers)."""
@@ -880,6 +1030,89 @@ def transcript_references():
     mpmath.mp.prec = saved
 
 
+# The cases of tests/transcripts/power/limits.in: POWER of complex and real
+# bases to real and complex exponents, ROOT, POW2, POWE, POW10 and
+# EXPONENTIAL whose results are 0 or infinite, the signs of the infinities
+# from the reduced angle; and finite powers of bases next to the unit
+# circle, of bases with parts far apart, and hypercomplex logarithms next to
+# |q| = 1.
+LIMITS = (
+    ('POWER', [2 + 1j, 1 + 1j, -1 + 1j, 0.5 + 0.5j, 0.5 - 0.5j, -2 - 1j, 3 + 4j, 1e300 + 1e-300j, -1e300 + 1e-300j,
+               1e-300 + 1e300j, 1e-300 - 1e300j, -1e300 - 1e-300j],
+     [-1e200, 1e300, -1e300, 1e25, -3000.5, 1e20, -1e18, 1e300, 2000.0, 2000.0, 2002.0, 3.5]),
+    ('POWER', [2.0, 10.0, 0.5, 3.0, 2.718281828459045, 1e-300],
+     [-1e300 + 1e20j, 1e300 + 1e20j, 1e300 - 1e200j, 1e25 + 1.0j, -1e300 + 1e300j, -1e40 + 1e-300j]),
+    ('POWER', [2 + 1j, 2 + 1j, 1 + 1j, 1e-300 + 1j, -3 + 4j, 1e300 + 1e-300j],
+     [1e30j, -1e40j, 1e300 + 1e300j, 1e300 + 1e300j, 1e20 - 1e25j, 1e300 + 1e-300j]),
+    ('ROOT', [2 + 1j, 1e300 + 1e300j, -1.5 + 1e-300j, 0.5, 3.0],
+     [1e-300, -1e-300, 1e-20, -1e-25, 1e-22]),
+    ('POW2', [-1e30 + 1j, 1e30 + 1j, 1e300 + 1e300j, -1e300 - 1e300j, 1e20 + 1e300j, 1e20 - 1e300j]),
+    ('POWE', [-1e300 + 1e20j, 1e300 + 1e300j, 1e300 - 1e20j, -1e20 + 1e300j, 1e25 + 3.0j, 1e25 - 1e100j]),
+    ('POW10', [-1e300 + 1j, 1e300 + 1e20j, 1e30 + 1e40j, 1e30 - 1e40j, 1e18 + 0.5j, -1e18 + 1e308j]),
+    ('POWER', [2 + 1j], [2147483647]),
+    ('POWER', [2], [-1e300 + 1j]),
+    ('EXPONENTIAL', [1e300 + 1e20j, -1e300 + 1j, 1e4 + 1e300j, 1e4 - 1e20j, -1e4 + 1e300j]),
+    ('EXPONENTIAL', [(1e5, 1.0, 1.0, 1.0), (1e5, 1e300, -1e300, 1e-300), (-1e5, 1e300, 0.0, 1.0),
+                     (1e5, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1e20)]),
+)
+
+FINITE = (
+    ('POWER', [1 + 1e-8j, 1 + 1e-100j, 0.6 + 0.80000000001j, -1 + 1e-9j, 1 + 1e-310j, -1 + 1e-300j,
+               1e-300 + 1j, 1e-300 + 1j, complex(1, 2 ** -1070)],
+     [1e7, 1e100j, 12345.678, 1e8 + 0.5, 1e5 + 0.25, 2.5, -1e200, 1e20, 1e300 + 0.5j]),
+    ('NATURALLOG', [(0.5, 0.5, 0.5, 0.50000000001), (0.6, 0.0, 0.0, 0.80000000001),
+                    (0.5, 0.5, 0.5, 0.25, 0.25, 0.25, 0.25, 1e-6)]),
+)
+
+
+def limits_reference(word, values, exponents=None):
+    def power(b, w):
+        parts = [abs(p) for p in complexparts(b) if p != 0]
+        order = math.log10(max(parts)) - math.log10(min(parts))  # digits between the parts
+        with mpmath.workprec(1400 + int(3.33 * order)):
+            r = mpmath.power(mpmath.mpc(b), mpmath.mpc(w))
+            return complex(float(r.real), float(r.imag))
+    bases = {'POW2': 2.0, 'POWE': 2.718281828459045, 'POW10': 10.0}
+    if word in bases:
+        return [power(bases[word], w) for w in values]
+    if word == 'POWER':
+        return [power(b, w) for b, w in zip(values, exponents)]
+    if word == 'ROOT':
+        return [power(b, 1 / n) for b, n in zip(values, exponents)]
+    if word == 'NATURALLOG':
+        return [tuple(float(p) for p in quaternion_log_reference(q)) for q in values]
+    out = []
+    for z in values:
+        if isinstance(z, tuple):
+            r = quaternion_exp_reference(z, 420)
+            out.append(tuple(float(p) for p in r) + (0.0,) * (len(z) - len(r)))
+        else:
+            with mpmath.workprec(1400):
+                r = mpmath.exp(mpmath.mpc(z))
+            out.append(complex(float(r.real), float(r.imag)))
+    return out
+
+
+def limits_references():
+    """The wanted values of tests/transcripts/power/limits.in."""
+    for word, values, *exponents in LIMITS + FINITE:
+        print(word, vector(values), vector(exponents[0]) if exponents else '',
+              vector(limits_reference(word, values, *exponents)))
+
+
+def split_agrees(command):
+    """The rows of results 0, infinite and finite, next to the unit circle
+    and of parts far apart at -c4, every vector split (2 SERIAL): how many
+    elements differ from the serial run in any bit."""
+    random.seed(36)
+    sentences = [sentence for _, _, sentence, _, _ in outcome_cases(1000) + unit_circle_cases(1000) + apart_cases(1000)]
+    serial = run(command, sentences)
+    split = run(command + ['-c4'], sentences, '2 SERIAL .\n')
+    pairs = [(a, b) for x, y in zip(serial, split) for a, b in zip(x, y)]
+    differ = sum(1 for a, b in pairs if repr(a) != repr(b)) + abs(sum(map(len, serial)) - sum(map(len, split)))
+    print('%-56s %5d of %d differ' % ('Split runs (-c4, 2 SERIAL) against the serial run', differ, len(pairs)))
+
+
 def exact_powers(command):
     """LOG10 and LD at the powers of their base: how many differ from the C library's log10 and log2."""
     tens = [float('1e%d' % k) for k in range(-307, 309)]
@@ -928,7 +1161,10 @@ def exact_binomials(command):
 
 def main():
     if sys.argv[1:] == ['--transcript']:
+        print('tests/transcripts/power/turned.in')
         transcript_references()
+        print('tests/transcripts/power/limits.in')
+        limits_references()
         return
     command = sys.argv[1:] or ['build/tavrin']
     random.seed(35)
@@ -947,6 +1183,7 @@ def main():
     gaussian_inside(command)
     magnitude_orders(command)
     magnitude_orders(command, 1e100, 'of parts near 1e100')
+    split_agrees(command)
 
 
 if __name__ == '__main__':

@@ -4,14 +4,19 @@
 # standard output, standard error and the exit status with STEM.out,
 # STEM.err (empty when absent) and STEM.status (0 when absent). The time of
 # the Spent line and the figure of the memory line are not compared.
+# Options after STEM are added to those of STEM.args; the banner line that
+# names the processor slots is then not compared, so that a transcript runs
+# unchanged at -c4.
 set -u
 tavrin=$1
 stem=$2
+extra=("${@:3}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 args=()
 if [ -f "$stem.args" ]; then read -r -a args < "$stem.args"; fi
+args+=("${extra[@]}")
 # STEM.env: NAME=VALUE lines added to the interpreter's environment.
 environment=()
 if [ -f "$stem.env" ]; then mapfile -t environment < "$stem.env"; fi
@@ -21,9 +26,11 @@ if [ -f "$stem.setup" ]; then TAVRIN="$tavrin" bash "$stem.setup" || { echo "set
 timeout 120 env "${environment[@]}" "$tavrin" "${args[@]}" < "$stem.in" > "$work/.stdout" 2> "$work/.stderr"
 status=$?
 
+slots='s/^Single processor$\|^Processors: [0-9]*, Threads: [0-9]*$/<slots>/'
+if [ "${#extra[@]}" = 0 ]; then slots=; fi
 mask() {
     sed -e 's/--- Spent: [0-9:.]* ---/--- Spent: <time> ---/' \
-        -e 's/^Available memory: .* MiB$/Available memory: <memory> MiB/' "$1"
+        -e 's/^Available memory: .* MiB$/Available memory: <memory> MiB/' -e "$slots" "$1"
 }
 expect_file() { if [ -f "$1" ]; then mask "$1"; fi; }
 

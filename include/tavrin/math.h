@@ -206,7 +206,10 @@ inline long double splitvalue(splitnumber x) { return x.hi + x.lo; }
 // exponent t = u ln|z| - v arg z and the angle phi = v ln|z| + u arg z of
 // z^w, phi reduced modulo 2 pi to [-pi, pi], each as hi + lo, from ln|z|
 // and arg z to 1408 bits: right to the last bit of a double however large
-// u and v are. The last base's logarithm and angle are kept per thread.
+// u and v are; a whole number of turns of an axis or a diagonal gives 0
+// exactly, and a part below 2^-1100 of the other comes in by the quotient
+// of the parts, in lo. The last base's logarithm and angle are kept per
+// thread.
 void hugepower(double a, double b, double u, double v, splitnumber& t, splitnumber& phi);
 
 // The norm of n finite parts reduced modulo 2 pi to [-pi, pi], from their

@@ -315,9 +315,11 @@ template <size_t N> wideinteger constant(const uint32_t (&limbs)[N]) {
     return shifted(w, FIXED - STORED);
 }
 
+// pi a whole number of its quarters, so that the angles of the axes and the
+// diagonals, and every whole turn, are exact multiples of pi/4.
 struct fixedconstants {
-    wideinteger one = shifted(integer(1), FIXED), ln2 = constant(LN2BITS), pi = constant(PIBITS);
-    wideinteger halfpi = shifted(pi, -1), twopi = shifted(pi, 1);
+    wideinteger one = shifted(integer(1), FIXED), ln2 = constant(LN2BITS), quarterpi = shifted(constant(PIBITS), -2);
+    wideinteger pi = shifted(quarterpi, 2), halfpi = shifted(quarterpi, 1), twopi = shifted(quarterpi, 3);
 };
 
 const fixedconstants& fixed() {
@@ -380,31 +382,42 @@ wideinteger arctangent(wideinteger x) {
     return shifted(oddseries(x, true), 3);
 }
 
-// atan2(b, a) from |a| and |b| in one unit.
+// atan2(b, a) from |a| and |b| in one unit; a diagonal's is pi/4 exactly.
 wideinteger angle(double a, double b, const wideinteger& x, const wideinteger& y) {
     const fixedconstants& c = fixed();
     if (b == 0) return a < 0 ? c.pi : wideinteger{};
-    bool steep = compare(y, x) > 0;
-    wideinteger theta = arctangent(steep ? fixedover(x, y) : fixedover(y, x));
-    if (steep) theta = c.halfpi - theta;
+    int order = compare(y, x);
+    wideinteger theta = order == 0 ? c.quarterpi : arctangent(order > 0 ? fixedover(x, y) : fixedover(y, x));
+    if (order > 0) theta = c.halfpi - theta;
     if (a < 0) theta = c.pi - theta;
     if (b < 0) theta = wideinteger{} - theta;
     return theta;
 }
 
 // The logarithm and angle of the base last asked for, in each thread: a
-// word with a constant base, or a scalar one, forms them once.
+// word with a constant base, or a scalar one, forms them once. A part below
+// 2^-1100 of the other is left out of them: its share of the logarithm,
+// below 2^-2200, is lost in any product with a double, and its share of the
+// angle, the quotient of the parts beside a multiple of pi/2, is kept in
+// rest, in long double, which holds it whole; times a double it stays below
+// 2^-76, and is added unreduced.
 struct logangle {
     double a = NAN, b = NAN;
     wideinteger logarithm, angle;
+    long double rest = 0;
 };
 
 const logangle& baselogangle(double a, double b) {
     static thread_local logangle last;
     if (last.a == a && last.b == b) return last;
+    bool steep = std::fabs(b) > std::fabs(a);
+    double large = steep ? std::fabs(b) : std::fabs(a), small = steep ? std::fabs(a) : std::fabs(b);
     // the smaller part is cut 2^-1472 below the larger
-    int unit = std::ilogb(std::fmax(std::fabs(a), std::fabs(b))) - FIXED - 64;
+    int unit = std::ilogb(large) - FIXED - 64;
     wideinteger x = scaledinteger(std::fabs(a), unit), y = scaledinteger(std::fabs(b), unit);
+    bool apart = small < std::ldexp(large, -1100);
+    if (apart) (steep ? x : y) = wideinteger{};
+    last.rest = !apart ? 0 : steep ? -static_cast<long double>(a) / b : static_cast<long double>(b) / a;
     last.logarithm = shifted(logarithm(x * x + y * y, 2 * unit), -1);
     last.angle = angle(a, b, x, y);
     last.a = a;
@@ -437,6 +450,8 @@ void hugepower(double a, double b, double u, double v, splitnumber& t, splitnumb
     const logangle& z = baselogangle(a, b);
     t = splitof(times(z.logarithm, u) - times(z.angle, v));
     phi = splitof(turned(times(z.logarithm, v) + times(z.angle, u)));
+    t.lo -= v * z.rest;
+    phi.lo += u * z.rest;
 }
 
 // The parts cut at 2^-256: the root's error stays below 2^-250.

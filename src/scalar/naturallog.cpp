@@ -57,7 +57,14 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         double v = 0;
         for (int k = 1; k < n; k++) v += q[k] * q[k];
         double logarithm = lognorm(v + q[0] * q[0], q, n);
-        double vector = norm(v, q + 1, n - 1);
+        // The factor is theta / |v|, which N sin theta equals: with sin theta
+        // rounded it keeps few digits next to the negative real axis. The
+        // weight still counts the sine. |v|, theta and the factor are long
+        // double, so that each part is rounded once (in doubles their three
+        // roundings reach some 3 ulps of a part), the factor does not
+        // overflow where the parts it gives fit, and a |v| below the normal
+        // doubles keeps its digits.
+        long double vector = std::sqrt(widesquares(q + 1, n - 1));
         if (vector == 0) {
             mc.flops += weight;
             if (q[0] < 0) {
@@ -67,17 +74,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
             writereal(r, s.attributes & ~(NAMED | SILENT | RMARK), logarithm);
             return HASREAL;
         }
-        // The factor is theta / |v|, which N sin theta equals: with sin theta
-        // rounded it keeps few digits next to the negative real axis. The
-        // weight still counts the sine. Past the plain range of v the factor
-        // may overflow where the parts it gives fit, and a subnormal |v| has
-        // few digits: |v|, theta and the factor are long double there.
-        if (plainsquares(v)) {
-            scale(q, n, std::atan2(vector, q[0]) / vector);
-        } else {
-            long double wide = std::sqrt(widesquares(q + 1, n - 1));
-            scale(q, n, std::atan2(wide, static_cast<long double>(q[0])) / wide);
-        }
+        scale(q, n, std::atan2(vector, static_cast<long double>(q[0])) / vector);
         q[0] = logarithm;
         r.kind = K;
         r.form = keptform(s.form);

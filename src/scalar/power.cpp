@@ -3,7 +3,8 @@
 // negative real base with a fractional real exponent gives the principal
 // complex value, and with a complex exponent the power of the base as a
 // complex number. A complex number to an integral power of moderate size is
-// a product of squares, exact where the products are. No pair is a domain
+// a product of squares, exact where the products are; one on or next to an
+// axis to a real power turns by exact quarter turns. No pair is a domain
 // error. Other complex powers go by logarithms: in doubles where the
 // exponent times the logarithm and angle of the base is small, else with
 // the magnitude from pow and the angle, or the logarithm, to the digits
@@ -13,12 +14,12 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <numbers>
 
 #include "scalar/power.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr double ONETHIRD = 0.3333333333333333;
 
 // M (cos phi + i sin phi) for a finite M, the two flushed first; a sine is
@@ -62,12 +63,19 @@ inline double widepart(long double unit, long double magnitude) {
     return unit == 0 ? 0.0 : static_cast<double>(unit * magnitude);
 }
 
+// e^t as e^hi e^lo: hi + lo in long double would keep only 2^-64 of a
+// large t. Past 2^14, where e^hi is 0 or infinite and lo may pass the range
+// of e^lo (0 times infinity), e^hi alone decides, as e^t does.
+inline long double wideexp(splitnumber t) {
+    long double e = std::exp(static_cast<long double>(t.hi));
+    return std::fabs(t.hi) > 0x1p14 ? e : e * std::exp(t.lo);
+}
+
 // e^t (cos phi + i sin phi) from an exponent and an angle past the doubles:
 // each part is its own unit times e^t, which may fit where e^t does not,
 // rounded once. The unit values are flushed as in the double form.
 inline complexvalue widepolar(splitnumber t, splitnumber phi) {
-    // e^hi e^lo: hi + lo in long double would keep only 2^-64 of a large t
-    long double e = std::exp(static_cast<long double>(t.hi)) * std::exp(t.lo), sine, cosine;
+    long double e = wideexp(t), sine, cosine;
     splitsincos(phi, sine, cosine);
     return {widepart(flushed(cosine), e), widepart(flushedsine(sine, splitvalue(phi)), e)};
 }
@@ -180,14 +188,6 @@ inline scaledpower powermagnitude(complexvalue z, double e) {
 
 inline long double widemagnitude(scaledpower m) { return m.p + static_cast<long double>(m.p) * m.c; }
 
-// p (1 + c) (cos phi + i sin phi), each part rounded once.
-inline complexvalue polarvalue(scaledpower m, double phi) {
-    double s, c;
-    sincos(phi, &s, &c);
-    long double magnitude = widemagnitude(m);
-    return {static_cast<double>(flushed(c) * magnitude), static_cast<double>(flushedsine(s, phi) * magnitude)};
-}
-
 // z^w from the logarithm and the angle of z to twice the digits, the power
 // in long double: every other finite z and w; past the size that twice
 // the digits hold, from hugepower.
@@ -202,16 +202,20 @@ complexvalue precisepolar(complexvalue z, complexvalue w) {
                      splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
 }
 
+struct widecomplex {
+    long double re, im;
+};
+
 // (-1)^e = cos(e pi) + i sin(e pi): e is taken modulo 2, then as the
 // nearest quarter turn k/2 and a rest of at most 1/4, both exact, so that
 // a part near 0 keeps its digits however large e is, and a half-integer
 // gives an exact 0: no part is noise, none is flushed.
-inline complexvalue halfturns(double e) {
+inline widecomplex halfturns(double e) {
     double r = std::fmod(e, 2.0);
     if (std::isnan(r)) return {r, r};
     double k = std::nearbyint(r + r);
-    double s, c;
-    sincos((r - k * 0.5) * PI, &s, &c);
+    long double s, c;
+    sincosl((r - k * 0.5) * std::numbers::pi_v<long double>, &s, &c);
     switch (static_cast<int>(k) & 3) {
     case 0: return {c, s};
     case 1: return {0 - s, c};  // +0 where s is 0
@@ -220,45 +224,72 @@ inline complexvalue halfturns(double e) {
     }
 }
 
-// r^e (-1)^turns, each part its own unit times r^e, taken in long double
-// where r^e overflows, which may fit.
-complexvalue turnedpower(double r, double e, double turns) {
-    complexvalue unit = halfturns(turns);
+// r^e (-1)^turns, the unit in long double turned on by an angle `rest`
+// whose cosine is 1 and which is its own sine, each part its own unit
+// times r^e rounded once; r^e is taken in long double where it overflows,
+// which may fit, and beside a rest.
+complexvalue turnedpower(double r, double e, double turns, long double rest = 0) {
+    widecomplex unit = halfturns(turns);
     double magnitude = std::pow(r, e);
-    if (magnitude != HUGE_VAL) return {unit.re * magnitude, unit.im * magnitude};
-    long double wide = std::pow(static_cast<long double>(r), static_cast<long double>(e));
-    return {widepart(unit.re, wide), widepart(unit.im, wide)};
+    long double wide = magnitude;
+    if (magnitude == HUGE_VAL || rest != 0) wide = std::pow(static_cast<long double>(r), static_cast<long double>(e));
+    return {widepart(unit.re - unit.im * rest, wide), widepart(unit.im + unit.re * rest, wide)};
 }
 
-// A base on an axis has the angle q pi/2, a whole number of quarter turns:
-// the power's, e q pi/2, is turned modulo a whole turn exactly, so that it
-// keeps its digits however large e is.
+// A base on an axis has the angle q pi/2, a whole number of quarter turns;
+// a base next to one, its smaller part below 2^-32 of the larger and of the
+// larger over e, has beside them the quotient of the parts, delta, which is
+// its own arctangent, and e delta has the cosine 1 and is its own sine. Its
+// magnitude is the larger part: |z|^e differs from it by e delta^2 / 2 of
+// itself, below 2^-64. The power's angle e q pi/2 is turned modulo a whole
+// turn exactly, so that it keeps its digits however large e is, and e delta
+// turns it on: a part that the quarter turns leave 0 is then e delta of the
+// magnitude, no noise to flush.
+inline bool nexttoaxis(complexvalue z, double e) {
+    double small = std::fmin(std::fabs(z.re), std::fabs(z.im)), large = std::fmax(std::fabs(z.re), std::fabs(z.im));
+    return small * std::fmax(std::fabs(e), 1.0) <= 0x1p-32 * large;
+}
+
 complexvalue axispower(complexvalue z, double e) {
-    if (z.im == 0) return turnedpower(std::fabs(z.re), e, z.re < 0 ? e : 0);
-    return turnedpower(std::fabs(z.im), e, z.im < 0 ? -0.5 * e : 0.5 * e);
+    if (std::fabs(z.im) <= std::fabs(z.re)) {
+        long double delta = static_cast<long double>(z.im) / z.re;
+        return turnedpower(std::fabs(z.re), e, z.re > 0 ? 0 : z.im < 0 ? -e : e, e * delta);
+    }
+    long double delta = -static_cast<long double>(z.re) / z.im;
+    return turnedpower(std::fabs(z.im), e, z.im < 0 ? -0.5 * e : 0.5 * e, e * delta);
 }
 
 // z^w past the plain size: for a real exponent by pow and the angle, else
-// from the logarithm and angle to twice the digits.
-[[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w, double theta, bool full) {
-    if (w.im == 0 && (z.re == 0 || z.im == 0)) return axispower(z, w.re);
+// from the logarithm and angle to twice the digits. The angle, its sine
+// and cosine are long double at every size: in doubles their roundings
+// would reach 2 ulps of a part.
+[[gnu::noinline]] complexvalue widelogpower(complexvalue z, complexvalue w) {
+    if (w.im == 0 && nexttoaxis(z, w.re)) return axispower(z, w.re);
     // past 2^40 the rest of |z| times e no longer holds the magnitude's digits: both from hugepower
     bool plainexponent = w.im == 0 && std::fabs(w.re) <= TURNEDANGLE;
     scaledpower m = plainexponent && plainmodulus(z) ? powermagnitude(z, w.re) : scaledpower{0, 0};
     if (m.p == 0) return precisepolar(z, w);
-    double phi = theta * w.re;
-    if (full && std::fabs(phi) <= 1) return polarvalue(m, phi);
     return polarvalue(widemagnitude(m), wideangle(z, w.re));
+}
+
+// ln|z| for a z whose squares lie in the plain range. Next to the unit
+// circle the log of the rounded norm is off by the rounding, some 2^-54,
+// which comes into the power |w| times: past |w| = 1/2 it is taken from the
+// squares less 1, formed exactly.
+inline double powerlognorm(complexvalue z, complexvalue w) {
+    double squares = z.im * z.im + z.re * z.re;
+    if (std::fabs(w.re) + std::fabs(w.im) <= 0.5) return std::log(std::sqrt(squares));
+    const double parts[2] = {z.re, z.im};
+    return lognorm(squares, parts, 2);
 }
 
 // z^w by logarithms for a finite z other than 0 and a finite w, out of the
 // line of the products and roots, whose frame it would weigh down.
 [[gnu::noinline]] complexvalue logpower(complexvalue z, complexvalue w) {
-    if (!plainmodulus(z)) return widelogpower(z, w, 0, false);
-    double logarithm = logmagnitude(z.re, z.im), theta = zeroangle(z.im, z.re);
-    bool full = fullangle(z, theta);
-    if (full && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
-    return widelogpower(z, w, theta, full);
+    if (!plainmodulus(z)) return widelogpower(z, w);
+    double logarithm = powerlognorm(z, w), theta = zeroangle(z.im, z.re);
+    if (fullangle(z, theta) && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
+    return widelogpower(z, w);
 }
 
 inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }
@@ -283,8 +314,6 @@ complexvalue realbasepower(double x, complexvalue w) {
     if (plainsize(logarithm, 0, w)) return plainpolar(logarithm, 0, w);
     scaledpower m = {std::pow(x, w.re), 0};
     if (!std::isnormal(m.p)) return precisepolar({x, 0.0}, w);
-    double phi = logarithm * w.im;
-    if (std::fabs(phi) <= 1) return polarvalue(m, phi);
     return polarvalue(widemagnitude(m), widelogarithm(x, w.im));
 }
 
@@ -296,10 +325,6 @@ complexvalue realbasepower(double x, complexvalue w) {
 // past that, and for a base with a part that is not finite, the logarithmic
 // form stands.
 constexpr double MODERATE = 1024;
-
-struct widecomplex {
-    long double re, im;
-};
 
 inline widecomplex product(widecomplex x, widecomplex y) {
     return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};

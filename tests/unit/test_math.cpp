@@ -332,6 +332,40 @@ TEST(TurnedAngles, ExponentAndAngleOfAPower) {
     }
 }
 
+// Diagonals and axes turn by exact eighths: where a whole number of turns
+// is made the reduced angle is 0 exactly, not its rounding, and half a turn
+// is pi. A part below 2^-1100 of the other keeps its angle, the quotient of
+// the parts, beside the turns: 2^-1993 of a radian times 2^996, right and
+// left of the origin and above it.
+TEST(TurnedAngles, WholeTurnsAndPartsFarApart) {
+    struct turncase {
+        double a, b, u;
+        long double angle;
+    };
+    const turncase cases[] = {
+        {1, 1, 1e300, 0},
+        {0.5, -0.5, 1e25, 0},
+        {-1, 1, 0x1p60, 0},
+        {0, 3, 0x1p60, 0},
+        {-2, 0, 0x1p70, 0},
+        {1, 1, 0x1p52 + 4, 3.14159265358979323846264338327950288L},
+        {0x1p996, 0x1p-997, 0x1p996, 0x1p-997L},
+        {-0x1p996, -0x1p-997, 0x1p60, 0x1p-1933L},
+        {0x1p-997, 0x1p996, 0x1p52, -0x1p-1941L},
+        {1, 0x1p-1070, 1e300, 1e300 * 0x1p-1070L},
+    };
+    for (const turncase& c : cases) {
+        splitnumber t, phi;
+        hugepower(c.a, c.b, c.u, 0, t, phi);
+        if (c.angle == 0) {
+            EXPECT_EQ(phi.hi, 0) << c.a << " " << c.b << " " << c.u;
+            EXPECT_EQ(phi.lo, 0) << c.a << " " << c.b << " " << c.u;
+        } else {
+            EXPECT_LE(std::fabs(splitvalue(phi) - c.angle), 0x1p-60L * std::fabs(c.angle)) << c.a << " " << c.b;
+        }
+    }
+}
+
 // The norm of a vector reduced modulo 2 pi from its exact squares, where
 // the rounded norm holds none of the angle's digits: 10^17 next to 1s,
 // squares past the doubles, a part far below the others.
