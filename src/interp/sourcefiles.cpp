@@ -2,7 +2,6 @@
 // DISASSEMBLE: program text between files, character values and the
 // running system.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
