@@ -11,10 +11,10 @@
 enum optionoutcome {
     OPTIONS_RUN,
     OPTIONS_USAGE,         // -h
-    OPTIONS_UNRECOGNISED,  // a letter after -t, -p or -i that means nothing there
+    OPTIONS_UNRECOGNISED,  // a letter that means nothing where it stands, or no option at all
     OPTIONS_VERSION,       // -v
     OPTIONS_VERSIONS,      // -vv
-    // Refusals, exit status 1.
+    // Refusals, exit status 1 (OPTIONS_UNRECOGNISED too).
     OPTIONS_NOTHREADS,      // -th without a number or with 0
     OPTIONS_NOSPEED,        // -pp without a number or with 0
     OPTIONS_BADPROCESSORS,  // -c with a negative number
@@ -25,7 +25,8 @@ enum optionoutcome {
 
 struct optionscan {
     optionoutcome outcome;
-    char letter;  // the unrecognised letter
+    char letter;                       // the unrecognised letter
+    const char* argument = nullptr;    // or the argument refused whole
 };
 
 // The slot arrays hold at most this many slots, slot 0 included.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "tavrin/space.h"
 
@@ -55,6 +56,8 @@ void writeguards(FILE* stream, const space& cell);
 // The word, after "::" where a name of the reader's could take it, so that
 // it reads back as the built-in word.
 void writebuiltin(FILE* stream, const char* word, size_t length);
+// The same word as text.
+std::string builtinword(const char* word);
 // Three blanks per unit; nothing for units of 0 or less.
 void indentation(FILE* stream, int units);
 // A counted string whole, a NUL inside it included; nothing for none.

@@ -99,6 +99,13 @@ symbol* meaning(scope* current, char* name, symbol** table_out);
 symbol* checkmeaning(scope* current, const char* name);
 // Search outward until the stop table has been searched.
 symbol* getsymandtab(scope* current, const char* name, symbol** table_out, symbol* stop);
+// The symbol that a word's spelling finds through the chain up to its
+// boundary, when it holds a value (a function among them): only such a name
+// takes the place of a built-in word. One that a lookup made and nothing
+// set, or one forgotten, leaves the word as it is. What the text being read
+// makes before the word (its locals, the names it sets) is not known here:
+// the reader and the writers of program text look at that themselves.
+symbol* wordtaker(scope* current, const char* spelling);
 
 // The system variables read by kind: #IO as an integer and #CT as a real
 // (a complex one by its real part), whatever numeric kind they were

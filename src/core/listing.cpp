@@ -4,9 +4,11 @@
 // In display mode at depth 0 a cell takes its listing form, a labelled line
 // for people; in precise mode or inside a body it takes its source form,
 // the text that the translator reads back.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
@@ -25,9 +27,58 @@ readingby::~readingby() { reader = before; }
 
 static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// What the reader makes of the text written so far, for each definition
+// open around the cell being written, innermost last: the locals of its
+// "." names, and the global names it sets (an address, then SET or ASSIGN).
+// A word of their spelling after them reads as the name; a definition's
+// own go when it closes.
+struct textlevel {
+    std::vector<std::string> locals, set;
+};
+static std::vector<textlevel> textlevels;
+
+struct definitionlevel {
+    definitionlevel() { textlevels.emplace_back(); }
+    ~definitionlevel() { textlevels.pop_back(); }
+    definitionlevel(const definitionlevel&) = delete;
+    definitionlevel& operator=(const definitionlevel&) = delete;
+};
+
+static bool intext(const std::vector<std::string> textlevel::*names, const std::string& name) {
+    for (const textlevel& level : textlevels)
+        if (std::find((level.*names).begin(), (level.*names).end(), name) != (level.*names).end()) return true;
+    return false;
+}
+
+static bool textlocal(const std::string& name) { return intext(&textlevel::locals, name); }
+
+static std::string nameof(const space& cell) { return std::string(cell.text, stringlength(cell.text)); }
+
+// The word a cell is written with, up to its first blank.
+static std::string firstword(const space& cell) {
+    std::string word = cell.text ? nameof(cell) : "";
+    return word.substr(0, word.find(' '));
+}
+
+// A "." name read makes its local; SET or ASSIGN right after an address
+// sets a global name.
+static void notecell(const space& cell, const space& before) {
+    if (textlevels.empty()) return;
+    textlevel& level = textlevels.back();
+    if ((cell.rank == RANK_VARIABLE || cell.rank == RANK_ADDRESS) && cell.scope_code == SCOPE_SLIL && cell.text)
+        level.locals.push_back(nameof(cell));
+    std::string word = firstword(cell);
+    if (cell.rank == RANK_OPERATOR && (word == "SET" || word == "ASSIGN" || word == "\xC4") &&
+        before.rank == RANK_ADDRESS && before.scope_code == SCOPE_SGIG && before.text)
+        level.set.push_back(nameof(before));
+}
+
+// Whether the reader takes the spelling of a word as a name here, by the
+// translator's rule: a local of the text written before it, a global name
+// that text sets, or a name of the reader's that holds a value.
 static bool readername(const std::string& name) {
-    symbol* table = nullptr;
-    return !name.empty() && getsymandtab(reader.names, name.c_str(), &table, *reader.names->boundary);
+    if (name.empty() || !reader.names) return false;
+    return textlocal(name) || intext(&textlevel::set, name) || wordtaker(reader.names, name.c_str());
 }
 
 // Whether a name of the reader's is spelt as the word, as a part of it
@@ -49,6 +100,11 @@ static bool spelledbyname(const char* word, size_t length) {
 void writebuiltin(FILE* f, const char* word, size_t length) {
     if (spelledbyname(word, length)) fputs("::", f);
     fwrite(word, 1, length, f);
+}
+
+std::string builtinword(const char* word) {
+    size_t length = std::strlen(word);
+    return spelledbyname(word, length) ? std::string("::") + word : std::string(word);
 }
 
 // ---------------------------------------------------------------- words
@@ -123,11 +179,6 @@ static const char* scopemark(uint16_t code) {
 
 static bool among(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
 
-// A circular or power word that a name spells writes its hidden constant
-// and then the reference to the name: such a reference is written as the
-// word, which gives both again where the name exists.
-static bool spelledword;
-
 static bool isidentifier(const char* name, size_t length) {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     if (!letter(name[0])) return false;
@@ -136,12 +187,22 @@ static bool isidentifier(const char* name, size_t length) {
     return true;
 }
 
+// Whether a reference that a word wrote is one to a local of the text
+// written before it, which the word finds again when it is read: it is
+// bound, and not to the global symbol of its name.
+static bool localreference(const space& cell) {
+    if (!cell.bound || detached(cell.bound) || !reader.names) return false;
+    if (!textlocal(nameof(cell))) return false;
+    symbol* global = checkhash(*reader.names->boundary, cell.text);
+    return !global || global->value != cell.bound;
+}
+
 // Whether the name reads back whole in the source form: a prefixed name is
 // an identifier after its prefix; a plain one starts and goes on with the
 // characters that the name rules take (after "@" almost any may start it),
 // and a reference must not begin as a word, a number or a named constant
-// would, which the reader's scanner tells (the forms for people have no
-// reader and show the name).
+// would, which the reader's scanner tells, unless the word finds the local
+// it refers to (the forms for people have no reader and show the name).
 static bool readswhole(const space& cell, bool address) {
     const char* name = cell.text;
     size_t length = name ? stringlength(name) : 0;
@@ -149,12 +210,13 @@ static bool readswhole(const space& cell, bool address) {
     if (cell.scope_code == SCOPE_SAIG || cell.scope_code == SCOPE_SAIL ||
         cell.scope_code == SCOPE_SLIL)
         return isidentifier(name, length);
+    if (!address && localreference(cell)) return true;
     const char* first = address ? "\n_$.%&\x02" : " \t\n\r\"'(*+./0123456789:;@^v|\xBC-\x02";
     const char* rest = address ? " \t\n\r\"().;|" : " \t\n\r!\"().;|";
     if (among(first, name[0])) return false;
     for (size_t i = 1; i < length; i++)
         if (name[i] == 0 || among(rest, name[i])) return false;
-    return address || spelledword || !reader.readsasname || reader.readsasname(name, length);
+    return address || !reader.readsasname || reader.readsasname(name, length);
 }
 
 // Any other name goes between the bytes 0x02 and 0x03, which take every
@@ -240,6 +302,13 @@ static bool hiddenconstant(const space& cell) {
            cell.data_pointer[0].form == FORM_FUNCTIONCODE;
 }
 
+// A circular or power word writes its hidden constant before its own cell,
+// the instruction or the reference to the name that took its place: where
+// that cell is written as the word, the word gives the constant again.
+static bool writtenasword(const space& cell) {
+    return cell.rank == RANK_OPERATOR || (cell.rank == RANK_VARIABLE && readswhole(cell, false));
+}
+
 // A function that runs where its name is met is the definition and the
 // OPERATOR that makes it so, a cell of its own.
 static void listfunction(FILE* f, int depth, const space& cell) {
@@ -248,16 +317,19 @@ static void listfunction(FILE* f, int depth, const space& cell) {
     {
         insidebody body;
         listheader(f, depth, cell);
-        if (cell.code)
+        if (cell.code) {
+            definitionlevel level;
             for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
-                spelledword = hiddenconstant(entry[-1]) && entry->rank == RANK_VARIABLE;
+                if (hiddenconstant(*entry) && writtenasword(entry[1])) continue;
                 disass(f, "", depth + 1, PRECISE, *entry);
-                spelledword = false;
+                notecell(*entry, entry[-1]);
             }
+        }
     }
     if (cell.flags & ISOPERATOR) {
         textcell();
-        fputs(" OPERATOR", f);
+        fputc(' ', f);
+        writebuiltin(f, "OPERATOR", 8);
     }
     fputc('\n', f);
     indentation(f, depth);

@@ -664,7 +664,9 @@ static void printelements(FILE* stream, int depth, int precise, const space& s,
 
 static void printscalar(FILE* stream, int depth, int precise, const space& s, place where) {
     const element& e = s.data_pointer[0];
-    if (e.attributes & SILENT) return;
+    // The hidden constant of a circular or power word shows nothing; in
+    // program text it is its number, so that it comes back.
+    if ((e.attributes & SILENT) && !precise) return;
     if (e.kind == FILEKIND && precise) {
         printfilename(stream, e);
         return;

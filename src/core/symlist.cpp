@@ -71,7 +71,7 @@ void writeset(FILE* stream, const char* name) {
     else
         std::fprintf(stream, " @\x02%s\x03", name);
     textcell();
-    std::fputs(" SET\n", stream);
+    std::fprintf(stream, " %s\n", builtinword("SET").c_str());
 }
 
 }  // namespace

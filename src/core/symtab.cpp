@@ -308,6 +308,12 @@ symbol* getsymandtab(scope* current, const char* name, symbol** table_out, symbo
     return nullptr;
 }
 
+symbol* wordtaker(scope* current, const char* spelling) {
+    symbol* table = nullptr;
+    symbol* found = getsymandtab(current, spelling, &table, *current->boundary);
+    return found && found->value && found->value->flags != 0 ? found : nullptr;
+}
+
 // ------------------------------------------------------- system variables
 
 static const element* firstnumber(const space& variable) {

@@ -46,43 +46,41 @@ static uint32_t configuredprocessors() {
 // Counts above MAXSLOTS are held as MAXSLOTS, which slotcount() then refuses.
 static uint32_t capped(long n) { return static_cast<uint32_t>(std::min<long>(n, MAXSLOTS)); }
 
+// Every argument is options: one that does not begin with "-", or a "-"
+// that ends its argument, is refused whole; a letter that means nothing
+// where it stands is refused as an unknown option.
 optionscan scanoptions(int argc, char* const* argv) {
-    bool armed = false;  // never reset between arguments
     for (int a = argc - 1; a >= 1; --a) {
         const char* p = argv[a];
+        if (*p != '-') return {OPTIONS_UNRECOGNISED, 0, argv[a]};
+        bool armed = false;
         while (*p) {
             char* end = nullptr;
+            if (!armed && *p != '-' && *p != 'i' && *p != 'u') return {OPTIONS_UNRECOGNISED, *p};
             switch (*p) {
             case '-':
+                if (p[1] == '\0') return {OPTIONS_UNRECOGNISED, 0, argv[a]};
                 armed = true;
                 ++p;
                 break;
-            case 'c':
-                if (!armed) {
-                    ++p;
-                    break;
-                }
-                {
-                    long n = strtol(p + 1, &end, 10);
-                    p = end;
-                    if (n < 0) return {OPTIONS_BADPROCESSORS, 0};
-                    if (n == 0) {
-                        // A bare -c stays armed: -cq is -c -q.
-                        processors = configuredprocessors();
-                    } else {
-                        processors = capped(n);
-                        armed = false;
-                    }
+            case 'c': {
+                long n = strtol(p + 1, &end, 10);
+                p = end;
+                if (n < 0) return {OPTIONS_BADPROCESSORS, 0};
+                if (n == 0) {
+                    // A bare -c stays armed: -cq is -c -q.
+                    processors = configuredprocessors();
+                } else {
+                    processors = capped(n);
+                    armed = false;
                 }
                 break;
-            case 'h':
-                if (armed) return {OPTIONS_USAGE, 0};
-                ++p;
-                break;
+            }
+            case 'h': return {OPTIONS_USAGE, 0};
             case 'i':
                 opstime = 1;
                 if (armed) {
-                    // The letter after i is examined again, unarmed.
+                    // The letter after i is part of the option.
                     switch (p[1]) {
                     case 'f': flops = 1; break;
                     case 's': just_summary = 1; break;
@@ -90,15 +88,12 @@ optionscan scanoptions(int argc, char* const* argv) {
                     case '\0': break;
                     default: return {OPTIONS_UNRECOGNISED, p[1]};
                     }
+                    if (p[1] != '\0') ++p;
                     armed = false;
                 }
                 ++p;
                 break;
             case 'p':
-                if (!armed) {
-                    ++p;
-                    break;
-                }
                 if (p[1] == '\0') {
                     performance = 1;
                     ++p;
@@ -114,15 +109,11 @@ optionscan scanoptions(int argc, char* const* argv) {
                 armed = false;
                 break;
             case 'q':
-                if (armed) quiet = 1;
+                quiet = 1;
                 armed = false;
                 ++p;
                 break;
             case 't':
-                if (!armed) {
-                    ++p;
-                    break;
-                }
                 if (p[1] == '\0') {
                     timing = 1;
                     ++p;
@@ -142,13 +133,8 @@ optionscan scanoptions(int argc, char* const* argv) {
                 armed = false;
                 ++p;
                 break;
-            case 'v':
-                if (armed) return {p[1] == 'v' ? OPTIONS_VERSIONS : OPTIONS_VERSION, 0};
-                ++p;
-                break;
-            default:
-                ++p;
-                break;
+            case 'v': return {p[1] == 'v' ? OPTIONS_VERSIONS : OPTIONS_VERSION, 0};
+            default: return {OPTIONS_UNRECOGNISED, *p};
             }
         }
     }
@@ -231,10 +217,14 @@ static int optionsexit(const optionscan& scan, const char* program) {
         return 0;
     case OPTIONS_UNRECOGNISED:
         printf("Unrecognised option: ");
-        putchar('-');
-        printf("%c\n\n", scan.letter);
+        if (scan.argument) {
+            printf("%s\n\n", scan.argument);
+        } else {
+            putchar('-');
+            printf("%c\n\n", scan.letter);
+        }
         usage(stdout, program);
-        return 0;
+        return 1;
     case OPTIONS_VERSION:
     case OPTIONS_VERSIONS:
         versiontexts(scan.outcome == OPTIONS_VERSIONS);

@@ -11,6 +11,7 @@
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/input.h"
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
 #include "tavrin/printer.h"
@@ -31,7 +32,15 @@ static bool endsprocess(const space& first) {
 }
 
 // ------------------------------------------------------- running a file
+// What the translator left unread in the file goes with it, however the
+// run ends.
+struct unreadkept {
+    FILE* stream;
+    ~unreadkept() { dropunread(stream); }
+};
+
 bool runfile(activation& act, FILE* stream) {
+    unreadkept kept{stream};
     std::vector<space> area(AREACELLS);
     bool translated = true;
     while (true) {

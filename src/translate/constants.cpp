@@ -46,9 +46,9 @@ void integerconstant(const char* text, int64_t value, uint16_t form) {
 // The text of the comment being read.
 static std::string comment;
 
-// A double quote or 0xBC that names a visible user symbol is that symbol.
+// A double quote or 0xBC that a user symbol takes is that symbol.
 void commentstart(const char* text) {
-    if (!tavrin_op && visiblesymbol(text)) {
+    if (!tavrin_op && wordsymbol(text)) {
         oper(text, NOOP);
         return;
     }

@@ -125,6 +125,7 @@ static void dropdefinition() {
     drop(table[0].text);
     drop(table);
     pcsp--;
+    leavearea();
     cursor = frame.pc;
     pctop = frame.pctop;
     funcvars = frame.funcvars;
@@ -152,6 +153,7 @@ void closedefinition(const char* text) {
     space function = table[0];
     function.elements = body + 1;
     pcsp--;
+    leavearea();
     cursor = frame.pc;
     pctop = frame.pctop;
     funcvars = frame.funcvars;

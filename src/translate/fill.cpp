@@ -26,10 +26,14 @@ unsigned char tavrin_op;
 scope* namescope;
 bool translating;
 
-// The text read instead of a stream, and whether its end was delivered:
-// the scanner asks again after the end, and must not read past the text.
+// The text read instead of a stream, or the stream, and whether its end
+// was delivered: the scanner asks again after the end, and must not read
+// past the text.
 static const unsigned char* string;
+static FILE* source;
 static bool ended;
+// Whether a blank was delivered for the end of the input.
+static bool endblank;
 // The last two bytes delivered, for the runs of digits.
 static int lastbyte, beforelast;
 // A line typed at the Inspect prompt while stepping: it ends at its
@@ -104,10 +108,11 @@ template <bool Text> static int literalbytes(FILE* stream, char* buffer, int siz
         }
         if (kind == CLOSINGBYTE) {
             if (n > 0) {
+                char back = static_cast<char>(c);
                 if (Text)
                     text--;
                 else
-                    ungetc(c, stream);
+                    unreadbytes(stream, &back, 1);
                 break;
             }
             buffer[n++] = static_cast<char>(c);
@@ -137,6 +142,16 @@ template <bool Text> static int literalbytes(FILE* stream, char* buffer, int siz
     return n;
 }
 
+// The end of the input ends a word as a blank does: a word's rule looks at
+// the character after it, which the end is not. So the end comes as one
+// blank first, after a last character that is none, where a blank would
+// end what is being read (not inside a string, a comment or a quoted name).
+static int endofsource() {
+    if (endblank || lastbyte == EOF || isblankbyte(lastbyte) || !blankendstoken()) return EOF;
+    endblank = true;
+    return ' ';
+}
+
 // A byte at a time, so that nothing beyond the deciding character is taken
 // from a stream that others read too. Within a run of digits, though, the
 // scanner reads on in any case (no sentence ends between two digits or right
@@ -153,6 +168,7 @@ int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
     int n = 0;
     do {
         int c = nextsourcebyte(stream);
+        if (c == EOF) c = endofsource();
         if (c == EOF) break;
         buffer[n++] = static_cast<char>(c);
         beforelast = lastbyte;
@@ -206,6 +222,17 @@ static space* endcell() {
     return cursor;
 }
 
+void leaveunread(const char* bytes, size_t count) {
+    if (endblank && count > 0) count--;  // the blank that stood for the end
+    if (count == 0) return;
+    if (string) {
+        string = (ended ? string - 1 : string) - count;
+        ended = false;
+    } else {
+        unreadbytes(source, bytes, count);
+    }
+}
+
 space* endsentence(const char* text) {
     closeopendefinitions(text);
     return endcell();
@@ -255,7 +282,8 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
          const char** text, int mode) {
     restartscanner(stream);
     string = text ? reinterpret_cast<const unsigned char*>(*text) : nullptr;
-    ended = false;
+    source = stream ? stream : stdin;
+    ended = endblank = false;
     lastbyte = beforelast = EOF;
     closing = false;
     refused = false;

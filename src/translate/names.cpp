@@ -1,9 +1,11 @@
 // Names: plain names, addresses, the scope prefixes "_", "$" and ".",
 // labels, local variables and quoted names, with the markers that ASSIGN
 // and SET read inside a definition.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
@@ -22,6 +24,15 @@ static struct {
 
 enum class collecting { none, plain, address };
 static collecting pending = collecting::none;
+
+// The names that the text being translated sets (an address, then SET or
+// ASSIGN), with the number of the area they were set in: they take the
+// place of a word of their spelling there and in the definitions inside it.
+struct textname {
+    std::string name;
+    uint16_t area;
+};
+static std::vector<textname> setnames;
 
 static void appendname(const char* text, size_t length) {
     size_t needed = operat.count + length + 1;
@@ -54,11 +65,25 @@ static void readquoted() {
     }
 }
 
-// The buffer lives for one translation.
+// The buffer and the names set live for one translation.
 void resetnames() {
     pending = collecting::none;
     drop(operat.text);
     operat = {};
+    setnames.clear();
+}
+
+void notesetname(const space& address) {
+    if (address.rank != RANK_ADDRESS || address.scope_code != SCOPE_SGIG || !address.text) return;
+    setnames.push_back({std::string(address.text, stringlength(address.text)), pcsp});
+}
+
+bool setbytext(const char* name) {
+    return std::any_of(setnames.begin(), setnames.end(), [name](const textname& t) { return t.name == name; });
+}
+
+void leavearea() {
+    std::erase_if(setnames, [](const textname& t) { return t.area > pcsp; });
 }
 
 // ----------------------------------------------------------------- symbols

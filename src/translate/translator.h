@@ -53,6 +53,10 @@ void enter(startcondition condition);
 // Copies text to the scanner's echo stream, where its default rule copies
 // what starts nothing.
 void echo(const char* text, size_t length);
+// Whether a blank would end what the scanner is reading now: not inside a
+// string, a comment, an inner index list, after the at sign or while a
+// quoted name is read byte by byte.
+bool blankendstoken();
 
 // ----------------------------------------------------------------- driver
 // Fills the scanner's buffer with at most size bytes of the text or stream
@@ -78,6 +82,9 @@ scope* linkscope(scope* record);
 // The sentence being translated is refused: it is read to its end and not
 // run.
 void refusesentence();
+// The bytes that the scanner read beyond a sentence's end mark: they are
+// left for the next translation of the same text or stream.
+void leaveunread(const char* bytes, size_t count);
 // The sentence ends: open definitions are finished by force, then END.
 space* endsentence(const char* text);
 space* endofinput();
@@ -90,8 +97,13 @@ bool readingline();
 // ------------------------------------------------------------- vocabulary
 // The user symbol of that name visible from the scope of names, or none.
 symbol* visiblesymbol(const char* text);
-// Writes an instruction word: a reference to a visible user symbol of that
-// name, or the OPERATOR cell. Returns 1 for an OPERATOR cell.
+// The user symbol that takes the place of a word of that spelling: a local
+// of the text being translated (the tables pushed since the translation
+// began), a global name that the text set before it, or a name that holds a
+// value (wordtaker); none otherwise.
+symbol* wordsymbol(const char* text);
+// Writes an instruction word: a reference to the user symbol that takes its
+// place (wordsymbol), or the OPERATOR cell. Returns 1 for an OPERATOR cell.
 // The cell's source word is word when given, else the text.
 int oper(const char* text, uint16_t opcode, uint16_t second = 0, const char* word = nullptr);
 // An OPERATOR cell of the given source word, not looked up.
@@ -187,6 +199,13 @@ void prefixedname(const char* text, bool address);
 void labelname(const char* text, bool address);
 void localvariable(const char* text, bool address);
 void popmarker();
+// SET or ASSIGN after an address: the text sets that global name, which
+// then takes the place of a word of its spelling in the rest of this area
+// and in the definitions inside it. leavearea forgets what the area that
+// closed set.
+void notesetname(const space& address);
+bool setbytext(const char* name);
+void leavearea();
 // The next byte of a quoted name from the scanner's own input, or -1 at its end.
 int quotedbyte();
 // Drops the rest of the line from the scanner's input, its newline included.

@@ -22,6 +22,15 @@ symbol* visiblesymbol(const char* text) {
     return getsymandtab(namescope, text, &table, *namescope->boundary);
 }
 
+symbol* wordsymbol(const char* text) {
+    scope* outer = returnstack[0].scope;
+    for (scope* record = namescope; record && record != outer; record = record->outer)
+        if (symbol* local = record->table ? checkhash(record->table, text) : nullptr) return local;
+    if (setbytext(text))
+        if (symbol* global = checkhash(*outer->boundary, text)) return global;
+    return wordtaker(outer, text);
+}
+
 scope* linkscope(scope* record) {
     if (!record->table) record->table = *record->boundary;
     take(record);
@@ -56,7 +65,7 @@ space operatorcell(const char* word, uint16_t opcode, uint16_t second) {
 
 int oper(const char* text, uint16_t opcode, uint16_t second, const char* word) {
     if (!tavrin_op)
-        if (symbol* sym = visiblesymbol(text)) {
+        if (symbol* sym = wordsymbol(text)) {
             emit(reference(sym));
             return 0;
         }
@@ -103,7 +112,10 @@ void namedword(const char* text, uint32_t mark) {
 }
 
 void assignword(const char* text, uint16_t opcode) {
-    if (oper(text, opcode)) popmarker();
+    space* before = lastcell();
+    if (!oper(text, opcode)) return;
+    popmarker();
+    if (before) notesetname(*before);
 }
 
 // ---------------------------------------------------- words of two cells
@@ -243,7 +255,7 @@ void prefixword(const char* text, uint16_t opcode) {
 
 // Both end single-stepping unless a user symbol takes their name.
 void runword(const char* text) {
-    if ((tavrin_op || !visiblesymbol(text)) && stepping) {
+    if ((tavrin_op || !wordsymbol(text)) && stepping) {
         stepping = 0;
         return;
     }
@@ -251,7 +263,7 @@ void runword(const char* text) {
 }
 
 void breakword(const char* text) {
-    symbol* sym = tavrin_op ? nullptr : visiblesymbol(text);
+    symbol* sym = tavrin_op ? nullptr : wordsymbol(text);
     if (sym) {
         emit(reference(sym));
         return;

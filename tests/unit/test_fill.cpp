@@ -23,46 +23,55 @@ TEST_F(Fill, ASentenceEndsAtItsEndMarkAndItsNewline) {
     EXPECT_EQ(at, text + 8) << "the newline belongs to the end mark, nothing more is read";
 }
 
-TEST_F(Fill, TheCharacterAfterAnEndMarkIsReadAheadAndLost) {
-    const char* text = "1 2 + . 3 4 + .";
-    const char* at = text;
-    EXPECT_EQ(translate(text, 0, &at), 4);
-    EXPECT_EQ(at, text + 8);
-    EXPECT_EQ(translate(text, 0, &at), 4);
-    EXPECT_EQ(first(area[0]).value.integer, 3);
-    EXPECT_EQ(at, text + std::strlen(text) + 1) << "past the NUL";
-}
-
-// Runs of digits are taken from the input whole; still only what the
-// scanner had to see is gone after the sentence.
-TEST_F(Fill, DigitsAfterAnEndMarkAreNotReadAhead) {
+// What the scanner read beyond an end mark to decide it is left for the
+// next sentence, whatever kind of token it starts; runs of digits are not
+// read ahead past the one that decided.
+TEST_F(Fill, WhatFollowsAnEndMarkIsLeftForTheNextSentence) {
     const struct {
         const char* text;
-        size_t read;
-        int64_t next;
-    } cases[] = {{"1 END123 .", 6, 23}, {"3 END\n45 .", 6, 45}, {"12 .\n345 .", 5, 345},
-                 {"12345 . 678 .", 8, 678}, {"99.\n7 .", 4, 7}};
+        const char* rest;
+    } cases[] = {
+        {"1 2 + . 3 4 + .", " 3 4 + ."},     {"'a' PRINT .'b' PRINT .", "'b' PRINT ."},
+        {"1 .(2) PRINT .", "(2) PRINT ."},   {"1 .#PI PRINT .", "#PI PRINT ."},
+        {"1 .@x .", "@x ."},                 {"1 .\"c\" .", "\"c\" ."},
+        {"1 .+ .", "+ ."},                   {"1 .:: DUP .", ":: DUP ."},
+        {"1 ..x .", ".x ."},                 {"1 .]x .", "]x ."},
+        {"1 END3 PRINT .", "3 PRINT ."},     {"1 END123 .", "123 ."},
+        {"1 ENDING", "ING"},                 {"1 ENDPROCESX .", "PROCESX ."},
+        {"1 END'b' .", "'b' ."},             {"1 END(2) .", "(2) ."},
+        {"1 END#PI .", "#PI ."},             {"1 END.2 .", ".2 ."},
+        {"3 END\n45 .", "45 ."},            {"12 .\n345 .", "345 ."},
+        {"12345 . 678 .", " 678 ."},         {"99.\n7 .", "7 ."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const char* at = c.text;
-        translate(c.text, 0, &at);
-        EXPECT_EQ(at, c.text + c.read);
-        translate(c.text, 0, &at);
-        EXPECT_EQ(first(area[0]).value.integer, c.next);
+        ASSERT_GT(translate(c.text, 0, &at), 0);
+        EXPECT_STREQ(at, c.rest);
     }
+    const char* text = "1 2 + . 3 4 + .";
+    const char* at = text;
+    translate(text, 0, &at);
+    EXPECT_EQ(translate(text, 0, &at), 4);
+    EXPECT_EQ(first(area[0]).value.integer, 3);
+    EXPECT_EQ(at, text + std::strlen(text) + 1) << "past the NUL";
+    EXPECT_EQ(translate("5 PRINT.6 PRINT."), 5) << "a point before a digit is a number";
+    EXPECT_EQ(translate("1 .DUP ."), 3) << "a point before a letter is a local";
 }
 
 TEST_F(Fill, AStreamIsReadSentenceBySentence) {
-    char source[] = "1 2 .\n3 .\n";
+    char source[] = "1 2 .(3) . PRINT";
     FILE* stream = fmemopen(source, std::strlen(source), "r");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 3);
     release();
     EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 2);
-    EXPECT_EQ(first(area[0]).value.integer, 3);
+    EXPECT_EQ(first(area[0]).value.integer, 3) << "the parenthesis after the end mark is kept";
     release();
-    EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 2);
-    EXPECT_EQ(area[0].opcode, ENDPROCESS);
+    EXPECT_EQ(fill(area, names, quads, stream, nullptr, 0), 3) << "the last word, then the end";
+    EXPECT_EQ(area[0].opcode, PRINT);
+    EXPECT_EQ(area[1].opcode, ENDPROCESS);
+    release();
     std::fclose(stream);
 }
 
@@ -70,7 +79,7 @@ TEST_F(Fill, EndEndsTheSentenceUnlessEndprocessIsWritten) {
     const char* text = "1 ENDING";
     const char* at = text;
     EXPECT_EQ(translate(text, 0, &at), 2);
-    EXPECT_EQ(at, text + 6) << "the I was read to decide, NG is left";
+    EXPECT_EQ(at, text + 5) << "the I was read to decide, and left with NG";
     EXPECT_EQ(translate("ENDPROCESS ."), 2);
     EXPECT_EQ(area[0].opcode, ENDPROCESS);
 }

@@ -87,9 +87,40 @@ TEST_F(Fill, AWordNeedsACharacterAfterItThatIsNoNameCharacter) {
     EXPECT_EQ(area[0].opcode, READ);
     EXPECT_EQ(area[1].rank, RANK_VARIABLE);
     EXPECT_EQ(text(area[1]), "READER");
-    ASSERT_EQ(translate("1 PRINT"), 4) << "a keyword at the very end is a name";
-    EXPECT_EQ(area[1].rank, RANK_VARIABLE);
-    EXPECT_EQ(text(area[1]), "PRINT");
+}
+
+// The end of the input ends the last token as a blank would, but is no
+// character of a quoted name or of a comment.
+TEST_F(Fill, TheEndOfTheInputEndsAWordAsABlankDoes) {
+    const struct {
+        const char* text;
+        int8_t rank;
+        uint16_t opcode;
+        const char* word;
+    } cases[] = {
+        {"1 PRINT", RANK_OPERATOR, PRINT, "PRINT"}, {"1 ==", RANK_OPERATOR, IDENTICAL, "=="},
+        {"1 SQRT", RANK_OPERATOR, POWER, "SQRT"},    {"1 #PI", 0, 0, nullptr},
+        {"1 x", RANK_VARIABLE, 0, "x"},              {"1 @x", RANK_ADDRESS, 0, "x"},
+        {"1 42", 0, 0, nullptr},                     {"1 'ab'", 1, 0, nullptr},
+        {"1 #2", 0, 0, nullptr},                     {"1 @\x02" "a b", RANK_ADDRESS, 0, "a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int n = translate(c.text);
+        ASSERT_GE(n, 4);
+        EXPECT_EQ(area[n - 2].opcode, ENDPROCESS);
+        const space& last = area[n - 3];
+        EXPECT_EQ(last.rank, c.rank);
+        if (c.rank == RANK_OPERATOR) {
+            EXPECT_EQ(last.opcode, c.opcode);
+        }
+        if (c.word) {
+            EXPECT_EQ(text(last), c.word);
+        }
+    }
+    out.clear();
+    translate("1 \"ab");
+    EXPECT_EQ(out, "ab") << "an unclosed comment is echoed as written";
 }
 
 TEST_F(Fill, SymbolsWithoutTrailingContextSplitBeforeLetters) {
@@ -242,28 +273,65 @@ TEST_F(Fill, PrefixesAfterAPrefixJoinIt) {
     EXPECT_TRUE(rootcells(area[7], area[8]));
 }
 
+// A user symbol takes a word's place while it holds a value; one that a
+// lookup made (here an address) leaves the word as it is.
 TEST_F(Fill, AUserSymbolOfAWordsNameIsReferredToUnlessBuiltInIsAsked) {
-    ASSERT_EQ(translate("@PRINT PRINT :: PRINT \"x\" ."), 5);
-    EXPECT_EQ(area[0].rank, RANK_ADDRESS);
-    EXPECT_EQ(area[1].rank, RANK_VARIABLE);
-    EXPECT_EQ(area[1].flags, ISVARIABLE | ISOPERATOR);
-    EXPECT_EQ(area[1].scope_code, SCOPE_SGIG);
-    EXPECT_EQ(area[1].bound, global("PRINT")->value);
-    EXPECT_EQ(area[2].opcode, PRINT);
-    EXPECT_EQ(area[2].second, 75);
-    EXPECT_EQ(area[3].opcode, NOOP);
-    EXPECT_EQ(area[3].second, 216);
+    ASSERT_EQ(translate("@PRINT PRINT ."), 3);
+    EXPECT_EQ(area[1].rank, RANK_OPERATOR) << "PRINT holds no value yet";
+    EXPECT_EQ(area[1].opcode, PRINT);
+    *global("PRINT")->value = makeinteger(5);
+    ASSERT_EQ(translate("PRINT :: PRINT \"x\" ."), 4);
+    EXPECT_EQ(area[0].rank, RANK_VARIABLE);
+    EXPECT_EQ(area[0].flags, ISVARIABLE | ISOPERATOR);
+    EXPECT_EQ(area[0].scope_code, SCOPE_SGIG);
+    EXPECT_EQ(area[0].bound, global("PRINT")->value);
+    EXPECT_EQ(area[1].opcode, PRINT);
+    EXPECT_EQ(area[1].second, 75);
+    EXPECT_EQ(area[2].opcode, NOOP);
+    EXPECT_EQ(area[2].second, 216);
     ASSERT_EQ(translate(":: 1 PRINT ."), 3) << "the mark waits for the next instruction";
     EXPECT_EQ(area[1].opcode, PRINT);
 }
 
+// A global name that the text sets takes a word's place after the SET, in
+// its area and the definitions inside it, but not in the area around a
+// definition that set it.
+TEST_F(Fill, ANameTheTextSetsTakesAWordsPlaceAfterIt) {
+    ASSERT_EQ(translate("DUP 5 @DUP SET DUP MONADIC DUP ; ."), 7);
+    EXPECT_EQ(area[0].rank, RANK_OPERATOR) << "before the SET";
+    EXPECT_EQ(area[4].rank, RANK_VARIABLE);
+    EXPECT_EQ(area[4].bound, global("DUP")->value);
+    EXPECT_EQ(area[5].code[1].rank, RANK_VARIABLE) << "inside a definition after it";
+    ASSERT_EQ(translate("MONADIC 5 @PRINT ASSIGN PRINT ; PRINT @x DISCARD ."), 5);
+    EXPECT_EQ(area[0].code[4].rank, RANK_VARIABLE);
+    EXPECT_EQ(area[1].rank, RANK_OPERATOR) << "the definition that set it is closed";
+    ASSERT_EQ(translate("PRINT ."), 2);
+    EXPECT_EQ(area[0].rank, RANK_OPERATOR) << "a later sentence: PRINT holds no value";
+    ASSERT_EQ(translate("@x DISCARD SUM ."), 4);
+    EXPECT_EQ(area[2].rank, RANK_OPERATOR) << "only SET and ASSIGN set a name";
+}
+
+// The locals of the text take a word's place before they hold anything.
+TEST_F(Fill, ALocalOfTheTextTakesAWordsPlace) {
+    ASSERT_EQ(translate("MONADIC DUP @.DUP DUP $DUP ; ."), 2);
+    const space* body = area[0].code + 1;
+    EXPECT_EQ(body[0].rank, RANK_OPERATOR) << "before the local";
+    EXPECT_EQ(body[2].rank, RANK_VARIABLE);
+    EXPECT_EQ(body[2].bound, body[1].bound);
+    EXPECT_EQ(global("DUP"), nullptr);
+}
+
 TEST_F(Fill, ADoubleQuoteNamingASymbolIsThatSymbol) {
-    ASSERT_EQ(translate("@\x02\"\x03 \" :: \"y\" ."), 4);
-    EXPECT_EQ(area[1].rank, RANK_VARIABLE);
-    EXPECT_EQ(text(area[1]), "\"");
-    EXPECT_EQ(area[2].opcode, NOOP);
-    EXPECT_EQ(area[2].second, 216);
-    EXPECT_EQ(text(area[2]), "y");
+    ASSERT_EQ(translate("@\x02\"\x03 \"y\" ."), 3);
+    EXPECT_EQ(area[1].opcode, NOOP) << "the symbol holds no value";
+    EXPECT_EQ(text(area[1]), "y");
+    *global("\"")->value = makeinteger(5);
+    ASSERT_EQ(translate("\" :: \"y\" ."), 3);
+    EXPECT_EQ(area[0].rank, RANK_VARIABLE);
+    EXPECT_EQ(text(area[0]), "\"");
+    EXPECT_EQ(area[1].opcode, NOOP);
+    EXPECT_EQ(area[1].second, 216);
+    EXPECT_EQ(text(area[1]), "y");
 }
 
 TEST_F(Fill, BreakAbandonsTheTranslationAndRunEndsStepping) {

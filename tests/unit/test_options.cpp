@@ -18,6 +18,7 @@ struct optioncase {
     std::vector<const char*> args;
     optionoutcome outcome = OPTIONS_RUN;
     char letter = 0;
+    const char* argument = nullptr;  // an argument refused whole
     int64_t processors = 0;
     uint32_t thrds = 1;
     uint32_t slots = 1;
@@ -52,39 +53,49 @@ const optioncase cases[] = {
     {.args = {"-v", "-h"}, .outcome = OPTIONS_USAGE},
     {.args = {"-h", "-v"}, .outcome = OPTIONS_VERSION},
     {.args = {"-vv"}, .outcome = OPTIONS_VERSIONS},
-    {.args = {"-q", "-c4q"}, .processors = 4, .slots = 5, .quiet = 1},
-    // The armed bit survives unknown letters and the end of an argument.
-    {.args = {"-x"}},
-    {.args = {"q", "-x"}, .quiet = 1},
-    {.args = {"h", "-"}, .outcome = OPTIONS_USAGE},
-    {.args = {"-c", "4"}, .processors = AUTO},  // the 4 is a dead digit
+    {.args = {"-q", "-c4"}, .processors = 4, .slots = 5, .quiet = 1},
+    // What is no option is refused: an argument without "-", a "-" that
+    // ends its argument, a letter that means nothing where it stands.
+    {.args = {"prog.tav"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "prog.tav"},
+    {.args = {"-q", "prog.tav"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "prog.tav"},
+    {.args = {"prog.tav", "-q"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "prog.tav"},
+    {.args = {"-x"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'x'},
+    {.args = {"q", "-x"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'x'},
+    {.args = {"h", "-"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "-"},
+    {.args = {"-q-"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "-q-"},
+    {.args = {"-c", "4"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "4"},
+    {.args = {"-4"}, .outcome = OPTIONS_UNRECOGNISED, .letter = '4'},
+    {.args = {"-qv"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'v'},
+    {.args = {"-qq"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'q'},
     // A bare -c stays armed; after a number it does not.
     {.args = {"-cq"}, .processors = AUTO, .quiet = 1},
     {.args = {"-c0q"}, .processors = AUTO, .quiet = 1},
-    {.args = {"-c4q"}, .processors = 4, .slots = 5},
+    {.args = {"-c4q"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'q'},
     {.args = {"-c 3"}, .processors = 3, .slots = 4},
-    {.args = {"-th2q", "-c2"}, .processors = 2, .thrds = 2, .slots = 5},
-    // i decides by the next letter, which is then examined unarmed.
+    {.args = {"-q-c2"}, .processors = 2, .slots = 3, .quiet = 1},
+    {.args = {"-th2q", "-c2"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'q'},
+    // i takes the next letter as part of it; unarmed it still times.
     {.args = {"-i"}, .opstime = 1},
     {.args = {"-if"}, .opstime = 1, .flops = 1},
     {.args = {"-it"}, .opstime = 1, .flops = 1, .terse_ops = 1},
     {.args = {"-is"}, .opstime = 1, .just_summary = 1},
-    {.args = {"-ifq"}, .opstime = 1, .flops = 1},
+    {.args = {"-ifq"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'q'},
     {.args = {"-ix"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'x'},
     {.args = {"-qi"}, .quiet = 1, .opstime = 1},
     {.args = {"-iq"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'q'},
-    {.args = {"xi"}, .opstime = 1},  // an unarmed i still times
-    {.args = {"-qv"}, .quiet = 1},   // an unarmed v does nothing
-    // u anywhere, armed or not.
+    {.args = {"xi"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "xi"},
+    // u armed or not.
     {.args = {"-u"}, .constraindirectories = 0},
-    {.args = {"xuy"}, .constraindirectories = 0},
+    {.args = {"-qu"}, .quiet = 1, .constraindirectories = 0},
+    {.args = {"xuy"}, .outcome = OPTIONS_UNRECOGNISED, .argument = "xuy"},
     {.args = {"-isu"}, .constraindirectories = 0, .opstime = 1, .just_summary = 1},
     // t and p.
     {.args = {"-t"}, .timing = 1},
     {.args = {"-p"}, .performance = 1},
     {.args = {"-tx"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'x'},
     {.args = {"-px"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'x'},
-    {.args = {"-pp800q"}, .processor_performance = 1, .MHz = 800},
+    {.args = {"-pp800"}, .processor_performance = 1, .MHz = 800},
+    {.args = {"-pp800q"}, .outcome = OPTIONS_UNRECOGNISED, .letter = 'q'},
     {.args = {"-th"}, .outcome = OPTIONS_NOTHREADS},
     {.args = {"-th0"}, .outcome = OPTIONS_NOTHREADS},
     {.args = {"-thx"}, .outcome = OPTIONS_NOTHREADS},
@@ -111,6 +122,10 @@ TEST(OptionScanner, TableOfCases) {
         optionscan scan = scanoptions(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(scan.outcome, c.outcome);
         EXPECT_EQ(scan.letter, c.letter);
+        if (c.argument)
+            EXPECT_STREQ(scan.argument, c.argument);
+        else
+            EXPECT_EQ(scan.argument, nullptr);
         if (c.outcome != OPTIONS_RUN) continue;
         int64_t n = c.processors == AUTO ? configured() : c.processors;
         EXPECT_EQ(processors, n);

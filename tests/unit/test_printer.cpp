@@ -357,11 +357,12 @@ const printcase CASES[] = {
      " #PI 2", " ( #PI 2 )", " ( #PI 2 )"},
     {"named complex", [](builder& b) { return b.scalar(b.named(b.complex(0, 1), "#I")); }, " #I",
      " #I", " #I"},
+    // the hidden constant of a circular word: its number in program text
     {"silent scalar", [](builder& b) {
          element e = b.integer(4096, FORM_FUNCTIONCODE);
          e.attributes = SILENT;
          return b.scalar(e); },
-     "", "", ""},
+     "", " 4096", ""},
 
     // nested values
     {"vector of vectors", [](builder& b) { return b.vector({b.sub(b.integers(1, 2)), b.sub(b.integers(3, 4))}); },
@@ -507,7 +508,7 @@ TEST(Printer, PrefixComesFirstEvenForSilentAndEmptyValues) {
     space silent = b.scalar(b.integer(0));
     silent.data_pointer[0].attributes = SILENT;
     EXPECT_EQ(printed(b.integers(1, 2), DISPLAY, 0, "\n"), "\n 1 2");
-    EXPECT_EQ(printed(silent, PRECISE, 0, "x"), "x");
+    EXPECT_EQ(printed(silent, DISPLAY, 0, "x"), "x");
     EXPECT_EQ(printed(b.empty(), PRECISE, 2, "x"), "x       ( )\n");
     EXPECT_EQ(printed(b.empty(), DISPLAY, -1), "#NIL\n");
 }

@@ -4,36 +4,15 @@
 // whose action is namedword) are checked here, as is that every instruction
 // with a name is written by some word.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tavrin/instructions.h"
 #include "test_fill.h"
+#include "test_scanner.h"
 
 namespace {
-
-std::vector<std::string> scannerlines() {
-    std::filesystem::path rules =
-        std::filesystem::path(__FILE__).parent_path() / "../../src/translate/scanner.l";
-    std::ifstream in(rules);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The quoted words of a flex pattern.
-std::vector<std::string> quotedwords(const std::string& pattern) {
-    std::vector<std::string> out;
-    for (size_t open = pattern.find('"'); open != std::string::npos;) {
-        size_t close = pattern.find('"', open + 1);
-        out.push_back(pattern.substr(open + 1, close - open - 1));
-        open = pattern.find('"', close + 1);
-    }
-    return out;
-}
 
 // The words of the NAMED pattern and of the rules whose action hands their
 // text to namedword.
