@@ -90,12 +90,14 @@ static constexpr auto literalbyte = [] {
     return kinds;
 }();
 
-template <bool Text> static int literalbytes(FILE* stream, char* buffer, int size) {
+// Given: some stream holds bytes given back, which come first (none are
+// given back while the bytes come).
+template <bool Text, bool Given> static int literalbytes(FILE* stream, char* buffer, int size) {
     const unsigned char* text = string;  // kept in a register: the buffer's bytes may alias it
     int n = 0;                           // the bytes given: the token under way
     simplenumber number;
     while (n < size) {
-        int c = Text ? *text++ : inputbyte(stream);
+        int c = Text ? *text++ : Given ? inputbyte(stream) : getc_unlocked(stream);
         unsigned char kind = literalbyte[c + 1];
         if (kind == OTHERBYTE) {
             number.take(n, static_cast<unsigned char>(c));
@@ -164,7 +166,10 @@ static int endofsource() {
 // the level it closes may be the outermost.
 int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
     if (inliteral && !closing && (string || stream != stdin) && isblankbyte(lastbyte))
-        return ended ? 0 : string ? literalbytes<true>(stream, buffer, size) : literalbytes<false>(stream, buffer, size);
+        return ended     ? 0
+               : string  ? literalbytes<true, false>(stream, buffer, size)
+               : holding ? literalbytes<false, true>(stream, buffer, size)
+                         : literalbytes<false, false>(stream, buffer, size);
     int n = 0;
     do {
         int c = nextsourcebyte(stream);

@@ -245,7 +245,8 @@ static void finishvector(space* v) {
         v->flags |= ISEMPTY | HASINTEGER;
     else if (v->elements == 1)
         v->flags |= ISONEELEMENT;
-    v->depth = arraydepth(v->data_pointer, v->elements);
+    // a level without subarrays (STRUCTURED comes with the first) is simple
+    v->depth = v->flags & STRUCTURED ? arraydepth(v->data_pointer, v->elements) : int16_t{1};
 }
 
 // Closes the open level; false when the text closes another kind of level.
