@@ -44,9 +44,7 @@ struct activation {
     // file read by one; a failure leaves the user the stack. Any other
     // activation runs for a caller that goes on.
     bool userstack = false;
-    // How many values on top the instruction that failed gave back as
-    // operands of its own (putback).
-    uint32_t putback = 0;
+    space* before = nullptr;  // the top when the running instruction began
 };
 
 // What the per-cell loop does after a cell.
@@ -66,10 +64,6 @@ inline long present(const activation& act) { return static_cast<long>(sp - act.b
 inline bool stackfull() { return sp > stacktop; }
 // Reports code with the stack top and the cell; the caller returns the result.
 flow errorexit(int code, space* cell);
-// The failed instruction, its failure reported, gave back the top
-// `operands` values as operands of its own (its function, a LOOP's count, a
-// DO's key); the activation's error exit decides whether they stay.
-flow putback(activation& act, uint32_t operands);
 // The current cell is the instruction of a circular or power word and the
 // function code that the word wrote before it is on top.
 bool hiddencodeontop(const activation& act);

@@ -37,7 +37,7 @@ enum instruction_type : uint16_t {
 };
 
 enum opcode_t : uint16_t {
-#define INSTRUCTION(name, type, code, handler, function) name,
+#define INSTRUCTION(name, type, operands, code, handler, function) name,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     OPCODE_269,
@@ -57,6 +57,11 @@ struct timing_record {
 
 extern const char Instructions[OPCODES][32];
 extern const uint16_t Types[OPCODES];
+// How many values on top each instruction takes as its operands
+// (instructions.def), or one of these spans of the region:
+constexpr int8_t MARKED = -1;  // the values above the nearest mark
+constexpr int8_t WHOLE = -2;   // the whole region
+extern const int8_t Operands[OPCODES];
 extern char Addressnames[OPCODES][2];
 extern unsigned char Instructionlengths[OPCODES];
 extern timing_record InstructionTiming[OPCODES];

@@ -169,7 +169,7 @@ inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define BASED(function, constant) {.based = function, .base = constant}
 #define ANSWERED {}
 #define NONE {}
-#define INSTRUCTION(name, type, code, handler, function) function,
+#define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
 #undef NONE

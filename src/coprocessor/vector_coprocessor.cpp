@@ -27,7 +27,7 @@ static constexpr bool Answeronly[OPCODES] = {
 #define BASED(function, constant) false
 #define ANSWERED true
 #define NONE false
-#define INSTRUCTION(name, type, code, handler, function) function,
+#define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
 #undef NONE

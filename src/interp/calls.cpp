@@ -220,7 +220,7 @@ space* runonce(const activation& caller, const space& function, scope* entered, 
 // the call may change, until the call is over.
 template <class Call> static flow keptcall(activation& caller, space* cell, Call call) {
     space* top = sp - 1;
-    if (refusecall(caller, *sp, top, cell) != NEXT) return putback(caller, 1);
+    if (refusecall(caller, *sp, top, cell) != NEXT) return ERROREXIT;
     keptstack kept = keepstack(callreach(caller, *sp, top), 1);
     const space& function = kept.values()[kept.count - 1];
     runkept(kept, [&] { call(function); });
@@ -244,10 +244,7 @@ flow callnamed(activation& caller, space* cell) {
         popvalue();
         throw;
     }
-    if (f != NEXT) {
-        popvalue();
-        caller.putback = 0;  // only its arguments are left, and they were no operands
-    }
+    if (f != NEXT) popvalue();
     return f;
 }
 

@@ -9,7 +9,7 @@
 // ends only the function's activation is no failure of the call. That is
 // the stack a failure leaves the user; where it ends only a run that a
 // caller goes on from, the activation's error exit hands that caller the
-// stack without the operands given back (putback, machine.cpp). Other
+// stack without the instruction's operands (handover, machine.cpp). Other
 // groups: DO calls executetop; DIP and DEEP lay out their call with the
 // pieces below; any handler that starts a nested activation of its own
 // (READ, EACH, MASK, ...) asks nestingroom first and gives up with ERROREXIT
@@ -34,6 +34,10 @@ flow callfunction(activation& caller, space* cell);
 // The same for a function that its name pushed: it goes with a refused or
 // failed call, which leaves the arguments as they were.
 flow callnamed(activation& caller, space* cell);
+
+// The nearest mark (a MARK cell's copy on the stack) from `from` down to
+// the activation's base, or none.
+space* nearestmark(const activation& act, space* from);
 
 // The values from `from` up to the top as they were. The top `taken` of
 // them are taken off the stack into it; on the others it holds references

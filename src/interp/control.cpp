@@ -257,7 +257,7 @@ flow loop_instruction(activation& act, space* cell) {
         return NEXT;
     }
     giveback(kept);
-    return putback(act, 2);
+    return ERROREXIT;
 }
 
 // --------------------------------------------------------------- EXECUTE
@@ -314,7 +314,7 @@ flow executetop(activation& act, space* cell) {
     if (isfunction(*sp)) return callfunction(act, cell);
     std::string text;
     if (!asciitext(*sp, text)) return errorexit(995, cell);
-    if (!nestingroom(act, cell)) return putback(act, 1);
+    if (!nestingroom(act, cell)) return ERROREXIT;
     keptstack kept = keepstack(act.base, 1);
     text += " .";
     runkept(kept, [&] { runtext(act, text); });

@@ -22,7 +22,7 @@ dyadic_function dyadicfunction(uint16_t opcode) {
 
 // -------------------------------------------------------- handler table
 static constexpr handler Handlers[OPCODES] = {
-#define INSTRUCTION(name, type, code, handler, function) handler,
+#define INSTRUCTION(name, type, operands, code, handler, function) handler,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     refused_instruction,
@@ -265,6 +265,7 @@ static void accumulate(const activation& act, uint16_t op, double now) {
 }
 
 flow instruction(activation& act, space* cell) {
+    act.before = sp;
     act.instruction_start = tval;
     act.operations_start = operations;
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);

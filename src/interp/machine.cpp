@@ -3,6 +3,7 @@
 // recovery point of the top-level activation.
 #include "tavrin/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -23,11 +24,6 @@
 flow errorexit(int code, space* cell) {
     wait_for_coprocessors();
     exception(code, sp > stack ? &sp : nullptr, cell);
-    return ERROREXIT;
-}
-
-flow putback(activation& act, uint32_t operands) {
-    act.putback = operands;
     return ERROREXIT;
 }
 
@@ -326,14 +322,35 @@ bool hiddencodeontop(const activation& act) {
            sp->data_pointer == code.data_pointer;
 }
 
+// The lowest slot of the failed instruction's operands, as the instruction
+// list counts them from the top it began with. A prefix on the value on top
+// runs it as EXECUTE does.
+static space* lowestoperand(const activation& act, const space& cell) {
+    uint16_t op = cell.opcode;
+    if (isprefix(op)) op = cell.second == GUARDSTOP ? uint16_t{EXECUTE} : cell.second;
+    int operands = op < OPCODES ? Operands[op] : 0;
+    if (operands == WHOLE) return act.base;
+    if (operands == MARKED) {
+        space* mark = nearestmark(act, act.before);
+        return mark ? mark + 1 : act.base;
+    }
+    long present = act.before - act.base + 1;
+    return act.before + 1 - std::min<long>(operands, present);
+}
+
 // A failure that ends a sentence on the user's stack leaves the user the
 // stack as the failed instruction gave it back. One that ends only the run
 // of a function, a text or a file that a function reads hands its caller
-// the region without the operands that instruction gave back, as if it had
-// taken them: the caller goes on with its next cell and what the run left.
+// the region as it stood before the failed instruction, less that
+// instruction's operands, however far the instruction got with them: the
+// caller goes on with its next cell and what the run left. A cell that
+// failed to push its value pushed nothing.
 static void handover(activation& act) {
     if (act.userstack) return;
-    for (; act.putback > 0 && sp >= act.base; act.putback--) popvalue();
+    const space& cell = act.code[act.pc - 1];
+    if (cell.rank != RANK_OPERATOR) return;
+    space* lowest = lowestoperand(act, cell);
+    while (sp >= lowest) popvalue();
 }
 
 // A failed slice has been reported by its worker; the exit goes on.

@@ -13,16 +13,15 @@
 // A mark is a copy of a MARK cell standing on the stack.
 static bool ismark(const space* s) { return s->rank == RANK_OPERATOR && s->opcode == MARK; }
 
-// The nearest mark from the top down to the base, or none.
-static space* nearestmark(const activation& act) {
-    for (space* s = sp; s >= act.base; s--)
+space* nearestmark(const activation& act, space* from) {
+    for (space* s = from; s >= act.base; s--)
         if (ismark(s)) return s;
     return nullptr;
 }
 
 // The first value above the nearest mark, or the base without one.
 static space* abovemark(const activation& act) {
-    space* mark = nearestmark(act);
+    space* mark = nearestmark(act, sp);
     return mark ? mark + 1 : act.base;
 }
 
@@ -130,7 +129,7 @@ static void fillcollected(space& result, space* first, uint32_t n) {
 }
 
 flow collect_instruction(activation& act, space* cell) {
-    space* mark = nearestmark(act);
+    space* mark = nearestmark(act, sp);
     if (!mark && cell->second == MARK) return errorexit(201, cell);
     space* first = mark ? mark + 1 : act.base;
     auto n = static_cast<uint32_t>(sp + 1 - first);
@@ -163,14 +162,13 @@ flow dip_instruction(activation& act, space* cell) {
     wait_for_coprocessors();  // a pending job completes the flags of the slot it names
     if (sp->rank != RANK_FUNCTION) return errorexit(995, cell);
     space* top = sp - 2;
-    if (refusecall(act, *sp, top, cell) != NEXT) return putback(act, 1);
+    if (refusecall(act, *sp, top, cell) != NEXT) return ERROREXIT;
     keptstack kept = keepstack(std::min(callreach(act, *sp, top), top + 1), 2);
     space* aside = kept.values() + kept.count - 2;
     runkept(kept, [&] { runcall(act, aside[1], OWNSCOPE); });
     if (stackfull()) {
         giveback(kept);
-        errorexit(806, cell);
-        return putback(act, 1);
+        return errorexit(806, cell);
     }
     push(*aside);
     *aside = space{};

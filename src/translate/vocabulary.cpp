@@ -96,7 +96,7 @@ struct namedinstruction {
 
 static constexpr auto Namedinstructions = [] {
     std::array<namedinstruction, OPCODE_269> named{{
-#define INSTRUCTION(name, type, code, handler, function) {#name, name},
+#define INSTRUCTION(name, type, operands, code, handler, function) {#name, name},
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
     }};

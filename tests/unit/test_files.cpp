@@ -188,7 +188,8 @@ class FileSentences : public InDirectory {
         EXPECT_EQ(liveblocks(), blocks) << "blocks left over";
         InDirectory::TearDown();
     }
-    // Runs one sentence; false when an error unwound out of it.
+    // Runs one sentence on the user's stack; false when an error unwound out
+    // of it.
     bool run(const std::string& text, uint32_t level = 1) {
         cleanup(area);
         std::string sentence = text + " .";
@@ -198,7 +199,7 @@ class FileSentences : public InDirectory {
         if (fill(area, names, quads, nullptr, &at, 0) > 0) {
             testing::internal::CaptureStdout();
             try {
-                sp = machine(area, names, sp + 1, sp + 1, sp, quads, level, 0);
+                sp = machine(area, names, sp + 1, sp + 1, sp, quads, level, 0, nullptr, true);
             } catch (const unwinding&) {
                 finished = false;
             }

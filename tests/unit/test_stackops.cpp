@@ -51,6 +51,8 @@ TEST_F(StackOps, InstructionsWorkOnlyOnTheActivationsRegion) {
     EXPECT_EQ(err, "");
 }
 
+// The run hands its caller the region without the refused instruction's
+// operands: DUP's value goes, and the others take none.
 TEST_F(StackOps, PushesOnAFullStackAreRefused) {
     const char* sentences[] = {"MARK .", "DUP .", "COUNTSTACK .", "COUNTTOMARK .",
                                "VARIABLES .", "FUNCTIONS .", "COLLECT ."};
@@ -59,20 +61,23 @@ TEST_F(StackOps, PushesOnAFullStackAreRefused) {
         translate(s);
         stacktop = sp - 1;
         bool empty = std::string(s) == "COLLECT .";  // only an empty region pushes
+        long kept = std::string(s) == "DUP ." ? 0 : 1;
         err.clear();
         execute(empty ? sp + 1 : stack + 1);
         stacktop = stack + STACKSIZE - 1;
         EXPECT_NE(err.find("806 - stack full."), std::string::npos) << s;
-        EXPECT_EQ(depth(), 1) << s;
-        EXPECT_EQ(integer(sp), 1) << s;
-        popvalue();
+        ASSERT_EQ(depth(), kept) << s;
+        if (kept) {
+            EXPECT_EQ(integer(sp), 1) << s;
+        }
+        while (sp > stack) popvalue();
     }
 }
 
 // DIP puts the value it set aside back on top after the call; results that
 // fill the stack up leave no room for it, and the stack is given back as it
 // was before DIP, blocks and all. On the user's stack it stays so; the run
-// of a text hands its caller the stack without the function.
+// of a text hands its caller the stack without DIP's operands.
 TEST_F(StackOps, DipGivesTheStackBackWhenTheCallFilledIt) {
     for (bool userstack : {true, false}) {
         translate("1 NILADIC 7 8 ; DIP .");
@@ -82,9 +87,11 @@ TEST_F(StackOps, DipGivesTheStackBackWhenTheCallFilledIt) {
         execute(nullptr, nullptr, userstack);
         stacktop = stack + STACKSIZE - 1;
         EXPECT_NE(err.find("806 - stack full."), std::string::npos);
-        ASSERT_EQ(depth(), userstack ? 2 : 1) << userstack;
-        EXPECT_EQ(integer(stack + 1), 1);
-        EXPECT_EQ(sp->rank, userstack ? RANK_FUNCTION : 0);
+        ASSERT_EQ(depth(), userstack ? 2 : 0) << userstack;
+        if (userstack) {
+            EXPECT_EQ(integer(stack + 1), 1);
+            EXPECT_EQ(sp->rank, RANK_FUNCTION);
+        }
         while (sp > stack) popvalue();
         EXPECT_EQ(liveblocks(), before) << userstack;
     }
