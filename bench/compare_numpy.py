@@ -17,6 +17,7 @@ Usage: compare_numpy.py PATH-TO-tavrin
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 REPEATS = {10**6: 100, 10**7: 10}  # the sizes, and the work sentences per timed block
@@ -87,6 +88,18 @@ ROWS = (
     ("EACH element, MONADIC 1 + ; (Python comprehension)", EACH_SETUP, "x f EACH DISCARD .",
      "x = list(range(1, {n} + 1))\n", "[v + 1 for v in x]", CALLS),
 )
+
+
+# Saving and loading: name, N, the interpreter's value, numpy's value and
+# the dtype loadtxt reads it as. The reals of the first row have few digits,
+# those of the second the seventeen that k / 3 needs.
+FILE_ROWS = (
+    ("10^6 reals", 10**6, "{n} INTERVAL 0.5 +", "np.arange(1, {n} + 1) + 0.5", "float"),
+    ("10^6 reals of 17 digits", 10**6, "{n} INTERVAL 3 / 1e-9 +", "np.arange(1, {n} + 1) / 3 + 1e-9", "float"),
+    ("10^6 integers", 10**6, "{n} INTERVAL", "np.arange(1, {n} + 1)", "int"),
+    ("10^5 complex", 10**5, "{n} INTERVAL 0.5i0.25 +", "np.arange(1, {n} + 1) + (0.5 + 0.25j)", "complex"),
+)
+FILE_REPEATS = 3  # saves or loads per timed block
 
 
 def numpy_environment():
@@ -165,6 +178,65 @@ def ratio(ours, theirs):
     return "-"
 
 
+def file_blocks(command, text, directory, n, env=None):
+    """Nanoseconds per element of the fastest timed block of a process run
+    in the directory, or what it reported on standard error."""
+    done = subprocess.run(command, input=text.encode(), capture_output=True, env=env, cwd=directory)
+    errors = done.stderr.decode(errors="replace")
+    if errors.strip():
+        return errors
+    blocks = printed_numbers(done.stdout.decode(errors="replace"))
+    if len(blocks) != RUNS:
+        return f"printed {len(blocks)} timings, not {RUNS}"
+    return min(blocks) / (FILE_REPEATS * n) * 1e9
+
+
+def tavrin_file_texts(value, n):
+    """The interpreter's SAVE blocks, and its LOAD blocks of the file that
+    they leave. A SAVE block is one sentence that keeps its clock on the
+    stack, which SAVE writes too, so that LOAD sets no name of the clock
+    (the clock it puts on the stack goes again); LOAD runs in a new table
+    of names, which it empties, so that the clock's name outlives it."""
+    save = f"{value.format(n=n)} @v SET .\n" + (
+        "TIME" + " 'v.tav' SAVE" * FILE_REPEATS + " TIME SWAP - 86400 * .\nDISCARD .\n") * RUNS
+    load = (BLOCK_START + "NEW CONTEXT 'v.tav' LOAD DISCARD .\n" * FILE_REPEATS + BLOCK_END) * RUNS
+    return save, load
+
+
+def numpy_file_texts(value, dtype, n):
+    setup = f"import time\nimport numpy as np\nx = {value.format(n=n)}\n"
+    def blocks(work):
+        return (f"for _ in range({RUNS}):\n"
+                "    start = time.perf_counter()\n"
+                f"    for _ in range({FILE_REPEATS}):\n"
+                f"        {work}\n"
+                "    print(time.perf_counter() - start)\n")
+    save = setup + blocks("np.savetxt('v.txt', x, fmt='%.17g')")
+    load = setup + "np.savetxt('v.txt', x, fmt='%.17g')\n" + blocks(f"np.loadtxt('v.txt', dtype={dtype})")
+    return save, load
+
+
+def file_table(tavrin, numpy):
+    """SAVE and LOAD beside numpy's savetxt and loadtxt, in one directory."""
+    print()
+    print(f"Saving and loading, ns per element (best of {RUNS} blocks of {FILE_REPEATS}): SAVE and LOAD "
+          "of a name holding the value beside savetxt and loadtxt with 17 digits")
+    print()
+    print("| work | Tavrin | numpy | Tavrin / numpy |")
+    print("| --- | ---: | ---: | ---: |")
+    with tempfile.TemporaryDirectory() as directory:
+        for name, n, value, numpy_value, dtype in FILE_ROWS:
+            save, load = tavrin_file_texts(value, n)
+            ours = [file_blocks([tavrin, "-q"], text, directory, n) for text in (save, load)]
+            theirs = ["numpy is not installed"] * 2
+            if numpy:
+                theirs = [file_blocks([PYTHON, "-"], text, directory, n, numpy_environment())
+                          for text in numpy_file_texts(numpy_value, dtype, n)]
+            for work, mine, other in zip(("SAVE", "LOAD"), ours, theirs):
+                cells = [figure(mine), figure(other) if numpy else other, ratio(mine, other)]
+                print(f"| {work} of {name} | " + " | ".join(cells) + " |", flush=True)
+
+
 def startup_ms(command, text, env=None, runs=20):
     """The wall time of the fastest of a few whole processes, in ms."""
     fastest = float("inf")
@@ -217,6 +289,7 @@ def main():
     print("| start-up and one sentence, ms per process | 1 | " + " | ".join(cells) + " |")
     print()
     print(f"A process that does nothing (/bin/true): {startup_ms(['/bin/true'], ''):.1f} ms")
+    file_table(tavrin, numpy)
 
 
 if __name__ == "__main__":

@@ -83,8 +83,9 @@ extern constinit thread_local uint32_t thisslot;
 extern element** scalaricus;
 
 // Nested pairs of the scalar functions go at most this deep on any thread,
-// so that the recursion stays well inside a thread's stack.
-constexpr uint32_t MAXNESTING = 512;
+// so that the recursion stays well inside a thread's stack: as deep as
+// values nest.
+constexpr uint32_t MAXNESTING = MAXDEPTH;
 
 // The last place a nested pair may push to on this thread: the end of the
 // value stack on the interpreter thread, of the private stack on a worker.

@@ -19,10 +19,6 @@ constexpr int AREACELLS = PROGRAMCELLS + 3;
 // also ends it (INPUT); 2: one line at the Inspect prompt.
 int fill(space* area, scope* names, space* quads, FILE* stream, const char** text, int mode);
 
-// Makes the stream the one the translator copies text that starts nothing
-// to (standard output until then); returns the one it replaces.
-FILE* echostream(FILE* stream);
-
 // Whether the name, written bare and followed by a blank, is read as a
 // plain name: neither a word, a number nor a named constant begins there.
 // While a translation is in progress the scanner cannot be asked, and the

@@ -6,8 +6,13 @@
 #include <cstddef>
 #include <cstdio>
 
-// The next byte of stream as an unsigned char, or EOF at its end.
-int inputbyte(FILE* stream);
+// The next byte of a stream given back to it, or else its own.
+int heldbyte(FILE* stream);
+// How many streams hold bytes given back to them.
+extern size_t holding;
+// The next byte of stream as an unsigned char, or EOF at its end. Only the
+// interpreter thread reads: the stream needs no lock of its own.
+inline int inputbyte(FILE* stream) { return holding ? heldbyte(stream) : getc_unlocked(stream); }
 // Gives bytes that were read from the stream back to it: the next reads
 // take them first, in their order.
 void unreadbytes(FILE* stream, const char* bytes, size_t count);

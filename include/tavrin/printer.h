@@ -7,7 +7,6 @@
 
 #include "tavrin/space.h"
 
-struct sentencemeasure;
 struct scope;
 
 // What reads program text back: the names it is read among, and the
@@ -39,8 +38,13 @@ void dump(FILE* stream, const char* prefix, space s);
 // prints, an unwind out of it included.
 void printinto(FILE* stream, int precise, const space& value);
 // Every stack entry from first to last in precise mode, each followed by a
-// newline, in as many sentences as the reader's measure asks, then ".\n".
-void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& measure);
+// newline, in sentences of room cells: an entry that fits in no more than
+// the rest of a sentence is written there, else from the next one on; then
+// ".\n".
+void dumpstack(FILE* stream, space* first, space* last, int room);
+// The cells of the program text that pushes the value, as the printer
+// writes it at the top of a sentence.
+int programcells(const space& value);
 
 // Shared by the value printer and the cell listing.
 // A cell (rank -9 to -1): the listing form in display mode at depth 0,

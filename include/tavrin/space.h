@@ -65,6 +65,7 @@ enum : uint32_t {
     CONTINUATION = 9,
     FILLER = 10,
     FILEKIND = 11,
+    LASTKIND = FILEKIND,  // the kinds run from NOKIND to here
 };
 
 // The HAS bit of element kind k (2 to 8).
@@ -72,6 +73,11 @@ constexpr uint32_t kindbit(uint32_t kind) { return HASASCII << (kind - ASCII); }
 
 // Integers stay integers within this magnitude; a result beyond it is a real.
 constexpr int64_t INTEGER_LIMIT = 2147483647;
+
+// Values nest at most MAXDEPTH levels deep, as far as every walk over nested
+// values goes; what would nest a value deeper is refused with TOODEEP.
+constexpr int16_t MAXDEPTH = 512;
+constexpr int TOODEEP = 1103;
 
 // -------------------------------------------------------------------- forms
 enum : uint16_t {
@@ -343,3 +349,7 @@ inline int16_t heldepth(const space& s) {
 // Sets the shape and content flags and the depth of a value built element
 // by element.
 void finishvalue(space& s);
+// Whether the value nests as deep as values may, so that no holder may take
+// it. An enclosed literal counts no depth: what it holds was held to the
+// limit when it was made.
+inline bool fullydeep(const space& v) { return v.rank >= 0 && v.depth >= MAXDEPTH; }

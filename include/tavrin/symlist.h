@@ -6,7 +6,6 @@
 #include "tavrin/space.h"
 
 struct scope;
-struct sentencemeasure;
 
 // Appends to the vector on *top, as character-vector subarrays, the names
 // of the scope's innermost table that begin with c, in table order. The
@@ -15,6 +14,6 @@ struct sentencemeasure;
 void list_symbols(space** top, scope* current, char c);
 // Writes every bound symbol from the scope out to its base as program text
 // that sets the same names to the same values, then ends the text. A
-// sentence ends after 257 symbols of one table, and sooner where the next
-// symbol's cells would not fit in it by the reader's measure.
-void remember(FILE* stream, scope* current, const sentencemeasure& measure);
+// sentence of room cells ends after 257 symbols of one table, and sooner
+// where the next symbol's cells would not fit in it.
+void remember(FILE* stream, scope* current, int room);

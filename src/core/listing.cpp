@@ -12,6 +12,7 @@
 
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
+#include "tavrin/sentences.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
 
@@ -308,19 +309,25 @@ static bool writtenasword(const space& cell) {
     return cell.rank == RANK_OPERATOR || (cell.rank == RANK_VARIABLE && readswhole(cell, false));
 }
 
+// A function that runs where its name is met is the definition and the
+// OPERATOR that makes it so, a cell of its own.
 static void listfunction(FILE* f, int depth, const space& cell) {
     fputc('\n', f);
     indentation(f, depth);
-    listheader(f, depth, cell);
-    if (cell.code) {
-        definitionlevel level;
-        for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
-            if (hiddenconstant(*entry) && writtenasword(entry[1])) continue;
-            disass(f, "", depth + 1, PRECISE, *entry);
-            notecell(*entry, entry[-1]);
+    {
+        insidebody body;
+        listheader(f, depth, cell);
+        if (cell.code) {
+            definitionlevel level;
+            for (const space* entry = cell.code + 1; entry->flags != 0; entry++) {
+                if (hiddenconstant(*entry) && writtenasword(entry[1])) continue;
+                disass(f, "", depth + 1, PRECISE, *entry);
+                notecell(*entry, entry[-1]);
+            }
         }
     }
     if (cell.flags & ISOPERATOR) {
+        textcell();
         fputc(' ', f);
         writebuiltin(f, "OPERATOR", 8);
     }

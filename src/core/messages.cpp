@@ -281,6 +281,7 @@ constexpr const char* shapes[] = {
     "1100 - A shape of an object can not be so big. Please use smaller spaces.",
     "1101 - Reshape can not make structured shapes. They do not exist.",
     "1102 - Reshape can not make spaces in the form of characters!",
+    "1103 - Spaces can not nest more than 512 levels deep.",
 };
 
 struct message_range {
@@ -301,7 +302,7 @@ constexpr message_range ranges[] = {
 };
 static_assert(ranges[0].last == 164 && ranges[1].last == 208 && ranges[2].last == 728 &&
                   ranges[3].last == 811 && ranges[4].last == 850 && ranges[5].last == 950 &&
-                  ranges[6].last == 997 && ranges[7].last == 1004 && ranges[8].last == 1102,
+                  ranges[6].last == 997 && ranges[7].last == 1004 && ranges[8].last == 1103,
               "every table ends at the last code of its range");
 
 }  // namespace

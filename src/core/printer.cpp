@@ -5,12 +5,14 @@
 #include "tavrin/printer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "tavrin/coprocessorhook.h"
 #include "tavrin/exception.h"
+#include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/sentences.h"
 #include "tavrin/support.h"
@@ -58,11 +60,17 @@ static void writename(FILE* stream, const char* name) {
 }
 
 // NaN is written without a sign: a signed one would read back as SUBTRACT.
+// Precise mode writes the shortest digits that read back as the double.
 static void writereal(FILE* stream, int precise, double x) {
-    if (std::isnan(x))
+    if (std::isnan(x)) {
         fputs("nan", stream);
-    else
-        fprintf(stream, precise ? "%.17lg" : "%.10lg", x);
+    } else if (precise) {
+        char digits[32];
+        auto written = std::to_chars(digits, digits + sizeof digits, x);
+        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), stream);
+    } else {
+        fprintf(stream, "%.10lg", x);
+    }
 }
 
 static void writebits(FILE* stream, uint64_t value, int bits) {
@@ -86,16 +94,33 @@ static void writequoted(FILE* stream, unsigned char c) {
     fputc(c, stream);
 }
 
-// A guarded #NIL keeps its prefixes on its line.
-static void printempty(FILE* stream, int depth, int precise, const space& empty) {
+static void pushrestempty(FILE* stream, const space& empty);
+static void printshape(FILE* stream, const space& s);
+
+// In program text an empty is written as what reads back as it: #NIL the
+// empty vector of depth 0, the empty vector literal with its axes any
+// other, REST of a scalar the empty of rank 0; at the top of a sentence
+// like any other literal, with a blank before it and no line end. A
+// guarded one keeps its prefixes on its line.
+static void printempty(FILE* stream, int depth, int precise, const space& empty, place where) {
     indentation(stream, depth);
     if (depth == 0 && !precise) {
         fputs(".\n", stream);
         return;
     }
-    fputs("#NIL", stream);
+    bool text = programtext(precise, where);
+    if (text && empty.rank == 0) {
+        pushrestempty(stream, empty);
+        return;
+    }
+    if (text && (empty.rank != 1 || empty.depth != 0)) {
+        fputs(" ( )", stream);
+        printshape(stream, empty);
+    } else {
+        fputs(text && depth == 0 ? " #NIL" : "#NIL", stream);
+    }
     writeguards(stream, empty);
-    fputc('\n', stream);
+    if (!text || depth != 0) fputc('\n', stream);
 }
 
 // An integral real prints as an integer. A scalar admits the integer limit
@@ -402,8 +427,11 @@ static void printinteger(printing& p, const element& e) {
         // written as its number
         fputs(" 0#", f);
         writebits(f, static_cast<uint64_t>(e.value.integer), 32);
-    } else
-        fprintf(f, " %ld", static_cast<long>(e.value.integer));
+    } else {
+        char digits[24] = {' '};
+        auto written = std::to_chars(digits + 1, digits + sizeof digits, e.value.integer);
+        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), f);
+    }
 }
 
 static void printreal(printing& p, const element& e) {
@@ -413,7 +441,19 @@ static void printreal(printing& p, const element& e) {
         return;
     }
     fputc(' ', f);
-    writereal(f, p.precise, e.value.real);
+    double x = e.value.real;
+    // A whole number within the integers is read back as an integer: in
+    // precise mode one of the reals (an array of reals is not made simpler)
+    // keeps its point.
+    if (p.precise && x == std::floor(x) && std::fabs(x) <= INTEGER_LIMIT) {
+        char digits[24];
+        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(x));
+        if (std::signbit(x) && x == 0) fputc('-', f);
+        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), f);
+        fputs(".0", f);
+        return;
+    }
+    writereal(f, p.precise, x);
 }
 
 static void printelement(printing& p, int depth, const element& e) {
@@ -665,73 +705,151 @@ static void printunguarded(FILE* stream, int depth, int precise, const space& s,
         printelements(stream, depth, precise, s, s.data_pointer, where);
 }
 
-// ------------------------------------------------- values holding cells
+// ---------------------------------------------------- values as programs
 
-// Whether a subarray anywhere in the value holds a cell (a function, an
-// address, ...), which no vector literal reads back. The walk keeps its
-// own stack: a value may nest deeper than the C++ stack would go.
-static bool holdscell(const space& value) {
+static bool isfilevalue(const space& s) {
+    return s.rank == 0 && (s.flags & HASFILE) && s.data_pointer &&
+           s.data_pointer[0].kind == FILEKIND;
+}
+
+// An empty inside a vector literal reads as an array of depth 1.
+static bool readsnested(const space& empty) { return empty.rank > 0 && empty.depth == 1; }
+
+// An enclosed literal reads what it holds as an array: a vector of what is
+// written, or an array of the shape written after it.
+static bool holdsarray(const space& literal) {
+    const space& held = *literal.data_pointer[0].value.subarray;
+    return held.rank > 0 && !(held.flags & ISSCALAR);
+}
+
+// Whether some part of the value is one that no literal reads back: a cell
+// or a file held in it, an empty held in it that is not what an empty
+// inside a literal reads as, an enclosed literal around anything but an
+// array. Such a value is written as the program that builds it. The walk
+// keeps its own stack: a value may nest deeper than the C++ stack would go.
+static bool needsprogram(const space& value) {
     std::vector<const space*> pending{&value};
     while (!pending.empty()) {
         const space& v = *pending.back();
         pending.pop_back();
-        if (v.rank < 0) return true;
-        if (!(v.flags & STRUCTURED) || !v.data_pointer) continue;
+        if (!v.data_pointer || !(v.flags & (STRUCTURED | HASFILE))) continue;
+        if (literalscalar(v) && v.data_pointer[0].kind == SUBARRAY && !holdsarray(v)) return true;
         uint32_t count = v.rank == 0 ? 1 : v.elements;
         for (uint32_t i = 0; i < count; i++) {
             const element& e = v.data_pointer[i];
-            if (e.kind == SUBARRAY && !(e.attributes & NAMED)) pending.push_back(e.value.subarray);
+            if (e.kind == FILEKIND) return true;
+            if (e.kind != SUBARRAY || (e.attributes & NAMED)) continue;
+            const space& held = *e.value.subarray;
+            if (held.rank < 0 || ((held.flags & ISEMPTY) && !readsnested(held))) return true;
+            pending.push_back(&held);
         }
     }
     return false;
 }
 
+// In program text each word is a cell of its own.
 static void writeword(FILE* stream, const char* word) {
+    textcell();
     fputc(' ', stream);
     writebuiltin(stream, word, std::strlen(word));
 }
 
+static void printalone(FILE* stream, const space& s);
+
 // The value pushed by the program text written for it.
-static void pushvalue(FILE* stream, const space& s) { printvalue(stream, 0, PRECISE, s, ALONE); }
+static void pushvalue(FILE* stream, const space& s) { printalone(stream, s); }
 
 // The vector of one element holding the value, and the scalar of that
 // element.
-static void pushonevector(FILE* stream, const space& held) {
+static void pushholding(FILE* stream, const space& held) {
     pushvalue(stream, held);
     writeword(stream, "ATOM");
+    textcell();
     fputs(" ( 1 )", stream);
     writeword(stream, "RESHAPE");
 }
 
 static void pushscalarof(FILE* stream, const space& held) {
-    pushonevector(stream, held);
+    pushholding(stream, held);
     writeword(stream, "FIRST");
+}
+
+static void pushfile(FILE* stream, const element& file);
+static void pushelement(FILE* stream, const element& e);
+
+static bool issubarray(const element& e) { return e.kind == SUBARRAY && !(e.attributes & NAMED); }
+
+// The vector of the one element.
+static void pushonevector(FILE* stream, const element& e) {
+    if (issubarray(e)) {
+        pushholding(stream, *e.value.subarray);
+        return;
+    }
+    pushelement(stream, e);
+    writeword(stream, "RAVEL");
+}
+
+// A mark among the elements would be the one that COLLECT stops at.
+static bool holdsmark(const space& v) {
+    for (uint32_t i = 0; i < v.elements; i++) {
+        const element& e = v.data_pointer[i];
+        if (issubarray(e) && e.value.subarray->rank == RANK_OPERATOR && e.value.subarray->opcode == MARK)
+            return true;
+    }
+    return false;
 }
 
 // What COLLECT makes into the element: a scalar gives its element, any
 // other value goes into a subarray.
 static void pushelement(FILE* stream, const element& e) {
+    if (e.kind == FILEKIND) {
+        pushfile(stream, e);
+        return;
+    }
     printing p = startprint(stream, PRECISE, ALONE);
-    if (e.kind != SUBARRAY || (e.attributes & NAMED)) {
+    if (!issubarray(e)) {
+        textcell();
         printelement(p, 0, simplest(e, false));
         return;
     }
     const space& held = *e.value.subarray;
-    if (held.rank >= 0 && !holdscell(held))
+    bool literal = !((held.flags & ISEMPTY) && !readsnested(held)) && !needsprogram(held);
+    if (held.rank >= 0 && literal) {
+        textcell();
         printscalarof(p, 0, e);
-    else if (held.rank == 0)
+    } else if (held.rank == 0 && held.data_pointer)
         pushscalarof(stream, held);
     else
         pushvalue(stream, held);
 }
 
-// A value holding a cell is written as the program that builds it, its
-// elements one by one: a vector collected, an array reshaped from one, an
-// atom or the scalar of an element made of what they hold.
+// An enclosed literal of depth 0 whose inside no literal writes: what
+// EACH makes of one, a function giving the inside.
+static void pusheach(FILE* stream, const space& held) {
+    textcell();
+    fputs(" `( 0 )`", stream);
+    textcell();
+    fputs(" MONADIC", stream);
+    {
+        insidebody body;
+        writeword(stream, "DISCARD");
+        pushvalue(stream, held);
+    }
+    fputs(" ;", stream);
+    writeword(stream, "EACH");
+}
+
+// A value that no literal reads back is written as the program that
+// builds it, its elements one by one: a vector collected, an array
+// reshaped from one, an atom or the scalar of an element made of what
+// they hold.
 static void printbuilt(FILE* stream, const space& v) {
     const element* data = v.data_pointer;
     if (v.rank == 0) {
-        pushscalarof(stream, *data[0].value.subarray);
+        if (literalscalar(v))
+            pusheach(stream, *data[0].value.subarray);
+        else
+            pushscalarof(stream, *data[0].value.subarray);
         return;
     }
     if (v.flags & ISSCALAR) {
@@ -740,28 +858,48 @@ static void printbuilt(FILE* stream, const space& v) {
         return;
     }
     if (v.elements == 1) {
-        pushonevector(stream, *data[0].value.subarray);
+        pushonevector(stream, data[0]);
+    } else if (holdsmark(v)) {
+        for (uint32_t i = 0; i < v.elements; i++) {
+            pushonevector(stream, data[i]);
+            if (i > 0) writeword(stream, "CATENATE");
+        }
     } else {
         writeword(stream, "MARK");
         for (uint32_t i = 0; i < v.elements; i++) pushelement(stream, data[i]);
         writeword(stream, "COLLECT");
     }
     if (v.rank == 1) return;
+    textcell();
     fputs(" (", stream);
     for (int k = 0; k < v.rank; k++) fprintf(stream, " %ld", static_cast<long>(v.shape_pointer[k].value.integer));
     fputs(" )", stream);
     writeword(stream, "RESHAPE");
 }
 
+// A file is the OPEN that makes it again: its name, the value it keeps,
+// and OPEN of its kind, which opens the file again only when it was open.
+static void pushfile(FILE* stream, const element& file) {
+    const filestream* handle = file.value.file.stream;
+    textcell();
+    printfilename(stream, file);
+    pushvalue(stream, *file.value.file.saved);
+    textcell();
+    fputs(file.attributes & RMARK ? " LSB" : "", stream);
+    fputs(handle && handle->handle ? " SAVED OPEN" : " CLOSED OPEN", stream);
+}
+
+// The empty of rank 0 that REST makes of a scalar.
+static void pushrestempty(FILE* stream, const space& empty) {
+    textcell();
+    fputs(empty.flags & HASASCII ? " ' '" : " 0", stream);
+    writeword(stream, "REST");
+}
+
 // A cell of a body under prefixes, whatever its kind, is written with them.
 static void printvalue(FILE* stream, int depth, int precise, const space& s, place where) {
     if ((s.flags & ISEMPTY) && !(programtext(precise, where) && (s.flags & HASASCII))) {
-        printempty(stream, depth, precise, s);
-        return;
-    }
-    if (depth == 0 && where == ALONE && precise && s.rank >= 0 && s.data_pointer && holdscell(s)) {
-        printbuilt(stream, s);
-        fflush(stream);
+        printempty(stream, depth, precise, s, where);
         return;
     }
     printunguarded(stream, depth, precise, s, where);
@@ -769,28 +907,38 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, pla
     fflush(stream);
 }
 
-static bool isfilevalue(const space& s) {
-    return s.rank == 0 && (s.flags & HASFILE) && s.data_pointer &&
-           s.data_pointer[0].kind == FILEKIND;
+// Program text at the top of a sentence, for the value to be pushed: a
+// literal or a cell where one reads it back, else the program that builds
+// it.
+static void printalone(FILE* stream, const space& s) {
+    if (isfilevalue(s)) {
+        pushfile(stream, s.data_pointer[0]);
+    } else if (s.rank == 0 && (s.flags & ISEMPTY)) {
+        pushrestempty(stream, s);
+    } else if (s.rank >= 0 && s.data_pointer && needsprogram(s)) {
+        printbuilt(stream, s);
+    } else {
+        textcell();
+        printvalue(stream, 0, PRECISE, s, ALONE);
+    }
+    fflush(stream);
 }
 
-// A file value standing alone in program text is the OPEN that makes it
-// again: its name, the value it keeps, and OPEN of its kind, which opens
-// the file again only when it was open.
-static void printopen(FILE* stream, const space& s) {
-    const element& file = s.data_pointer[0];
-    const filestream* handle = file.value.file.stream;
-    printfilename(stream, file);
-    disass(stream, "", 0, PRECISE, *file.value.file.saved);
-    fputs(file.attributes & RMARK ? " LSB" : "", stream);
-    fputs(handle && handle->handle ? " SAVED OPEN" : " CLOSED OPEN", stream);
-    fflush(stream);
+// A value that prints as one literal counts one cell however long it is;
+// anything else is counted by a print that writes nowhere.
+int programcells(const space& value) {
+    bool literal = value.rank >= 0 && value.data_pointer && !isfilevalue(value) && !needsprogram(value);
+    if (literal && !(value.rank == 0 && (value.data_pointer[0].attributes & SILENT))) return 1;
+    sentencewriter counting{nowhere(), INT32_MAX};
+    writingto counted(&counting);
+    printinto(nowhere(), PRECISE, value);
+    return counting.used;
 }
 
 void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
     fputs(prefix, stream);
-    if (precise && depth == 0 && isfilevalue(s))
-        printopen(stream, s);
+    if (precise && depth == 0)
+        printalone(stream, s);
     else
         printvalue(stream, depth, precise, s, ALONE);
 }
@@ -812,8 +960,13 @@ void dump(FILE* stream, const char* prefix, space s) {
     PrintOut = 0;
 }
 
-void dumpstack(FILE* stream, space* first, space* last, const sentencemeasure& measure) {
-    sentencewriter text{stream, measure};
-    for (space* entry = first; entry <= last; entry++) text.write(precisetext(*entry) + "\n");
+void dumpstack(FILE* stream, space* first, space* last, int room) {
+    sentencewriter text{stream, room};
+    writingto into(&text);
+    for (space* entry = first; entry <= last; entry++) {
+        text.piece(programcells(*entry));
+        printinto(stream, PRECISE, *entry);
+        fputc('\n', stream);
+    }
     text.end();
 }

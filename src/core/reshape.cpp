@@ -104,7 +104,11 @@ int shapeproduct(const element* d, uint32_t m, uint64_t& product) {
 }
 
 // ---------------------------------------------------------------- copies
-bool copyable(uint32_t kind) { return kind == SUBARRAY || (kind >= ASCII && kind <= OCTONION); }
+// The copies of a file share its stream: closing one closes them all, and
+// the last to go closes it.
+bool copyable(uint32_t kind) {
+    return kind == SUBARRAY || (kind >= ASCII && kind <= OCTONION) || kind == FILEKIND;
+}
 
 // The copies of elements [0, count) that the call will make: 0, or the
 // refusal. A value of one kind refuses by 991 while it grows.

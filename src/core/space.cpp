@@ -326,36 +326,63 @@ bool dropblock(void* payload) {
     return true;
 }
 
+// A large mapping remapped to another class: its pages move rather than
+// being copied, and only the pages it grows by are new. nullptr when the
+// system refuses.
+static block_header* remapped(block_header* header, size_t from, size_t to, size_t total) {
+    ASAN_UNPOISON_MEMORY_REGION(header, from);
+    void* moved = mremap(header, from, to, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) {
+        ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + sizeof(block_header) + header->length,
+                                  from - sizeof(block_header) - header->length);
+        return nullptr;
+    }
+    if (to > from && to >= 2 * HUGEPAGE) madvise(moved, to, MADV_HUGEPAGE);
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(moved) + total, to - total);
+    return static_cast<block_header*>(moved);
+}
+
 // A block owned alone stays where it is while its class holds the new size;
-// small blocks grow and shrink by realloc, anything else moves.
+// small blocks grow and shrink by realloc, large ones by remapping, and
+// anything else moves. What it grows by reads zero: the pages that a
+// remapping adds are the kernel's, zero already.
 static block_header* resize(block_header* header, size_t bytes) {
     size_t old = header->length;
+    char* grown = nullptr;  // the bytes to zero from old up to here
     bool large = islarge(old);
-    if (!large && !islarge(bytes)) {
-        void* raw = std::realloc(header, sizeof(block_header) + bytes);
-        if (!raw) exceptionjump();
-        return static_cast<block_header*>(raw);
-    }
     size_t total = sizeof(block_header) + bytes;
-    if (large && islarge(bytes) && classbytes(total) == classbytes(sizeof(block_header) + old)) {
+    size_t from = classbytes(sizeof(block_header) + old);
+    if (!large && !islarge(bytes)) {
+        void* raw = std::realloc(header, total);
+        if (!raw) exceptionjump();
+        header = static_cast<block_header*>(raw);
+        grown = reinterpret_cast<char*>(header) + total;
+    } else if (large && islarge(bytes) && classbytes(total) == from) {
         ASAN_UNPOISON_MEMORY_REGION(header, classbytes(total));
         ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, classbytes(total) - total);
-        return header;
+        grown = reinterpret_cast<char*>(header) + total;
+    } else if (block_header* moved = large && islarge(bytes) ? remapped(header, from, classbytes(total), total)
+                                                             : nullptr) {
+        header = moved;
+        grown = reinterpret_cast<char*>(header) + std::min(total, from);
+    } else {
+        void* raw = allocate(bytes, false);
+        if (!raw) exceptionjump();
+        std::memcpy(raw, header + 1, std::min(old, bytes));
+        freeblock(header + 1);
+        header = header_of(raw);
+        grown = reinterpret_cast<char*>(header) + total;
     }
-    void* raw = allocate(bytes, false);
-    if (!raw) exceptionjump();
-    std::memcpy(raw, header + 1, std::min(old, bytes));
-    freeblock(header + 1);
-    return header_of(raw);
+    char* end = reinterpret_cast<char*>(header + 1) + old;
+    if (grown > end) std::memset(end, 0, static_cast<size_t>(grown - end));
+    return header;
 }
 
 void* Reallocate(void* payload, size_t bytes) {
     if (!payload) return newblock(bytes);
     block_header* header = header_of(payload);
     if (header->count.load(std::memory_order_acquire) == 1) {
-        size_t old = header->length;
         header = resize(header, bytes);
-        if (bytes > old) std::memset(reinterpret_cast<char*>(header + 1) + old, 0, bytes - old);
         header->length = bytes;
         return header + 1;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -62,10 +63,15 @@ bool barename(const char* name) {
     return true;
 }
 
-std::string settext(const char* name) {
-    std::string set = " " + builtinword("SET") + "\n";
-    if (barename(name)) return std::string(" @") + name + set;
-    return std::string(" @\x02") + name + "\x03" + set;
+// The address of the name and SET, a cell each.
+void writeset(FILE* stream, const char* name) {
+    textcell();
+    if (barename(name))
+        std::fprintf(stream, " @%s", name);
+    else
+        std::fprintf(stream, " @\x02%s\x03", name);
+    textcell();
+    std::fprintf(stream, " %s\n", builtinword("SET").c_str());
 }
 
 }  // namespace
@@ -81,9 +87,10 @@ void list_symbols(space** top, scope* current, char c) {
     if (list.elements) finishvalue(list);
 }
 
-void remember(FILE* stream, scope* current, const sentencemeasure& measure) {
+void remember(FILE* stream, scope* current, int room) {
     long skipped = 0;
-    sentencewriter text{stream, measure};
+    sentencewriter text{stream, room};
+    writingto into(&text);
     for (scope* record = current; record; record = record->outer) {
         symbol* table = record->table;
         if (!table) continue;
@@ -95,7 +102,11 @@ void remember(FILE* stream, scope* current, const sentencemeasure& measure) {
                     skipped++;
                     continue;
                 }
-                if (text.write(precisetext(*e->value) + settext(e->name))) counter = 0;
+                long ends = text.ends;
+                text.piece(programcells(*e->value) + 2);
+                printinto(stream, PRECISE, *e->value);
+                writeset(stream, e->name);
+                if (text.ends != ends) counter = 0;
                 if (counter == 256) {
                     text.end();
                     counter = 0;

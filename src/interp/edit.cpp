@@ -17,11 +17,13 @@
 #include "interp/calls.h"
 #include "tavrin/exception.h"
 #include "tavrin/files.h"
+#include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
 #include "tavrin/refderef.h"
+#include "tavrin/sentences.h"
 
 extern char** environ;
 
@@ -54,6 +56,8 @@ static bool createtemporary(temporaryfile& file) {
 // reads back; a line end closes it, as WRITE's does, so that a word at its
 // end is not taken for a name and the text form gives back all it wrote.
 static void writetop(FILE* stream, bool textform) {
+    sentencewriter text{stream, PROGRAMCELLS};
+    writingto into(textform ? nullptr : &text);
     printinto(stream, textform ? DISPLAY : PRECISE, *sp);
     std::fputc('\n', stream);
     operations += sp->elements;

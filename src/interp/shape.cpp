@@ -53,6 +53,7 @@ flow enclose_instruction(activation&, space* cell) {
     wait_for_coprocessors();
     bool atom = cell->second == ATOM;
     if (!atom && (sp->flags & ISSCALAR)) return NEXT;
+    if (fullydeep(*sp)) return errorexit(TOODEEP, cell);
     element* shape = newshape(1);
     shape[0].value.integer = 1;
     element* data = newelements(1);

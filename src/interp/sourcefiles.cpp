@@ -2,7 +2,6 @@
 // DISASSEMBLE: program text between files, character values and the
 // running system.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,46 +110,18 @@ flow textread_instruction(activation&, space* cell) {
 }
 
 // ------------------------------------------- SAVE, DUMPSTACK, REMEMBER
-// What READ and LOAD will make of a piece of the text written here: the
-// piece is translated as they will translate it, in the same scope, and
-// its cells counted. What the translator would echo goes nowhere. A piece
-// that does not translate fills a sentence.
-static ssize_t discard(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
-
-struct readertrial {
-    std::vector<space> area = std::vector<space>(AREACELLS);
-    openstream nowhere{fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discard, nullptr, nullptr})};
-};
-
-static sentencemeasure readermeasure(activation& act) {
-    auto trial = std::make_shared<readertrial>();
-    if (!trial->nowhere) exceptionjump();
-    auto cells = [&act, trial](const std::string& piece) {
-        std::string sentence = piece + " .";
-        const char* position = sentence.c_str();
-        FILE* echo = echostream(trial->nowhere.get());
-        int written = fill(trial->area.data(), act.names, act.quads, nullptr, &position, 0);
-        echostream(echo);
-        cleanup(trial->area.data());
-        return written > 0 ? written - 1 : PROGRAMCELLS;
-    };
-    return {cells, PROGRAMCELLS};
-}
-
 flow save_instruction(activation& act, space* cell) {
-    sentencemeasure measure = readermeasure(act);
     readingby reading(readerof(act));
     openstream file(opentop("w", SAVE_MESSAGES, cell));
     if (!file) return ERROREXIT;
     popvalue();
-    remember(file.get(), act.names, measure);
-    dumpstack(file.get(), act.locals, sp, measure);
+    remember(file.get(), act.names, PROGRAMCELLS);
+    dumpstack(file.get(), act.locals, sp, PROGRAMCELLS);
     return flushed(file.get()) ? NEXT : errorexit(SAVE_MESSAGES.openfails, cell);
 }
 
 flow dumpstack_instruction(activation& act, space* cell) {
     if (int code = namecheck(*sp, DUMPSTACK_MESSAGES)) return errorexit(code, cell);
-    sentencemeasure measure = readermeasure(act);
     readingby reading(readerof(act));
     openstream file(stdout);
     if (!(sp->flags & ISEMPTY)) {
@@ -158,18 +129,17 @@ flow dumpstack_instruction(activation& act, space* cell) {
         if (!file) return ERROREXIT;
     }
     popvalue();
-    dumpstack(file.get(), act.locals, sp, measure);
+    dumpstack(file.get(), act.locals, sp, PROGRAMCELLS);
     bool ok = flushed(file.get()) || file.get() == stdout;
     return ok ? NEXT : errorexit(DUMPSTACK_MESSAGES.openfails, cell);
 }
 
 flow remember_instruction(activation& act, space* cell) {
-    sentencemeasure measure = readermeasure(act);
     readingby reading(readerof(act));
     openstream file(opentop("w", REMEMBER_MESSAGES, cell));
     if (!file) return ERROREXIT;
     popvalue();
-    remember(file.get(), act.names, measure);
+    remember(file.get(), act.names, PROGRAMCELLS);
     return flushed(file.get()) ? NEXT : errorexit(REMEMBER_MESSAGES.openfails, cell);
 }
 

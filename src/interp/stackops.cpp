@@ -139,6 +139,9 @@ flow collect_instruction(activation& act, space* cell) {
         push(emptyvector());
         return NEXT;
     }
+    if (n >= 2)
+        for (const space* v = first; v <= sp; v++)
+            if (!givesitselement(*v) && fullydeep(*v)) return errorexit(TOODEEP, cell);
     space result = n == 0 ? emptyvector() : n == 1 ? *first : collectedvector(first, n);
     if (n >= 2) fillcollected(result, first, n);
     if (n == 1) *first = space{};

@@ -5,17 +5,22 @@
 
 #include "tavrin/exception.h"
 #include "tavrin/files.h"
+#include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
 #include "tavrin/refderef.h"
+#include "tavrin/sentences.h"
 #include "tavrin/support.h"
 
 static constexpr filemessages WRITE_MESSAGES{703, 704, 711};
 
-// Prints the top without a line end.
+// Prints the top without a line end; program text in sentences that the
+// reader takes.
 static void printtop(FILE* stream, int precise) {
+    sentencewriter text{stream, PROGRAMCELLS};
+    writingto into(precise ? &text : nullptr);
     printinto(stream, precise, *sp);
     operations += sp->elements;
 }

@@ -839,8 +839,8 @@ dyadic_plan planstorage(space* left, space* right, int copy, space** top, space*
     else
         plansamerank(plan, left, right, top, instruction);
     checkkinds<R>(plan, top, instruction);
-    if ((plan.combined & STRUCTURED) && (right + 2 > nestinglimit() || nesting >= MAXNESTING))
-        refuse(806, top, instruction);
+    if ((plan.combined & STRUCTURED) && nesting >= MAXNESTING) refuse(TOODEEP, top, instruction);
+    if ((plan.combined & STRUCTURED) && right + 2 > nestinglimit()) refuse(806, top, instruction);
     space* owner = nullptr;
     if (!mayfail<R>(plan))
         owner = plan.extension ? extensionowner(plan, left, right, copy) : samerankowner(left, right, copy);

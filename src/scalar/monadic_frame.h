@@ -186,7 +186,8 @@ template <class R>
 void nestedvalue(const coprocessor_record& job, element& out, const element& source,
                  space* nesttop, monadic_context& mc, uint32_t& produced) {
     space* place = nesttop + 1;
-    if (place > nestinglimit() || nesting >= MAXNESTING) refuse(806, mc.top, mc.instruction);
+    if (nesting >= MAXNESTING) refuse(TOODEEP, mc.top, mc.instruction);
+    if (place > nestinglimit()) refuse(806, mc.top, mc.instruction);
     *place = *source.value.subarray;
     referencepoint(place);
     nesting++;

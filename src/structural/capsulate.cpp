@@ -371,8 +371,10 @@ void encapsulate(space** top, space* cell, space*) {
     encapsulate1(**top, w);
 }
 
+// Its numbers become vectors one level deeper.
 void decapsulate(space** top, space* cell, space*) {
     guard({top, cell});
+    if (fullydeep(**top)) toodeep(top, cell);
     decapsulate1(**top);
 }
 

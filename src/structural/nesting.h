@@ -8,8 +8,8 @@
 #include "tavrin/exception.h"
 #include "tavrin/space.h"
 
-// The walks recurse on the C++ stack, one frame per level of nesting; this
-// keeps them well inside it.
+// The walks recurse on the C++ stack, one frame per level of nesting: as
+// deep as values nest, which keeps them well inside it.
 constexpr uint32_t NESTLIMIT = MAXNESTING;
 
 // The elements a value holds: a scalar holds one; a cell none.
@@ -18,9 +18,10 @@ inline uint32_t heldcount(const space& s) {
     return s.rank == 0 ? 1 : s.elements;
 }
 
-// A value nested deeper than the walks go: 806, and the unwind.
+// A value nested deeper than the walks go, through enclosed literals:
+// the limit's message, and the unwind.
 [[noreturn]] inline void toodeep(space** top, space* cell) {
-    exception(806, top, cell);
+    exception(TOODEEP, top, cell);
     unwind(-1);
 }
 

@@ -43,7 +43,12 @@ element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* 
         unwind(-1);
     }
     gathered |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
-    return simplescalar(*top) && !enclosed ? scalar(top) : held(top);
+    if (simplescalar(*top) && !enclosed) return scalar(top);
+    if (fullydeep(*top)) {
+        exception(TOODEEP, &sp, cell);
+        unwind(-1);
+    }
+    return held(top);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // share, emitting cells and the ends of a sentence.
 #include "tavrin/fill.h"
 
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
 #include "tavrin/symtab.h"
+#include "translate/literals.h"
 #include "translate/translator.h"
 
 space* cursor;
@@ -44,7 +46,7 @@ void restartscanner(FILE* stream);
 // The next byte of the text or stream, EOF at its end. A text ends at its
 // NUL; in a stream a NUL stands apart as a blank does, so that the lines
 // after it are still read.
-static int nextsourcebyte(FILE* stream) {
+static inline int nextsourcebyte(FILE* stream) {
     if (ended) return EOF;
     int c = string ? *string++ : inputbyte(stream);
     if (c == 0) c = string ? EOF : ' ';
@@ -58,7 +60,89 @@ static int nextsourcebyte(FILE* stream) {
 // The characters of numbers, the "|" of bit literals among them.
 static bool isdigitbyte(int c) { return (c >= '0' && c <= '9') || c == '|'; }
 
+// Bytes that may close a level of a vector literal, and those that may go
+// on with the token that such a byte begins.
+static bool closesalevel(int c) { return c == ')' || c == '>' || c == '}'; }
+static bool goesonclosing(int c) {
+    return c == '`' || c == '[' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+// A closing byte was given, and the scanner may not have decided yet what
+// it closes.
+static bool closing;
+
 static bool isblankbyte(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The bytes of a vector literal from a token's start: each number of the
+// plain forms ended by a blank goes into the literal at once, as the
+// scanner's rules would put it there, and so do the blanks. The first
+// other token comes into the buffer with what ends it, for the scanner;
+// none goes past a byte that may close a level. The bytes given.
+// What a byte of a vector literal is to literalbytes, by the byte + 1 (EOF
+// is -1): the end of the text or stream, a NUL, a blank, a byte that may
+// close a level, or any other.
+enum : unsigned char { OTHERBYTE, ENDBYTE, NULBYTE, BLANKBYTE, CLOSINGBYTE };
+static constexpr auto literalbyte = [] {
+    std::array<unsigned char, 257> kinds{};
+    kinds[0] = ENDBYTE;
+    kinds[1] = NULBYTE;
+    for (unsigned char c : {' ', '\t', '\n', '\r'}) kinds[c + 1] = BLANKBYTE;
+    for (unsigned char c : {')', '>', '}'}) kinds[c + 1] = CLOSINGBYTE;
+    return kinds;
+}();
+
+// Given: some stream holds bytes given back, which come first (none are
+// given back while the bytes come).
+template <bool Text, bool Given> static int literalbytes(FILE* stream, char* buffer, int size) {
+    const unsigned char* text = string;  // kept in a register: the buffer's bytes may alias it
+    int n = 0;                           // the bytes given: the token under way
+    simplenumber number;
+    while (n < size) {
+        int c = Text ? *text++ : Given ? inputbyte(stream) : getc_unlocked(stream);
+        unsigned char kind = literalbyte[c + 1];
+        if (kind == OTHERBYTE) {
+            number.take(n, static_cast<unsigned char>(c));
+            buffer[n++] = static_cast<char>(c);
+            continue;
+        }
+        if (kind == ENDBYTE || (kind == NULBYTE && Text)) {  // as nextsourcebyte ends
+            ended = true;
+            break;
+        }
+        if (kind == CLOSINGBYTE) {
+            if (n > 0) {
+                char back = static_cast<char>(c);
+                if (Text)
+                    text--;
+                else
+                    unreadbytes(stream, &back, 1);
+                break;
+            }
+            buffer[n++] = static_cast<char>(c);
+            closing = true;
+            break;
+        }
+        buffer[n++] = kind == NULBYTE ? ' ' : static_cast<char>(c);  // a stream's NUL stands apart as a blank
+        auto length = static_cast<size_t>(n - 1);  // the token before the blank
+        if (length > 0) {
+            element e;
+            if (!number.element(&e) && !plainelement(buffer, length, &e)) {
+                // a quote and the blank after it may begin the character element of the blank
+                closing = buffer[length - 1] == '\'';
+                break;
+            }
+            string = text;  // an element that fails unwinds from here
+            vectorelement(e);
+        }
+        n = 0;
+        number = simplenumber{};
+    }
+    string = text;
+    if (n > 0) {
+        beforelast = n > 1 ? static_cast<unsigned char>(buffer[n - 2]) : lastbyte;
+        lastbyte = static_cast<unsigned char>(buffer[n - 1]);
+    }
+    return n;
+}
 
 // The end of the input ends a word as a blank does: a word's rule looks at
 // the character after it, which the end is not. So the end comes as one
@@ -74,8 +158,18 @@ static int endofsource() {
 // from a stream that others read too. Within a run of digits, though, the
 // scanner reads on in any case (no sentence ends between two digits or right
 // after them), so the rest of the run comes at once: a long number is then
-// not scanned again for every digit.
-int sourcebytes(FILE* stream, char* buffer, int size) {
+// not scanned again for every digit. Nor does a sentence end inside a
+// vector literal before the byte that closes its level: there the bytes of
+// a source file or a text come at once (the console's are still its own),
+// and its plain numbers are read as they come. The bytes after a closing
+// one come one at a time again until one that its token cannot take, since
+// the level it closes may be the outermost.
+int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
+    if (inliteral && !closing && (string || stream != stdin) && isblankbyte(lastbyte))
+        return ended     ? 0
+               : string  ? literalbytes<true, false>(stream, buffer, size)
+               : holding ? literalbytes<false, true>(stream, buffer, size)
+                         : literalbytes<false, false>(stream, buffer, size);
     int n = 0;
     do {
         int c = nextsourcebyte(stream);
@@ -84,6 +178,10 @@ int sourcebytes(FILE* stream, char* buffer, int size) {
         buffer[n++] = static_cast<char>(c);
         beforelast = lastbyte;
         lastbyte = c;
+        if (closesalevel(c))
+            closing = true;
+        else if (!goesonclosing(c))
+            closing = false;
     } while (n < size && isdigitbyte(lastbyte) && isdigitbyte(beforelast));
     return n;
 }
@@ -170,6 +268,10 @@ space* newline() {
 
 bool readingline() { return inspectline; }
 
+static bool refused;  // the sentence is read to its end and not run
+
+void refusesentence() { refused = true; }
+
 // An unwinding abandons the translation: what the translator still holds
 // is released, and the cells already in the program area are ended so that
 // the caller can release them.
@@ -188,6 +290,8 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     source = stream ? stream : stdin;
     ended = endblank = false;
     lastbyte = beforelast = EOF;
+    closing = false;
+    refused = false;
     flag = mode;
     inspectline = mode == 2 && stepping;
     funcvars = 0;
@@ -204,7 +308,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
         space* end = yylex(area, area, names);
         resetnames();
         leavescopes(names);
-        result = static_cast<int>(end - area) + 1;
+        result = refused ? 0 : static_cast<int>(end - area) + 1;
     } catch (const unwinding&) {
         abandon();
     } catch (const std::bad_alloc&) {

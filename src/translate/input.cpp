@@ -14,28 +14,31 @@ struct givenback {
     std::string bytes;
 };
 static std::vector<givenback> held;
+size_t holding = 0;
 
 static std::vector<givenback>::iterator heldfor(FILE* stream) {
     return std::find_if(held.begin(), held.end(), [stream](const givenback& g) { return g.stream == stream; });
 }
 
-int inputbyte(FILE* stream) {
-    if (!held.empty()) {
-        auto own = heldfor(stream);
-        if (own != held.end()) {
-            int c = static_cast<unsigned char>(own->bytes.front());
-            own->bytes.erase(0, 1);
-            if (own->bytes.empty()) held.erase(own);
-            return c;
-        }
-    }
-    return getc(stream);
+static void letgo(std::vector<givenback>::iterator own) {
+    held.erase(own);
+    holding = held.size();
+}
+
+int heldbyte(FILE* stream) {
+    auto own = heldfor(stream);
+    if (own == held.end()) return getc_unlocked(stream);
+    int c = static_cast<unsigned char>(own->bytes.front());
+    own->bytes.erase(0, 1);
+    if (own->bytes.empty()) letgo(own);
+    return c;
 }
 
 void unreadbytes(FILE* stream, const char* bytes, size_t count) {
     auto own = heldfor(stream);
     if (own == held.end()) {
         held.push_back({stream, std::string(bytes, count)});
+        holding = held.size();
         return;
     }
     own->bytes.insert(0, bytes, count);
@@ -43,7 +46,7 @@ void unreadbytes(FILE* stream, const char* bytes, size_t count) {
 
 void dropunread(FILE* stream) {
     auto own = heldfor(stream);
-    if (own != held.end()) held.erase(own);
+    if (own != held.end()) letgo(own);
 }
 
 void readon() {

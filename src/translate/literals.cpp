@@ -1,6 +1,7 @@
 // Numeric literals: integers, reals, cartesian and polar complex numbers,
 // quaternions and octonions, bit literals and bit characters. The same
 // forms inside a vector literal become its elements (vectors.cpp).
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,51 +13,63 @@
 #include "translate/translator.h"
 
 
-// The literal's text with every high minus turned into "-".
-static std::string plaintext(const char* text) {
-    std::string t(text);
-    for (char& c : t)
-        if (static_cast<unsigned char>(c) == 0xAF) c = '-';
-    return t;
-}
+static bool isdigitat(const char* t, size_t n, size_t p) { return p < n && t[p] >= '0' && t[p] <= '9'; }
 
-static bool isdigitat(const std::string& t, size_t p) {
-    return p < t.size() && t[p] >= '0' && t[p] <= '9';
-}
-
-static size_t skipdigits(const std::string& t, size_t p) {
-    while (isdigitat(t, p)) p++;
+static size_t skipdigits(const char* t, size_t n, size_t p) {
+    while (isdigitat(t, n, p)) p++;
     return p;
+}
+
+static bool isminus(char c) { return c == '-' || static_cast<unsigned char>(c) == 0xAF; }
+
+// The number that length bytes of text write, every high minus read as
+// "-". The standard reader takes the usual forms exactly; what lies beyond
+// the range of the doubles goes to strtod, which gives the infinity or the
+// zero of its side.
+static double decimal(const char* text, size_t length) {
+    double value = 0;
+    if (!std::memchr(text, 0xAF, length)) {
+        auto [end, error] = std::from_chars(text, text + length, value);
+        if (error == std::errc() && end == text + length) return value;
+    }
+    std::string plain(text, length);
+    for (char& c : plain)
+        if (isminus(c)) c = '-';
+    auto [end, error] = std::from_chars(plain.data(), plain.data() + length, value);
+    if (error != std::errc() || end != plain.data() + length) value = std::strtod(plain.c_str(), nullptr);
+    return value;
 }
 
 // One part of a number from position p on, which moves past it. The rules
 // have already checked the form; only the letters inside the written forms
 // of infinity and NaN must not be taken for joining letters.
-static double numberpart(const std::string& t, size_t& p) {
+static double numberpart(const char* t, size_t n, size_t& p) {
     size_t start = p;
-    if (p < t.size() && t[p] == '-') p++;
+    if (p < n && isminus(t[p])) p++;
     bool special = false;
+    bool letter = p < n && (t[p] == 'I' || t[p] == 'i' || t[p] == 'N' || t[p] == 'n');
     for (const char* word : {"Infinity", "Inf", "inf", "NaN", "nan"}) {
-        size_t n = std::strlen(word);
-        if (t.compare(p, n, word) == 0) {
-            p += n;
+        if (!letter) break;
+        size_t w = std::strlen(word);
+        if (n - p >= w && std::memcmp(t + p, word, w) == 0) {
+            p += w;
             special = true;
             break;
         }
     }
     if (!special) {
-        p = skipdigits(t, p);
-        if (p < t.size() && t[p] == '.') p = skipdigits(t, p + 1);
+        p = skipdigits(t, n, p);
+        if (p < n && t[p] == '.') p = skipdigits(t, n, p + 1);
     }
-    if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
+    if (p < n && (t[p] == 'e' || t[p] == 'E')) {
         size_t q = p + 1;
-        if (q < t.size() && (t[q] == '-' || t[q] == '+')) q++;
-        if (isdigitat(t, q)) p = skipdigits(t, q);
+        if (q < n && (isminus(t[q]) || t[q] == '+')) q++;
+        if (isdigitat(t, n, q)) p = skipdigits(t, n, q);
     }
-    return std::strtod(t.substr(start, p - start).c_str(), nullptr);
+    return decimal(t + start, p - start);
 }
 
-double numbervalue(const char* text) { return std::strtod(plaintext(text).c_str(), nullptr); }
+double numbervalue(const char* text, size_t length) { return decimal(text, length); }
 
 element numberelement(double value) {
     element e{};
@@ -71,14 +84,151 @@ element numberelement(double value) {
     return e;
 }
 
-element realelement(const char* text) {
+element realelement(const char* text, size_t length) {
     element e{};
     e.kind = REAL;
     e.form = FORM_NUMBER;
-    std::string t = plaintext(text);
     size_t p = 0;
-    e.value.real = numberpart(t, p);
+    e.value.real = numberpart(text, length, p);
     return e;
+}
+
+// Its element, when it is one of the forms that it covers: digits, or
+// digits on both sides of a point, that a double holds exactly.
+bool simplenumber::element(::element* e) const {
+    if (!simple || digits == 0 || digits > 18 || point == 0 || point == digits) return false;
+    *e = ::element{};
+    e->form = FORM_NUMBER;
+    if (point < 0) {
+        if (mantissa > static_cast<uint64_t>(INTEGER_LIMIT)) return false;
+        e->kind = INTEGER;
+        e->value.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+        return true;
+    }
+    int fraction = digits - point;
+    if (mantissa >= (uint64_t{1} << 53) || fraction > 22) return false;
+    double value = static_cast<double>(mantissa) / EXACTTENS[fraction];
+    e->kind = REAL;
+    e->value.real = negative ? -value : value;
+    return true;
+}
+
+// A number of the plain forms read from its text: its digits as an
+// integer (the first 19 significant ones), the power of ten of the last of
+// those, and its kind of number; false for any other text.
+struct plainparts {
+    uint64_t mantissa = 0;
+    int digits = 0;  // significant digits
+    int power = 0;
+    bool negative = false, real = false;
+};
+
+static size_t plaindigits(const char* t, size_t n, size_t p, plainparts& x, bool fraction) {
+    uint64_t mantissa = x.mantissa;
+    int digits = x.digits, power = x.power;
+    for (; p < n; p++) {
+        unsigned digit = static_cast<unsigned char>(t[p]) - unsigned{'0'};
+        if (digit >= 10) break;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + digit;
+            power -= fraction;
+        } else {
+            power += !fraction;
+        }
+        digits += mantissa != 0;
+    }
+    x.mantissa = mantissa;
+    x.digits = digits;
+    x.power = power;
+    return p;
+}
+
+static bool plainread(const char* t, size_t n, plainparts& x) {
+    size_t p = 0;
+    x.negative = n > 0 && isminus(t[0]);
+    if (x.negative) p++;
+    size_t first = p;
+    p = plaindigits(t, n, p, x, false);
+    x.real = p < n && t[p] == '.';
+    if (x.real) {
+        size_t point = ++p;
+        p = plaindigits(t, n, p, x, true);
+        if (p == point) return false;  // digits after the point
+    } else if (p == first) {
+        return false;  // digits before none
+    }
+    if (p < n && (t[p] == 'e' || t[p] == 'E')) {
+        size_t q = ++p;
+        bool below = q < n && isminus(t[q]);
+        if (q < n && (below || t[q] == '+')) q++;
+        int exponent = 0;
+        for (p = q; p < n && static_cast<unsigned>(t[p] - '0') < 10; p++)
+            if (exponent < 100000) exponent = exponent * 10 + (t[p] - '0');
+        if (p == q) return false;
+        x.power += below ? -exponent : exponent;
+        x.real = x.real || below;
+    }
+    return p == n;
+}
+
+// Digits and a power of ten that a double holds exactly give the value by
+// one rounding; the standard reader takes every other number.
+static double plainvalue(const plainparts& x, const char* t, size_t n) {
+    double value;
+    if (x.digits <= 19 && x.mantissa < (uint64_t{1} << 53) && x.power >= -22 && x.power <= 22)
+        value = x.power < 0 ? static_cast<double>(x.mantissa) / EXACTTENS[-x.power]
+                            : static_cast<double>(x.mantissa) * EXACTTENS[x.power];
+    else
+        value = std::fabs(decimal(t, n));
+    return x.negative ? -value : value;
+}
+
+// A complex number of two plain parts joined by "i", after "#" and "r" when
+// they are written.
+static bool plaincomplex(const char* t, size_t n, element* e) {
+    size_t p = 0;
+    uint16_t form = FORM_CARTESIAN, attributes = 0;
+    if (p < n && t[p] == '#') {
+        form = FORM_NUMBER;
+        p++;
+    }
+    if (p < n && t[p] == 'r') {
+        attributes = RMARK;
+        p++;
+    }
+    const auto* joint = static_cast<const char*>(std::memchr(t + p, 'i', n - p));
+    if (!joint) return false;
+    size_t left = static_cast<size_t>(joint - t) - p, right = n - p - left - 1;
+    plainparts re, im;
+    if (!plainread(t + p, left, re) || !plainread(joint + 1, right, im)) return false;
+    *e = element{};
+    e->kind = COMPLEX;
+    e->form = form;
+    e->attributes = attributes;
+    e->value.complex_[0] = plainvalue(re, t + p, left);
+    e->value.complex_[1] = plainvalue(im, joint + 1, right);
+    return true;
+}
+
+bool plainelement(const char* t, size_t n, element* e) {
+    if (std::memchr(t, 'i', n)) return plaincomplex(t, n, e);
+    plainparts x;
+    if (!plainread(t, n, x)) return false;
+    *e = element{};
+    e->form = FORM_NUMBER;
+    if (!x.real && x.power == 0 && x.mantissa <= static_cast<uint64_t>(INTEGER_LIMIT)) {
+        e->kind = INTEGER;
+        e->value.integer = x.negative ? -static_cast<int64_t>(x.mantissa) : static_cast<int64_t>(x.mantissa);
+        return true;
+    }
+    double value = plainvalue(x, t, n);
+    if (!x.real) {
+        *e = numberelement(value);
+        return true;
+    }
+    e->kind = REAL;
+    e->value.real = value;
+    return true;
 }
 
 // Stores up to eight components as an element of the kind.
@@ -97,8 +247,8 @@ static element hypercomplex(uint32_t kind, const double* c) {
     return e;
 }
 
-element cartesianelement(const char* text, uint32_t kind) {
-    std::string t = plaintext(text);
+element cartesianelement(const char* t, uint32_t kind) {
+    size_t n = std::strlen(t);
     size_t p = 0;
     uint16_t form = FORM_CARTESIAN, attributes = 0;
     if (t[p] == '#') {
@@ -110,10 +260,10 @@ element cartesianelement(const char* text, uint32_t kind) {
         p++;
     }
     double c[8] = {};
-    c[0] = numberpart(t, p);
-    while (p < t.size()) {
+    c[0] = numberpart(t, n, p);
+    while (p < n) {
         int index = t[p++] - 'i' + 1;
-        c[index] = numberpart(t, p);
+        c[index] = numberpart(t, n, p);
     }
     element e = hypercomplex(kind, c);
     e.form = form;
@@ -122,16 +272,16 @@ element cartesianelement(const char* text, uint32_t kind) {
 }
 
 // The marks "d" and "r" stand before the magnitude, in either order.
-element polarelement(const char* text, uint32_t kind) {
-    std::string t = plaintext(text);
+element polarelement(const char* t, uint32_t kind) {
+    size_t n = std::strlen(t);
     size_t p = 0;
     uint16_t attributes = 0;
     for (; t[p] == 'd' || t[p] == 'r'; p++) attributes |= t[p] == 'd' ? DEGREES : RMARK;
     double polar[8] = {};
-    polar[0] = numberpart(t, p);
-    while (p < t.size()) {
+    polar[0] = numberpart(t, n, p);
+    while (p < n) {
         int index = t[p++] - 'p' + 1;
-        polar[index] = numberpart(t, p);
+        polar[index] = numberpart(t, n, p);
     }
     double c[8] = {};
     int parts = kind == COMPLEX ? 2 : kind == QUATERNION ? 4 : 8;
@@ -164,9 +314,11 @@ space scalarcell(element e) {
     return cell;
 }
 
-void integerliteral(const char* text) { emit(scalarcell(numberelement(numbervalue(text)))); }
+void integerliteral(const char* text, size_t length) {
+    emit(scalarcell(numberelement(numbervalue(text, length))));
+}
 
-void realliteral(const char* text) { emit(scalarcell(realelement(text))); }
+void realliteral(const char* text, size_t length) { emit(scalarcell(realelement(text, length))); }
 
 void cartesianliteral(const char* text, uint32_t kind) {
     emit(scalarcell(cartesianelement(text, kind)));

@@ -4,14 +4,50 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tavrin/space.h"
 
 // The value of a decimal number's text (its high minus read as "-").
-double numbervalue(const char* text);
+double numbervalue(const char* text, size_t length);
+inline double numbervalue(const char* text) { return numbervalue(text, std::strlen(text)); }
 // An integer element within the integer range, else a real (FORM_NUMBER).
 element numberelement(double value);
-element realelement(const char* text);
+element realelement(const char* text, size_t length);
+// Powers of ten that a double holds exactly.
+inline constexpr double EXACTTENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The digits of a token read so far, with a sign and a point among them, as
+// long as it is nothing else: most numbers of a literal need no other look.
+struct simplenumber {
+    uint64_t mantissa = 0;
+    int digits = 0;  // digits read: the mantissa holds them up to 19
+    int point = -1;  // digits before the point, when there is one
+    bool negative = false, simple = true;
+    void take(int at, unsigned char c) {
+        unsigned digit = c - unsigned{'0'};
+        if (digit < 10) {
+            mantissa = mantissa * 10 + digit;
+            digits++;
+        } else if (c == '.' && point < 0) {
+            point = digits;
+        } else if (at == 0 && (c == '-' || c == 0xAF)) {
+            negative = true;
+        } else {
+            simple = false;
+        }
+    }
+    // Its element, when it is one of the forms that it covers: digits, or
+    // digits on both sides of a point, that a double holds exactly.
+    bool element(::element* e) const;
+};
+
+// A number of the integer or the real form that the scanner reads, a sign,
+// digits, a point and an exponent, or a complex number of two such parts:
+// its element as its literal gives it, and true; false for any other text.
+bool plainelement(const char* text, size_t length, element* e);
 // A complex, quaternion or octonion element of a cartesian literal.
 element cartesianelement(const char* text, uint32_t kind);
 // A complex, quaternion or octonion element of a polar literal.

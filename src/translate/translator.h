@@ -62,8 +62,9 @@ bool blankendstoken();
 
 // ----------------------------------------------------------------- driver
 // Fills the scanner's buffer with at most size bytes of the text or stream
-// being translated; 0 at its end.
-int sourcebytes(FILE* stream, char* buffer, int size);
+// being translated; 0 at its end. inliteral: the scanner reads a vector
+// literal.
+int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral);
 // Writes the cell at the cursor and moves on; when the area is full it
 // reports 807, releases the cell and returns false.
 bool emit(space cell);
@@ -80,6 +81,9 @@ void leavescopes(scope* target);
 // The record as a cell's link, with the reference the cell holds; a record
 // without a table takes the table at its boundary.
 scope* linkscope(scope* record);
+// The sentence being translated is refused: it is read to its end and not
+// run.
+void refusesentence();
 // The bytes that the scanner read beyond a sentence's end mark: they are
 // left for the next translation of the same text or stream.
 void leaveunread(const char* bytes, size_t count);
@@ -138,8 +142,8 @@ void closeopendefinitions(const char* text);
 void abandondefinitions();
 
 // --------------------------------------------------------------- literals
-void integerliteral(const char* text);
-void realliteral(const char* text);
+void integerliteral(const char* text, size_t length);
+void realliteral(const char* text, size_t length);
 void cartesianliteral(const char* text, uint32_t kind);
 void polarliteral(const char* text, uint32_t kind);
 void bitliteral(const char* text);
@@ -166,8 +170,8 @@ void vectorindexlist(const char* text);
 void indexaxis(const char* text);
 void endindexlist();
 void vectorelement(element e);
-void vectorinteger(const char* text);
-void vectorreal(const char* text);
+void vectorinteger(const char* text, size_t length);
+void vectorreal(const char* text, size_t length);
 void vectorcartesian(const char* text, uint32_t kind);
 void vectorpolar(const char* text, uint32_t kind);
 void vectorbits(const char* text);

@@ -161,11 +161,18 @@ static void completed() {
     enter(IN_VECTOR);
 }
 
+// A literal that nests deeper than values may is read to its end, so that
+// the text after it is read as it was written, and refused with its
+// sentence.
 static void nestlevel(uint32_t flags, levelkind kind) {
     building->flags |= flags;
     opened.push_back(building);
     kinds.push_back(kind);
     building = newinnerlevel();
+    if (opened.size() == MAXDEPTH) {
+        exception(TOODEEP, nullptr, nullptr);
+        refusesentence();
+    }
 }
 
 // Whether the closing text (")", ">`" or "}`") closes the open level; text
@@ -238,7 +245,8 @@ static void finishvector(space* v) {
         v->flags |= ISEMPTY | HASINTEGER;
     else if (v->elements == 1)
         v->flags |= ISONEELEMENT;
-    v->depth = arraydepth(v->data_pointer, v->elements);
+    // a level without subarrays (STRUCTURED comes with the first) is simple
+    v->depth = v->flags & STRUCTURED ? arraydepth(v->data_pointer, v->elements) : int16_t{1};
 }
 
 // Closes the open level; false when the text closes another kind of level.
@@ -253,9 +261,11 @@ void endvector(const char* text) { closelevel(text); }
 
 void vectorelement(element e) { addelement(building, e); }
 
-void vectorinteger(const char* text) { addelement(building, numberelement(numbervalue(text))); }
+void vectorinteger(const char* text, size_t length) {
+    addelement(building, numberelement(numbervalue(text, length)));
+}
 
-void vectorreal(const char* text) { addelement(building, realelement(text)); }
+void vectorreal(const char* text, size_t length) { addelement(building, realelement(text, length)); }
 
 void vectorcartesian(const char* text, uint32_t kind) {
     addelement(building, cartesianelement(text, kind));

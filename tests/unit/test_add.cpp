@@ -399,7 +399,9 @@ TEST_F(Add, NestedPairsNeedRoomOnTheStack) {
     sp = base;
 }
 
-// A value nested as deep as a nested pair may go, and one level deeper.
+// A value nested as deep as a nested pair may go, and one level deeper,
+// which only enclosed literals inside one another can make: refused by the
+// limit of the nesting.
 TEST_F(Add, NestingIsBoundedBeforeTheThreadStackIs) {
     sum(deep(MAXNESTING), scalar(integer(1)));
     const space* inner = sp;
@@ -410,7 +412,7 @@ TEST_F(Add, NestingIsBoundedBeforeTheThreadStackIs) {
     push(scalar(integer(1)));
     testing::internal::CaptureStderr();
     EXPECT_THROW(run(), unwinding);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("\n806 - stack full."), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("\n1103 - "), 0u);
     EXPECT_EQ(sp[-1].data_pointer[0].kind, SUBARRAY);
 }
 

@@ -152,14 +152,32 @@ TEST_F(BlockCache, ReallocateOfALargeBlock) {
 
     auto* moved = static_cast<unsigned char*>(Reallocate(grown, 5 * MiB));
     EXPECT_EQ(moved[THREE - MiB / 8 - 1], 7);
+    EXPECT_EQ(moved[THREE - 1], 0) << "the room the old class had stays clear";
     EXPECT_EQ(moved[5 * MiB - 1], 0);
-    EXPECT_EQ(blockcache().blocks, 1) << "the old block is cached";
+    EXPECT_EQ(blockcache().blocks, 0) << "the pages moved with the mapping";
 
     auto* small = static_cast<unsigned char*>(Reallocate(moved, 64));
     EXPECT_EQ(small[63], 7);
     EXPECT_EQ(header_of(small)->length, 64u);
-    EXPECT_EQ(blockcache().blocks, 2);
+    EXPECT_EQ(blockcache().blocks, 1) << "the large block is cached";
     drop(small);
+}
+
+// A remapped block that came from the cache unzeroed reads zero past its
+// old length, in the room of its old class and in the pages added.
+TEST_F(BlockCache, ARemappedBlockGrowsByZeroes) {
+    auto* old = static_cast<unsigned char*>(newblock(THREE));
+    fill(old, THREE, 7);
+    drop(old);
+    ASSERT_EQ(blockcache().blocks, 1);
+    size_t count = (THREE - MiB / 8) / sizeof(element);
+    auto* reused = reinterpret_cast<unsigned char*>(newelementsraw(count));
+    ASSERT_EQ(blockcache().blocks, 0) << "the cached mapping is taken again";
+    size_t length = count * sizeof(element);
+    auto* grown = static_cast<unsigned char*>(Reallocate(reused, 6 * MiB));
+    EXPECT_EQ(grown[length - 1], 7) << "the contents stay";
+    for (size_t at : {length, THREE - 1, 6 * MiB - 1}) EXPECT_EQ(grown[at], 0) << at;
+    drop(grown);
 }
 
 }  // namespace

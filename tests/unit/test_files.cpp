@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tavrin/exception.h"
 #include "tavrin/files.h"
@@ -16,6 +18,8 @@
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/machine.h"
+#include "tavrin/printer.h"
+#include "tavrin/sentences.h"
 #include "tavrin/refderef.h"
 #include "tavrin/symtab.h"
 
@@ -268,3 +272,80 @@ TEST_F(FileSentences, AFileThatReadsItselfStops) {
 }
 
 }  // namespace
+
+// ------------------------------------------------ what program text counts
+// The values of the round trips of what a user keeps, each in every
+// container, as the transcript files/kept_values makes them.
+std::vector<std::string> keptvalues() {
+    fs::path list = fs::path(__FILE__).parent_path() / "../transcripts/files/kept_values.kinds";
+    std::ifstream in(list);
+    std::vector<std::string> kinds, containers, values;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.starts_with("container: "))
+            containers.push_back(line.substr(11));
+        else
+            kinds.push_back(line);
+    }
+    for (const std::string& kind : kinds)
+        for (std::string value : containers) {
+            for (size_t at = value.find('X'); at != std::string::npos; at = value.find('X', at + kind.size()))
+                value.replace(at, 1, kind);
+            values.push_back(value);
+        }
+    return values;
+}
+
+// What a value holds, its own kind or rank among them, at every depth.
+void heldkinds(const space& v, std::set<int64_t>& kinds) {
+    if (v.rank < 0) {
+        kinds.insert(-1000 + v.rank);  // cells apart from the element kinds
+        return;
+    }
+    uint32_t n = v.data_pointer ? (v.rank == 0 ? 1 : v.elements) : 0;
+    for (uint32_t i = 0; i < n; i++) {
+        const element& e = v.data_pointer[i];
+        kinds.insert(e.kind);
+        if (e.kind == SUBARRAY) heldkinds(*e.value.subarray, kinds);
+        if (e.kind == FILEKIND) heldkinds(*e.value.file.saved, kinds);
+    }
+}
+
+// The values of the round trips hold every element kind of the value model
+// but those that nothing makes, and every cell that a value holds.
+TEST_F(FileSentences, TheKeptValuesHoldEveryKind) {
+    make("data", "hello\n");
+    std::set<int64_t> kinds;
+    for (const std::string& value : keptvalues()) {
+        ASSERT_TRUE(run(value)) << value;
+        ASSERT_EQ(depth(), 1) << value;
+        heldkinds(*sp, kinds);
+        popvalue();
+    }
+    const std::set<uint32_t> never = {NOKIND, UNICODE, CONTINUATION, FILLER};
+    for (uint32_t kind = NOKIND; kind <= LASTKIND; kind++)
+        EXPECT_EQ(kinds.count(kind), never.count(kind) ? 0u : 1u) << "element kind " << kind;
+    for (int32_t rank : {RANK_ADDRESS, RANK_OPERATOR, RANK_FUNCTION})
+        EXPECT_EQ(kinds.count(-1000 + rank), 1u) << "cell rank " << rank;
+}
+
+// The cells that the printer counts for a value at the top of a sentence
+// are the cells that the reader makes of its text.
+TEST_F(FileSentences, TheCellsCountedAreTheCellsTheReaderMakes) {
+    make("data", "hello\n");
+    for (const std::string& value : keptvalues()) {
+        ASSERT_TRUE(run(value)) << value;
+        std::string text;
+        ASSERT_TRUE(printedtext(PRECISE, *sp, &text));
+        int counted = programcells(*sp);
+        popvalue();
+        std::string sentence = text + " .";
+        const char* at = sentence.c_str();
+        std::vector<space> read(AREACELLS);
+        testing::internal::CaptureStderr();
+        int cells = fill(read.data(), names, quads, nullptr, &at, 0);
+        err += testing::internal::GetCapturedStderr();
+        EXPECT_EQ(counted, cells - 1) << value << "\n" << text;
+        cleanup(read.data());
+    }
+}

@@ -2,6 +2,7 @@
 // text position, the area limit, numbers, bits, named constants, strings,
 // vector literals and shown comments.
 #include "test_fill.h"
+#include "test_values.h"
 
 #include <cmath>
 #include <cstring>
@@ -363,6 +364,53 @@ TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
     EXPECT_EQ(mixed.data_pointer[5].form, FORM_NUMBER);
     EXPECT_EQ(mixed.data_pointer[5].value.complex_[0], 2);
     EXPECT_EQ(mixed.data_pointer[5].value.complex_[1], 0);
+}
+
+// The numbers of a vector literal that are read as their bytes come, and
+// the texts that only look like them, give what the scanner's rules give
+// the same text standing alone, in a text and in a file alike: each token
+// stands between blanks in the literal, and with the blank after it at the
+// end of what a read of the file takes.
+TEST_F(Fill, ALiteralsNumbersAreWhatTheScannerReads) {
+    const char* const tokens[] = {
+        "5", "-7", "\xAF" "7", "007", "-0", "2147483647", "-2147483647", "2147483648",
+        "99999999999999999999", "1e5", "1e+5", "1E5", "12e-2", "1e\xAF" "2", "1.5", ".5", "-.5",
+        "0.1", "-0.0", "0.30000000000000004", "123456789012345678901234567890.5",
+        "1.7976931348623157e308", "1e400", "4.9e-324", "1e-400", "9007199254740993",
+        "0.1000000000000000055511151231257827", "Inf", "-inf", "Infinity", "nan", "NaN", "1e5i2",
+        "1i2", "#1i2", "r1i2", "#r1.5i-2.5e-3", "\xAF" "1i\xAF" "2", "1i2j3", "1i2l3", "1p2",
+        "d1p2", "#1", "`0#01000001`", "T", "#PI", "'a'",
+    };
+    for (const char* token : tokens) {
+        SCOPED_TRACE(token);
+        std::string alone = std::string(token) + " .";
+        ASSERT_EQ(translate(alone.c_str()), 2);
+        element expected = first(area[0]);
+        std::string name = expected.attributes & NAMED ? std::string(expected.name) : "";
+        std::vector<double> parts = partsof(expected);
+        std::string literal = std::string("( 0 ") + token + " 0 ) .";
+        for (bool file : {false, true}) {
+            if (file) {
+                FILE* stream = fmemopen(literal.data(), literal.size(), "r");
+                ASSERT_NE(stream, nullptr);
+                release();
+                cells = fill(area, names, quads, stream, nullptr, 0);
+                std::fclose(stream);
+            } else {
+                translate(literal.c_str());
+            }
+            ASSERT_EQ(cells, 2) << file;
+            ASSERT_EQ(area[0].elements, 3u) << file;
+            const element& got = area[0].data_pointer[1];
+            EXPECT_EQ(got.kind, expected.kind) << file;
+            EXPECT_EQ(got.form, expected.form) << file;
+            EXPECT_EQ(got.attributes, expected.attributes) << file;
+            EXPECT_TRUE(sameparts(partsof(got), parts)) << file;
+            if (got.attributes & NAMED) {
+                EXPECT_EQ(std::string(got.name), name) << file;
+            }
+        }
+    }
 }
 
 TEST_F(Fill, NestedVectorsAreSubarraysWithTheirOwnDepth) {

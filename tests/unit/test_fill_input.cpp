@@ -150,16 +150,17 @@ TEST_F(Fill, VeryLongTextsAreReadWhole) {
     EXPECT_EQ(out, "");
 }
 
-// Every level is read, however deep: a string or an index list at the
-// deepest level stays inside the literal, and each level adds one to the
-// depth of what it holds.
+// Every level is read up to the limit of the nesting: a string or an index
+// list at the deepest level stays inside the literal, and each level adds
+// one to the depth of what it holds. A literal nested deeper is read to its
+// end and its sentence refused; the next one is read as written.
 TEST_F(Fill, DeepNestingIsReadWhole) {
     const struct {
         int levels;
         const char* inner;
         int depth;
     } cases[] = {{255, "'ab'", 256}, {300, "'ab'", 301}, {300, "'abcd'[2 2]", 301},
-                 {300, "(1 2)[2 1]", 301}, {20000, "1", 20000}};
+                 {300, "(1 2)[2 1]", 301}, {MAXDEPTH, "1", MAXDEPTH}, {MAXDEPTH - 1, "'ab'", MAXDEPTH}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.levels);
         std::string text = std::string(c.levels, '(') + c.inner + std::string(c.levels, ')') + " 5 .";
@@ -169,6 +170,16 @@ TEST_F(Fill, DeepNestingIsReadWhole) {
         EXPECT_EQ(first(area[1]).value.integer, 5) << "the literal closed where it should";
     }
     EXPECT_EQ(err, "");
+    for (int levels : {MAXDEPTH + 1, 20000}) {
+        SCOPED_TRACE(levels);
+        err.clear();
+        std::string text = std::string(levels, '(') + "1" + std::string(levels, ')') + " 5 . 6 .";
+        const char* at = text.c_str();
+        EXPECT_EQ(translate(text.c_str(), 0, &at), 0);
+        EXPECT_EQ(err.find("\n1103 - "), 0u) << err;
+        EXPECT_EQ(translate(text.c_str(), 0, &at), 2) << "the next sentence is read as written";
+        EXPECT_EQ(first(area[0]).value.integer, 6);
+    }
 }
 
 }  // namespace

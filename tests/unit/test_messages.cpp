@@ -68,6 +68,7 @@ const message_case texts[] = {
            "be converted."},
     {1100, "1100 - A shape of an object can not be so big. Please use smaller spaces."},
     {1102, "1102 - Reshape can not make spaces in the form of characters!"},
+    {1103, "1103 - Spaces can not nest more than 512 levels deep."},
 };
 
 TEST(Messages, TextsAreExact) {
@@ -76,7 +77,7 @@ TEST(Messages, TextsAreExact) {
 
 TEST(Messages, CodesWithoutTextGiveTheFarewell) {
     const int gaps[] = {45,  160, 165, 199, 209, 699, 717, 718,  719,  729,  799,  812,    849,
-                        851, 948, 951, 969, 998, 999, 1000, 1005, 1099, 1103, 5000, INT_MAX, -1,
+                        851, 948, 951, 969, 998, 999, 1000, 1005, 1099, 1104, 5000, INT_MAX, -1,
                         -27, -999, -1002, INT_MIN};
     for (int code : gaps) EXPECT_EQ(errors(code), farewell) << code;
 }
@@ -85,7 +86,7 @@ bool hastext(int code) {
     struct { int first, last; } const ranges[] = {{0, 164},   {200, 208},  {700, 716},
                                                   {720, 728}, {800, 811},  {850, 850},
                                                   {949, 950}, {970, 997},  {1001, 1004},
-                                                  {1100, 1102}};
+                                                  {1100, 1103}};
     if (code == 45 || code == 160) return false;
     for (auto r : ranges)
         if (code >= r.first && code <= r.last) return true;

@@ -191,10 +191,13 @@ const printcase CASES[] = {
     {"one-element vector", [](builder& b) { return b.integers(5, 5); }, " 5", " ( 5 )", " ( 5 )"},
     {"real scalar", [](builder& b) { return b.scalar(b.real(2.5)); }, " 2.5", " 2.5", " 2.5"},
     {"a third", [](builder& b) { return b.scalar(b.real(third)); }, " 0.3333333333",
-     " 0.33333333333333331", " 0.3333333333"},
+     " 0.3333333333333333", " 0.3333333333"},
     {"large real", [](builder& b) { return b.scalar(b.real(1e20)); }, " 1e+20", " 1e+20", " 1e+20"},
+    // a whole real among reals keeps its point, which reads it back as a real
     {"real vector", [](builder& b) { return b.vector({b.real(1.5), b.real(2)}); }, " 1.5 2",
-     " ( 1.5 2 )", " ( 1.5 2 )"},
+     " ( 1.5 2.0 )", " ( 1.5 2 )"},
+    {"negative zero among reals", [](builder& b) { return b.vector({b.real(-0.0), b.real(0.5)}); },
+     " -0 0.5", " ( -0.0 0.5 )", " ( -0 0.5 )"},
     {"mixed numbers",
      [](builder& b) { return b.vector({b.real(1.5), b.integer(2), b.real(3.0)}); }, " 1.5 2 3",
      " ( 1.5 2 3 )", " ( 1.5 2 3 )"},
@@ -222,10 +225,10 @@ const printcase CASES[] = {
      " ( T 2 )", " ( T 2 )"},
     {"boolean real in a real vector",
      [](builder& b) { return b.vector({b.real(1.0, FORM_BOOLEAN), b.real(2.5)}); }, " 1 2.5",
-     " ( 1 2.5 )", " ( 1 2.5 )"},
+     " ( 1.0 2.5 )", " ( 1 2.5 )"},
     {"limit real in a mixed vector stays real",
      [](builder& b) { return b.vector({b.real(2147483647.0, FORM_BINARY), b.integer(2)}); },
-     " 2147483647 2", " ( 2147483647 2 )", " ( 2147483647 2 )"},
+     " 2147483647 2", " ( 2147483647.0 2 )", " ( 2147483647 2 )"},
 
     // characters
     {"character vector", [](builder& b) { return b.string("abc"); }, "abc", " 'abc'", " abc"},
@@ -301,7 +304,7 @@ const printcase CASES[] = {
     {"polar with r and angle zero",
      [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, RMARK)); }, " r2", " r2p0", " r2"},
     {"complex third", [](builder& b) { return b.scalar(b.complex(third, -1)); },
-     " 0.3333333333i-1", " 0.33333333333333331i-1", " 0.3333333333i-1"},
+     " 0.3333333333i-1", " 0.3333333333333333i-1", " 0.3333333333i-1"},
     {"NaN part is kept", [](builder& b) { return b.scalar(b.complex(1, NAN)); }, " 1inan",
      " 1inan", " 1inan"},
     {"quaternion", [](builder& b) { return b.scalar(b.quaternion(1, 0, 3, 0)); }, " 1i0j3",
@@ -392,7 +395,7 @@ const printcase CASES[] = {
     {"enclosed vector", [](builder& b) { return b.enclosed(b.integers(1, 2)); }, " `(  1 2  )`",
      " `(  1 2  )`", " `(  1 2  )`"},
     {"enclosed reals", [](builder& b) { return b.enclosed(b.vector({b.real(third), b.integer(2)})); },
-     " `(  0.3333333333 2  )`", " `(  0.33333333333333331 2  )`", " `(  0.3333333333 2  )`"},
+     " `(  0.3333333333 2  )`", " `(  0.3333333333333333 2  )`", " `(  0.3333333333 2  )`"},
     // a string or a mixed value inside is written as elements of the literal
     {"enclosed string", [](builder& b) { return b.enclosed(b.string("ab")); }, " `( 'ab' )`",
      " `( 'a' 'b' )`", " `( 'ab' )`"},
@@ -423,7 +426,17 @@ const printcase CASES[] = {
      " `(  1  ( 2 3 )   )`", " `(  1 ( 2 3 )  )`", " `(  1  ( 2 3 )   )`"},
 
     // empty and data-less values
-    {"empty vector", [](builder& b) { return b.empty(); }, ".\n", "#NIL\n", "   #NIL\n"},
+    {"empty vector", [](builder& b) { return b.empty(); }, ".\n", " ( )", "   #NIL\n"},
+    {"nil", [](builder& b) {
+         space e = b.empty();
+         e.depth = 0;
+         return e; },
+     ".\n", " #NIL", "   #NIL\n"},
+    {"empty matrix", [](builder& b) {
+         space e = b.reshaped(b.empty(), {0, 3});
+         e.flags |= ISEMPTY;
+         return e; },
+     ".\n", " ( ) [ 0 3 ]", "   #NIL\n"},
     // #NIL would read back as numbers
     {"empty text", [](builder& b) {
          space e = b.empty();
@@ -460,14 +473,6 @@ const printcase CASES[] = {
          return s; },
      "ab", " 'ab' IF_NO", " ab IF_NO"},
 
-    // a file element inside a literal is its name
-    {"file element", [](builder& b) {
-         element e{};
-         e.kind = FILEKIND;
-         e.attributes = NAMED;
-         e.name = b.name("it's");
-         return b.vector({b.integer(1), e}); },
-     " 1 ???", " ( 1 'it''s' )", " ( 1 ??? )"},
 };
 
 class PrintValue : public testing::TestWithParam<printcase> {};
@@ -504,7 +509,7 @@ TEST(Printer, PrefixComesFirstEvenForSilentAndEmptyValues) {
     silent.data_pointer[0].attributes = SILENT;
     EXPECT_EQ(printed(b.integers(1, 2), DISPLAY, 0, "\n"), "\n 1 2");
     EXPECT_EQ(printed(silent, DISPLAY, 0, "x"), "x");
-    EXPECT_EQ(printed(b.empty(), PRECISE, 2, "x"), "x      #NIL\n");
+    EXPECT_EQ(printed(b.empty(), PRECISE, 2, "x"), "x       ( )\n");
     EXPECT_EQ(printed(b.empty(), DISPLAY, -1), "#NIL\n");
 }
 
@@ -545,9 +550,11 @@ TEST(Dump, PrintsInDisplayModeAndClearsPrintOut) {
     EXPECT_EQ(PrintOut, 0);
 }
 
-// A file value standing alone is written as the OPEN that makes it again,
-// with the value it keeps: an open one as the OPEN that opens it again, a
-// closed one as the OPEN that leaves it closed; LSB for one that has RMARK.
+// A file value is written as the OPEN that makes it again, with the value it
+// keeps: an open one as the OPEN that opens it again, a closed one as the
+// OPEN that leaves it closed; LSB for one that has RMARK. Inside a value it
+// is so written among the program that builds the value; people see its
+// name.
 TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
     builder b;
     element e{};
@@ -568,29 +575,41 @@ TEST(Printer, AFileValueAloneIsTheOpenThatMakesIt) {
     EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) LSB CLOSED OPEN");
     file.data_pointer[0].attributes &= static_cast<uint16_t>(~RMARK);
     EXPECT_EQ(printed(file, PRECISE), " 'my data' ( 1 2 ) CLOSED OPEN");
-    EXPECT_EQ(printed(b.vector({b.sub(file), b.integer(3)}), PRECISE), " ( 'my data' 3 )");
+    EXPECT_EQ(printed(b.vector({e, b.integer(3)}), PRECISE), " MARK 'my data' ( 1 2 ) CLOSED OPEN 3 COLLECT");
+    EXPECT_EQ(printed(b.vector({e}), PRECISE), " 'my data' ( 1 2 ) CLOSED OPEN RAVEL");
+    EXPECT_EQ(printed(b.vector({b.sub(file), b.integer(3)}), PRECISE),
+              " MARK 'my data' ( 1 2 ) CLOSED OPEN ATOM ( 1 ) RESHAPE FIRST 3 COLLECT");
+    EXPECT_EQ(printed(b.vector({b.integer(1), e}), DISPLAY), " 1 ???");
+    EXPECT_EQ(printed(b.vector({b.integer(1), e}), DISPLAY, 1), " ( 1 ??? )");
 }
 
-// One line an entry, in sentences that hold as many as the reader's room
-// allows, in stack order; an entry too big for any sentence stands alone.
+// One line an entry, in sentences that hold as many as the room allows, in
+// stack order; an entry that does not fit in the rest of a sentence begins
+// the next, and one that fits in none is spread over as many as it needs,
+// its sentence ends on lines of their own.
 TEST(DumpStack, WritesOneLinePerEntryInSentencesTheReaderTakes) {
     builder b;
-    space entries[3] = {b.scalar(b.integer(3)), b.integers(1, 2), b.string("ab")};
+    space address{};
+    address.rank = RANK_ADDRESS;
+    address.flags = ISADDRESS;
+    address.text = b.name("x");
+    address.scope_code = SCOPE_SGIG;
+    // a vector holding a cell is the program of four cells that builds it
+    space entries[3] = {b.scalar(b.integer(3)), b.vector({b.sub(address), b.integer(5)}), b.string("ab")};
     const struct {
-        int room;  // cells a sentence holds; ( 1 2 ) takes four
+        int room;
         const char* text;
     } cases[] = {
-        {1024, " 3\n ( 1 2 )\n 'ab'\n.\n"},
-        {6, " 3\n ( 1 2 )\n 'ab'\n.\n"},
-        {5, " 3\n ( 1 2 )\n.\n 'ab'\n.\n"},
-        {4, " 3\n.\n ( 1 2 )\n.\n 'ab'\n.\n"},
-        {2, " 3\n.\n ( 1 2 )\n.\n 'ab'\n.\n"},
+        {1024, " 3\n MARK @x 5 COLLECT\n 'ab'\n.\n"},
+        {6, " 3\n MARK @x 5 COLLECT\n 'ab'\n.\n"},
+        {5, " 3\n MARK @x 5 COLLECT\n.\n 'ab'\n.\n"},
+        {4, " 3\n.\n MARK @x 5 COLLECT\n.\n 'ab'\n.\n"},
+        {3, " 3\n.\n MARK @x 5\n.\n COLLECT\n 'ab'\n.\n"},
+        {1, " 3\n.\n MARK\n.\n @x\n.\n 5\n.\n COLLECT\n.\n 'ab'\n.\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2, wordmeasure(c.room)); }),
-                  c.text)
-            << c.room;
-    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries, wordmeasure(4)); }), ".\n");
+        EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries, entries + 2, c.room); }), c.text) << c.room;
+    EXPECT_EQ(printed([&](FILE* f) { dumpstack(f, entries + 1, entries, 4); }), ".\n");
     EXPECT_EQ(PrintOut, 0);
 }
 

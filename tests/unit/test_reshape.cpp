@@ -130,9 +130,6 @@ TEST_F(Reshape, RefusalsChangeNothing) {
         {113, [] { return ints({1}); }, [] { return vec({real(INFINITY)}); }},
         {11, [] { return ints({}); }, [] { return ints({3}); }},
         {146, [] { return ints({1}); }, [] { return ints({65536, 65536}); }},
-        {991, [] { return scalar(fileelement()); }, [] { return ints({2}); }},
-        {991, [] { return vec({integer(1), fileelement()}); }, [] { return ints({4}); }},
-        {994, [] { return vec({sub(ints({1})), fileelement()}); }, [] { return ints({4}); }},
         // whole lengths beside a refused one keep their kind and form
         {113, [] { return ints({1}); }, [] { return vec({real(2.0), real(-1.0)}); }},
         {1102, [] { return ints({1, 2}); }, [] { return vec({integer(0, FORM_BOOLEAN), character('.')}); }},
@@ -151,6 +148,41 @@ TEST_F(Reshape, RefusalsChangeNothing) {
         EXPECT_EQ(std::memcmp(&before, &data, sizeof(space)), 0);
         EXPECT_EQ(std::memcmp(&shapebefore, &shape, sizeof(space)), 0);
         EXPECT_EQ(std::memcmp(lengths.data(), shape.data_pointer, m * sizeof(element)), 0);
+    }
+}
+
+// The copies of a file share its stream and take their references on its
+// name and the value it keeps, in a value of files alone and beside other
+// elements; the last copy to go closes the stream.
+TEST_F(Reshape, FilesAreCopiedSharingTheirStream) {
+    for (bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed);
+        element file = fileelement();
+        file.attributes = NAMED;
+        file.name = stringdup("data");
+        auto* stream = static_cast<filestream*>(newblock(sizeof(filestream)));
+        stream->handle = std::tmpfile();
+        file.value.file.stream = stream;
+        file.value.file.saved = newholder();
+        *file.value.file.saved = ints({1, 2});
+        char* name = file.name;
+        space* saved = file.value.file.saved;
+        space d = mixed ? vec({file, integer(7)}) : scalar(file);
+        ASSERT_EQ(run(d, ints({2, 3})), 0) << report;
+        EXPECT_EQ(data.elements, 6u);
+        uint32_t files = mixed ? 3 : 6;
+        for (uint32_t i = 0; i < 6; i++) {
+            const element& e = data.data_pointer[i];
+            EXPECT_EQ(e.kind, mixed && i % 2 ? INTEGER : FILEKIND) << i;
+            if (e.kind == FILEKIND) {
+                EXPECT_EQ(e.value.file.stream, stream);
+            }
+        }
+        EXPECT_EQ(blockcount(stream), files);
+        EXPECT_EQ(blockcount(name), files);
+        EXPECT_EQ(blockcount(saved), files);
+        EXPECT_EQ(data.flags & (HASFILE | KINDBITS), mixed ? HASFILE | HASINTEGER : HASFILE);
+        release();
     }
 }
 

@@ -50,7 +50,7 @@ std::vector<std::string> listing(scope* current, char c, space* result) {
 }
 
 std::string saved(scope* current) {
-    return printed([&](FILE* stream) { remember(stream, current, wordmeasure(1024)); });
+    return printed([&](FILE* stream) { remember(stream, current, 1024); });
 }
 
 std::string shown(space value) {
@@ -142,7 +142,7 @@ TEST(Saving, EndsASentenceAfter257SymbolsOrWhereTheNextWouldNotFit) {
         {300, {100, 100, 100}},
     };
     for (const auto& k : cases) {
-        std::string out = printed([&](FILE* f) { remember(f, c.inner, wordmeasure(k.room)); });
+        std::string out = printed([&](FILE* f) { remember(f, c.inner, k.room); });
         std::vector<int> sentences{0};
         for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
             if (out.compare(at, 2, ".\n") == 0)

@@ -12,7 +12,6 @@
 
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
-#include "tavrin/sentences.h"
 #include "tavrin/space.h"
 #include "tavrin/support.h"
 
@@ -200,22 +199,6 @@ inline std::string difference(const space& a, const space& b, const std::string&
 }
 
 // ------------------------------------------------------------- printing
-// A reader's measure for the tests of what is written in sentences: one
-// cell for each word of a piece, room of the given number of cells.
-inline sentencemeasure wordmeasure(int room) {
-    auto words = [](const std::string& piece) {
-        int count = 0;
-        bool inword = false;
-        for (char c : piece) {
-            bool blank = c == ' ' || c == '\n';
-            if (!blank && !inword) count++;
-            inword = !blank;
-        }
-        return count;
-    };
-    return {words, room};
-}
-
 // What a printer writes to a stream, as a string.
 inline std::string printed(const std::function<void(FILE*)>& print) {
     char* buffer = nullptr;

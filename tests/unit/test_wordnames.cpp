@@ -188,18 +188,21 @@ class WordNames : public Sentences {
     // name), with the names of the table as its reader.
     std::string written(writer by) {
         readingby reading(textreader{names, readsasname});
-        if (by == WRITTEN) return precisetext(f()) + " @f ::SET .\n";
+        if (by == WRITTEN) {
+            std::string text;
+            printedtext(PRECISE, f(), &text);
+            return text + " @f ::SET .\n";
+        }
         char* buffer = nullptr;
         size_t size = 0;
         FILE* stream = open_memstream(&buffer, &size);
-        sentencemeasure measure{[](const std::string&) { return 1; }, PROGRAMCELLS};
         if (by == DUMPED) {
             push(f());
             referencepoint(sp);
-            dumpstack(stream, sp, sp, measure);
+            dumpstack(stream, sp, sp, PROGRAMCELLS);
             popvalue();
         } else {
-            remember(stream, names, measure);
+            remember(stream, names, PROGRAMCELLS);
         }
         std::fclose(stream);
         std::string text(buffer, size);
