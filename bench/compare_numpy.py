@@ -8,7 +8,9 @@ does the work REPEATS[n] times and reads the clock again. The fastest block
 counts, divided by REPEATS[n] times the element count; start-up and set-up
 lie outside every block, so no subtraction can make a figure zero or less.
 Start-up has a row of its own: the whole process of a one-line sentence.
-A row whose function reports 993 says it is not built yet.
+The passes of LOOP and the runs of EACH are timed at 10^6 once per block,
+beside the same additions in a Python loop and a comprehension. A row whose
+function reports 993 says it is not built yet.
 
 Usage: compare_numpy.py PATH-TO-tavrin
 """
@@ -18,8 +20,7 @@ import sys
 import tempfile
 import time
 
-SIZES = (10**6, 10**7)
-REPEATS = {10**6: 100, 10**7: 10}  # work sentences per timed block
+REPEATS = {10**6: 100, 10**7: 10}  # the sizes, and the work sentences per timed block
 RUNS = 3  # timed blocks per process; the fastest counts
 PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
 
@@ -46,7 +47,18 @@ GAUSSIAN_NUMPY = (COMPLEXES_NUMPY + "def gaussian(x, m):\n"
                   "    up = a + b >= 1\n"
                   "    return x - m * ((fx + (up & (a >= b))) + 1j * (fy + (up & (a < b))))\n")
 
-# name, the interpreter's set-up and work, numpy's set-up and work
+# A pass of a small function: the same additions in a Python loop.
+PYTHON_LOOP = ("def loop(n):\n"
+               "    s = 0\n"
+               "    for i in range(1, n + 1):\n"
+               "        s += i\n"
+               "    return s\n")
+EACH_SETUP = "MONADIC 1 + ; @f SET .\n{n} INTERVAL @x SET .\n"
+# Calls of a function are timed at 10^6 once per block.
+CALLS = {10**6: 1}
+
+# name, the interpreter's set-up and work, numpy's set-up and work, and the
+# sizes with their repeats when they are not REPEATS
 ROWS = (
     ("iota then +1 (integers)", "", "{n} INTERVAL 1 + DISCARD .", "", "np.arange({n}) + 1"),
     ("real × real", REALS, "x y * DISCARD .", REALS_NUMPY, "x * y"),
@@ -63,6 +75,18 @@ ROWS = (
     ("real residue", REALS, "x y RESIDUE DISCARD .", REALS_NUMPY, "np.mod(x, y)"),
     ("complex residue", COMPLEXES, "x 2.5i1.5 RESIDUE DISCARD .", GAUSSIAN_NUMPY, "gaussian(x, 2.5 + 1.5j)"),
     ("complex < complex", COMPLEXES, "x y < DISCARD .", COMPLEXES_NUMPY, "np.abs(x) < np.abs(y)"),
+    ("sum of complex", COMPLEXES, "x SUM DISCARD .", COMPLEXES_NUMPY, "x.sum()"),
+    ("SMALLEST of reals", REALS, "x SMALLEST DISCARD .", REALS_NUMPY, "x.min()"),
+    ("LARGEST of reals", REALS, "x LARGEST DISCARD .", REALS_NUMPY, "x.max()"),
+    ("MAX // of reals", REALS, "x MAX // DISCARD .", REALS_NUMPY, "x.max()"),
+    ("SMALLEST of complex", COMPLEXES, "x SMALLEST DISCARD .", COMPLEXES_NUMPY, "x[np.argmin(np.abs(x))]"),
+    ("LARGEST of complex", COMPLEXES, "x LARGEST DISCARD .", COMPLEXES_NUMPY, "x[np.argmax(np.abs(x))]"),
+    ("MAX // of complex", COMPLEXES, "x MAX // DISCARD .", COMPLEXES_NUMPY, "x[np.argmax(np.abs(x))]"),
+    # a pass of a small function, per pass, beside a Python for loop and a comprehension
+    ("LOOP pass of MONADIC + ; (Python for)", "", "0 {n} MONADIC + ; LOOP DISCARD .", PYTHON_LOOP,
+     "loop({n})", CALLS),
+    ("EACH element, MONADIC 1 + ; (Python comprehension)", EACH_SETUP, "x f EACH DISCARD .",
+     "x = list(range(1, {n} + 1))\n", "[v + 1 for v in x]", CALLS),
 )
 
 
@@ -103,7 +127,7 @@ def printed_numbers(output):
     return numbers
 
 
-def per_element(command, text, n, env=None):
+def per_element(command, text, n, repeats, env=None):
     """Nanoseconds per element of the fastest timed block of the process,
     or what the process reported on standard error."""
     output, errors = run(command, text, env)
@@ -112,19 +136,19 @@ def per_element(command, text, n, env=None):
     blocks = printed_numbers(output)
     if len(blocks) != RUNS:
         return f"printed {len(blocks)} timings, not {RUNS}"
-    return min(blocks) / (REPEATS[n] * n) * 1e9
+    return min(blocks) / (repeats * n) * 1e9
 
 
-def tavrin_text(setup, work, n):
-    block = BLOCK_START + (work.format(n=n) + "\n") * REPEATS[n] + BLOCK_END
+def tavrin_text(setup, work, n, repeats):
+    block = BLOCK_START + (work.format(n=n) + "\n") * repeats + BLOCK_END
     return setup.format(n=n) + block * RUNS
 
 
-def numpy_text(setup, work, n):
+def numpy_text(setup, work, n, repeats):
     return ("import time\nimport numpy as np\n" + setup.format(n=n) +
             f"for _ in range({RUNS}):\n"
             "    start = time.perf_counter()\n"
-            f"    for _ in range({REPEATS[n]}):\n"
+            f"    for _ in range({repeats}):\n"
             f"        {work.format(n=n)}\n"
             "    print(time.perf_counter() - start)\n")
 
@@ -234,21 +258,22 @@ def main():
     print()
     print("| work | N | Tavrin serial | Tavrin -c8 | numpy | serial / numpy | -c8 / numpy |")
     print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
-    for name, setup, work, numpy_setup, numpy_work in ROWS:
+    for name, setup, work, numpy_setup, numpy_work, *sizes in ROWS:
+        repeats = sizes[0] if sizes else REPEATS
         small = setup.format(n=1000), work.format(n=1000) + "\n"
         why = refusal([tavrin, "-q"], *small) or refusal([tavrin, "-q", "-c8"], *small)
-        for n in SIZES:
+        for n in repeats:
             power = f"10^{len(str(n)) - 1}"
             if why:
                 print(f"| {name} | {power} | {why} | | | | |")
                 continue
-            text = tavrin_text(setup, work, n)
-            serial = per_element([tavrin, "-q"], text, n)
-            parallel = per_element([tavrin, "-q", "-c8"], text, n)
+            text = tavrin_text(setup, work, n, repeats[n])
+            serial = per_element([tavrin, "-q"], text, n, repeats[n])
+            parallel = per_element([tavrin, "-q", "-c8"], text, n, repeats[n])
             theirs = "numpy is not installed"
             if numpy:
-                theirs = per_element([PYTHON, "-"], numpy_text(numpy_setup, numpy_work, n), n,
-                                     numpy_environment())
+                theirs = per_element([PYTHON, "-"], numpy_text(numpy_setup, numpy_work, n, repeats[n]), n,
+                                     repeats[n], numpy_environment())
             cells = [figure(serial), figure(parallel),
                      figure(theirs) if numpy else theirs,
                      ratio(serial, theirs), ratio(parallel, theirs)]

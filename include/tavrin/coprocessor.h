@@ -112,14 +112,20 @@ coprocessor_record& newjob();
 // Posts the job record to the active workers, highest slot first; the job is
 // pending until the next join.
 void postjob();
-bool coprocessors_pending();
+// A job is posted and not yet joined (interpreter thread only).
+extern bool jobposted;
+inline bool coprocessors_pending() { return jobposted; }
 
+// The join of wait_for_coprocessors, once a job is posted.
+void joinposted();
 // Joins the pending job, if any: waits for every posted worker, completes the
 // result's flags, releases what the job parked. When a worker's slice failed
 // it reports the error of the lowest failing slice, once for the job, and
 // then unwinds to the recovery point, unless it is called while an unwind is
 // being handled.
-void wait_for_coprocessors();
+inline void wait_for_coprocessors() {
+    if (jobposted) joinposted();
+}
 // The same join for error exits, unwind handlers and the end of processing:
 // returns whether a slice failed instead of unwinding.
 bool join_coprocessors();

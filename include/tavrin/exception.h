@@ -46,13 +46,19 @@ void signalexception(int n);
 // translated, and while it runs.
 void translationsignals();
 void executionsignals();
-// Acts on an interrupt or quit noted since the last call (interpreter
-// thread only; elsewhere it does nothing).
-void pollsignals();
+// The interrupt or quit that its handler noted, 0 when none is pending.
+extern std::atomic<int> notedsignal;
 // Whether an interrupt or quit is noted and not yet acted on, on any thread:
 // long loops stop on it, and the interpreter acts on it once the workers of
 // the job have stopped too.
-bool signalnoted();
+inline bool signalnoted() { return notedsignal.load(std::memory_order_relaxed) != 0; }
+// Acts on the interrupt or quit noted (interpreter thread only; elsewhere it
+// does nothing).
+void actonsignal();
+// Acts on an interrupt or quit noted since the last call, as actonsignal.
+inline void pollsignals() {
+    if (signalnoted()) actonsignal();
+}
 // Long element loops run in chunks of SLICECHUNK elements and look for an
 // interrupt between two, on every thread, so that it takes effect within a
 // chunk's time.

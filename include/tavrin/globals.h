@@ -49,7 +49,7 @@ extern space* const stacklimit;  // stacktop at rest: STACKSIZE values fit
 extern space* stacktop;  // the highest slot a push may start from
 extern space* sp;        // the authoritative top of the stack
 // Pushes a value the caller owns (room already checked).
-void push(const space& value);
+inline void push(const space& value) { *++sp = value; }
 // Releases the top value and pops it.
 void popvalue();
 

@@ -20,34 +20,85 @@ using dyadic_function = void (*)(space** top, space* instruction, space* quads, 
 // whose unit is not built yet.
 dyadic_function dyadicfunction(uint16_t opcode);
 
+// A run of a reduction's fold: the n elements data[k * stride], folded as
+// the calls of the function on two scalars would fold them, the running
+// result on the left from the first element on (lefttoright), else the
+// element on the left from the last one down. The fold of a dyadic function
+// takes the run on from `done` elements (the first counted) towards `until`
+// as far as its own pair steps go without a call: plain elements whose
+// pairs it computes and cannot fail on, and no octonion. It counts the
+// steps and their flops; the rest of the run is the caller's.
+struct foldrun {
+    const element* data;
+    uint32_t n;
+    size_t stride;
+    bool lefttoright;
+    element accumulator;  // the running result: a copy of the first element until a step
+    uint32_t done;
+    uint32_t until;
+    space* instruction;
+    space* quads;  // its comparison tolerance, for a function that reads it
+    uint32_t steps;
+    double flops;
+};
+using fold_function = void (*)(foldrun& run);
+
+// The dyadic functions: each main side beside its fold.
 void power(space** top, space* instruction, space* quads, int copy);
+void power(foldrun& run);
 void logarithm(space** top, space* instruction, space* quads, int copy);
+void logarithm(foldrun& run);
 void binomial(space** top, space* instruction, space* quads, int copy);
+void binomial(foldrun& run);
 void add(space** top, space* instruction, space* quads, int copy);
+void add(foldrun& run);
 void subtract(space** top, space* instruction, space* quads, int copy);
+void subtract(foldrun& run);
 void multiply(space** top, space* instruction, space* quads, int copy);
+void multiply(foldrun& run);
 void divide(space** top, space* instruction, space* quads, int copy);
+void divide(foldrun& run);
 void residue(space** top, space* instruction, space* quads, int copy);
+void residue(foldrun& run);
 void minimum(space** top, space* instruction, space* quads, int copy);
+void minimum(foldrun& run);
 void maximum(space** top, space* instruction, space* quads, int copy);
+void maximum(foldrun& run);
 void circular(space** top, space* instruction, space* quads, int copy);
+void circular(foldrun& run);
 // AND, OR: the names `and` and `or` are taken by the language.
 void and_(space** top, space* instruction, space* quads, int copy);
+void and_(foldrun& run);
 void or_(space** top, space* instruction, space* quads, int copy);
+void or_(foldrun& run);
 void nand(space** top, space* instruction, space* quads, int copy);
+void nand(foldrun& run);
 void nor(space** top, space* instruction, space* quads, int copy);
+void nor(foldrun& run);
 void less(space** top, space* instruction, space* quads, int copy);
+void less(foldrun& run);
 void identical(space** top, space* instruction, space* quads, int copy);
+void identical(foldrun& run);
 void notidentical(space** top, space* instruction, space* quads, int copy);
+void notidentical(foldrun& run);
 void notgreater(space** top, space* instruction, space* quads, int copy);
+void notgreater(foldrun& run);
 void notless(space** top, space* instruction, space* quads, int copy);
+void notless(foldrun& run);
 void greater(space** top, space* instruction, space* quads, int copy);
+void greater(foldrun& run);
 void strongand(space** top, space* instruction, space* quads, int copy);
+void strongand(foldrun& run);
 void strongor(space** top, space* instruction, space* quads, int copy);
+void strongor(foldrun& run);
 void strongnand(space** top, space* instruction, space* quads, int copy);
+void strongnand(foldrun& run);
 void strongnor(space** top, space* instruction, space* quads, int copy);
+void strongnor(foldrun& run);
 void equivalent(space** top, space* instruction, space* quads, int copy);
+void equivalent(foldrun& run);
 void notequivalent(space** top, space* instruction, space* quads, int copy);
+void notequivalent(foldrun& run);
 
 void ceiling(space* top, space* instruction, space* quads, int copy);
 void conjugate(space* top, space* instruction, space* quads, int copy);
@@ -158,6 +209,7 @@ struct scalarfunction {
     monadic_worker_half monadicworker = nullptr;
     random_worker_half drawingworker = nullptr;
     dyadic_worker_half dyadicworker = nullptr;
+    fold_function fold = nullptr;  // a dyadic function's, for the reductions
     uint16_t based = 0;  // POWER or LOGARITHM
     double base = 0.0;
 };
@@ -165,7 +217,7 @@ struct scalarfunction {
 inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
 #define DRAWING(main, worker) {.drawing = main, .drawingworker = worker}
-#define DYADIC(main, worker) {.dyadic = main, .dyadicworker = worker}
+#define DYADIC(main, worker) {.dyadic = main, .dyadicworker = worker, .fold = main}
 #define BASED(function, constant) {.based = function, .base = constant}
 #define ANSWERED {}
 #define NONE {}

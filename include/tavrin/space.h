@@ -237,7 +237,9 @@ double* newoctonion();               // eight doubles
 space* newcode(size_t cells);        // code table of cells
 
 // The count of a block; a null payload reads 0.
-int64_t blockcount(const void* payload);
+inline int64_t blockcount(const void* payload) {
+    return payload ? header_of(payload)->count.load(std::memory_order_acquire) : 0;
+}
 void makepermanent(void* payload);
 void setcount(void* payload, int64_t count);
 
@@ -272,7 +274,8 @@ struct blockcachefigures {
 blockcachefigures blockcache();
 // A new bound; the cache is emptied.
 void setblockcachelimit(size_t bytes);
-// Gives every cached block back to the system.
+// Gives every cached block back to the system, and the spare blocks of one
+// element that this thread keeps.
 void releaseblockcache();
 // A block larger than this many bytes is refused as the system refuses one;
 // there is no bound unless one is set (the fuzzing harness sets one, so

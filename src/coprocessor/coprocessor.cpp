@@ -54,7 +54,7 @@ static space** privatestacks = nullptr;
 static uint32_t slotcount = 1;  // slots made
 static uint32_t running = 1;    // slots with a running thread, slot 0 included
 static std::vector<std::thread> threads;
-static bool pending = false;    // a job is posted and not yet joined
+bool jobposted = false;
 
 void semwait(sem_t* semaphore) {
     while (sem_wait(semaphore) != 0 && errno == EINTR) {
@@ -100,8 +100,6 @@ static void clearjob() {
     to_coprocessors.quads = keep;
 }
 
-bool coprocessors_pending() { return pending; }
-
 coprocessor_record& newjob() {
     wait_for_coprocessors();
     clearjob();
@@ -115,7 +113,7 @@ void postjob() {
         from_coprocessor[k].done = 0;
         sem_post(&coprocess[k]);
     }
-    pending = true;
+    jobposted = true;
 }
 
 // The workers' kinds, and the depth their subarrays give a dyadic result:
@@ -187,8 +185,8 @@ static void releaseparked(coprocessor_record& job) {
 // job parked; `complete` also merges their kinds into the result and reports
 // the error that a serial run would have met first.
 static bool collect(bool complete) {
-    if (!pending) return false;
-    pending = false;
+    if (!jobposted) return false;
+    jobposted = false;
     coprocessor_record& job = to_coprocessors;
     uint64_t merged = 0;
     uint32_t deepest = 0;
@@ -222,7 +220,7 @@ void abandonjob() { collect(false); }
 
 // A join made while an error is being handled does not unwind again: that
 // sentence is being abandoned already.
-void wait_for_coprocessors() {
+void joinposted() {
     if (!join_coprocessors() || std::current_exception()) return;
     pollsignals();  // the job stopped for an interrupt
     unwind(-1);
@@ -268,7 +266,7 @@ void scanslice(uint32_t slot) {
 // every one, also while it lets go of what the job parked.
 int splitownerscan(const element* data, uint32_t count) {
     uint32_t slots = std::min(processors, running);
-    if (thisslot != 0 || pending || slots < 2 || count < SCANSPLIT) return -1;
+    if (thisslot != 0 || jobposted || slots < 2 || count < SCANSPLIT) return -1;
     scanning.data = data;
     scanning.count = count;
     scanning.slots = slots;

@@ -16,6 +16,8 @@
 #include "tavrin/space.h"
 
 int32_t A_Problem = 0;
+std::atomic<int> notedsignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may store it");
 std::atomic<unsigned char> stepping{0};
 std::atomic<uint64_t> errorreports{0};
 unsigned char endprocess = 0;
@@ -29,9 +31,6 @@ const pthread_t interpreter = pthread_self();
 
 bool oninterpreter() { return pthread_equal(pthread_self(), interpreter); }
 
-// The interrupt or quit noted by its handler, 0 when none is pending.
-std::atomic<int> pending{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may store it");
 
 // Keeps the lines of one report together when workers report too. The
 // printer may itself report (out of storage) while the lock is held.
@@ -103,7 +102,7 @@ void warning(int code) {
     std::fprintf(stderr, "\n%s", errors(-code));
 }
 
-void notesignal(int n) { pending.store(n, std::memory_order_relaxed); }
+void notesignal(int n) { notedsignal.store(n, std::memory_order_relaxed); }
 
 void faulthandler(int n) {
     if (!oninterpreter()) {  // no recovery point on this thread
@@ -198,7 +197,7 @@ void translationsignals() {
     armfaults();
     install(SIGINT, SIG_IGN, 0);
     install(SIGQUIT, SIG_IGN, 0);
-    pending.store(0, std::memory_order_relaxed);  // ignored while translating
+    notedsignal.store(0, std::memory_order_relaxed);  // ignored while translating
     install(SIGSEGV, faulthandler, FAULTFLAGS);
     install(SIGBUS, SIG_DFL, 0);
 }
@@ -214,9 +213,7 @@ void executionsignals() {
     install(SIGFPE, faulthandler, FAULTFLAGS);
 }
 
-bool signalnoted() { return pending.load(std::memory_order_relaxed) != 0; }
-
-void pollsignals() {
-    if (pending.load(std::memory_order_relaxed) == 0 || !oninterpreter()) return;
-    signalexception(pending.exchange(0, std::memory_order_relaxed));
+void actonsignal() {
+    if (notedsignal.load(std::memory_order_relaxed) == 0 || !oninterpreter()) return;
+    signalexception(notedsignal.exchange(0, std::memory_order_relaxed));
 }

@@ -64,7 +64,6 @@ double walltime() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void push(const space& value) { *++sp = value; }
 
 void popvalue() {
     dereferencepoint(sp);

@@ -213,12 +213,21 @@ template <bool Check> bool releaseelements(element* elements, uint32_t count, bo
     return ok;
 }
 
+// Whether no element of a block owns anything: the idle workers look at a
+// long block together, a short one is looked at here.
+bool ownsnothing(const element* block, uint32_t count) {
+    int split = coprocessing.ownerscan(block, count);
+    if (split >= 0) return split == 0;
+    for (uint32_t i = 0; i < count; i++)
+        if (letsgo(block[i])) return false;
+    return true;
+}
+
 template <bool Check> bool releasedata(element*& block, uint32_t count, bool strict) {
     if (!goes<Check>(block)) return true;
-    // The check pass looks only where an element may own blocks; a long
-    // block whose split look finds nothing to let go needs no walk.
-    bool ok = (!strict && (Check || coprocessing.ownerscan(block, count) == 0)) ||
-              releaseelements<Check>(block, count, strict);
+    // The check pass looks only where an element may own blocks; a block
+    // whose look finds nothing to let go needs no walk.
+    bool ok = (!strict && (Check || ownsnothing(block, count))) || releaseelements<Check>(block, count, strict);
     letgo<Check>(block);
     return ok;
 }
@@ -272,6 +281,19 @@ void referencepoint(space* s) {
 
 void dereferencepoint(space* s) {
     if (!s) return;
+    // a value whose flags say its elements own no blocks passes the check
+    if (valuerank(s->rank) && !(s->flags & OWNSBLOCKS)) {
+        // most often a scalar whose one element owns nothing
+        if (s->rank == 0 && !s->shape_pointer && s->data_pointer && !letsgo(s->data_pointer[0])) {
+            if (lastreference(s->data_pointer)) {
+                freeblock(s->data_pointer);
+                s->data_pointer = nullptr;
+            }
+            return;
+        }
+        releasespace<false>(*s);
+        return;
+    }
     if (!releasespace<true>(*s)) impossible();
     releasespace<false>(*s);
 }

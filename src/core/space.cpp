@@ -29,6 +29,45 @@ static std::atomic<int64_t> live_blocks{0};
 
 int64_t liveblocks() { return live_blocks.load(std::memory_order_relaxed); }
 
+// ------------------------------------------------------------ spare blocks
+// Blocks of one element (or one space) come and go with nearly every
+// instruction: a thread keeps a few that it freed for its next ones, and
+// gives them back when it ends (none are kept after that).
+constexpr size_t SPAREBYTES = sizeof(block_header) + sizeof(element);
+constexpr int SPARES = 32;
+
+struct spareblocks {
+    void* blocks[SPARES];
+    int count;  // -1 once the thread's spares are given back for good
+    void giveback() {
+        for (; count > 0; count--) {
+            ASAN_UNPOISON_MEMORY_REGION(blocks[count - 1], SPAREBYTES);
+            std::free(blocks[count - 1]);
+        }
+    }
+    ~spareblocks() {
+        giveback();
+        count = -1;
+    }
+};
+constinit thread_local spareblocks spares{};
+
+static void* sparetaken(bool zeroed) {
+    void* raw = spares.blocks[--spares.count];
+    ASAN_UNPOISON_MEMORY_REGION(raw, SPAREBYTES);
+    if (zeroed) std::memset(raw, 0, SPAREBYTES);
+    return raw;
+}
+
+static bool sparekept(block_header* header) {
+    int count = spares.count;
+    if (header->length != sizeof(element) || count < 0 || count == SPARES) return false;
+    ASAN_POISON_MEMORY_REGION(header, SPAREBYTES);
+    spares.blocks[count] = header;
+    spares.count = count + 1;
+    return true;
+}
+
 // ------------------------------------------------------------ large blocks
 // A block of LARGEBLOCK bytes or more (header included) is a mapping of its
 // own, sized by class. A freed one waits in a bounded cache for the next
@@ -134,6 +173,7 @@ static void keep(void* mapping, size_t bytes) {
 }
 
 void releaseblockcache() {
+    spares.giveback();
     std::unique_lock<std::mutex> hold(cachelock);
     cachedblock leaving[CACHESLOTS];
     int left = cached;
@@ -177,12 +217,21 @@ static void* largeblock(size_t total, bool zeroed) {
     return raw;
 }
 
+// ------------------------------------------------------------ small blocks
+// A few elements come from the allocator's per-thread cache and are cleared
+// here: calloc passes that cache by.
+constexpr size_t CLEAREDHERE = 256;
+
 static void* smallblock(size_t total, bool zeroed) {
-    void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
+    if (total == SPAREBYTES && spares.count > 0) return sparetaken(zeroed);
+    bool clear = zeroed && total <= CLEAREDHERE;
+    auto get = [&] { return zeroed && !clear ? std::calloc(1, total) : std::malloc(total); };
+    void* raw = get();
     if (!raw) {
         releaseblockcache();
-        raw = zeroed ? std::calloc(1, total) : std::malloc(total);
+        raw = get();
     }
+    if (raw && clear) std::memset(raw, 0, total);
     return raw;
 }
 
@@ -190,16 +239,26 @@ static std::atomic<size_t> blocklimit{SIZE_MAX};
 
 void setblocklimit(size_t bytes) { blocklimit.store(bytes, std::memory_order_relaxed); }
 
-static void* allocate(size_t bytes, bool zeroed) {
-    if (bytes > blocklimit.load(std::memory_order_relaxed)) return nullptr;
-    size_t total = sizeof(block_header) + bytes;
-    void* raw = islarge(bytes) ? largeblock(total, zeroed) : smallblock(total, zeroed);
-    if (!raw) return nullptr;
+static void* counted(void* raw, size_t bytes) {
     auto* header = static_cast<block_header*>(raw);
     new (&header->count) std::atomic<int64_t>(1);
     header->length = bytes;
     live_blocks.fetch_add(1, std::memory_order_relaxed);
     return header + 1;
+}
+
+[[gnu::noinline]] static void* allocateany(size_t bytes, bool zeroed) {
+    if (bytes > blocklimit.load(std::memory_order_relaxed)) return nullptr;
+    size_t total = sizeof(block_header) + bytes;
+    void* raw = islarge(bytes) ? largeblock(total, zeroed) : smallblock(total, zeroed);
+    return raw ? counted(raw, bytes) : nullptr;
+}
+
+// A spare block of one element comes first, without the others' prologue.
+static inline void* allocate(size_t bytes, bool zeroed) {
+    if (bytes == sizeof(element) && spares.count > 0 && bytes <= blocklimit.load(std::memory_order_relaxed))
+        return counted(sparetaken(zeroed), bytes);
+    return allocateany(bytes, zeroed);
 }
 
 void* trynewblock(size_t bytes) { return allocate(bytes, true); }
@@ -223,10 +282,6 @@ space* newholder() { return static_cast<space*>(newblock(sizeof(space))); }
 double* newoctonion() { return static_cast<double*>(newblock(8 * sizeof(double))); }
 space* newcode(size_t cells) { return static_cast<space*>(newblock(cells * sizeof(space))); }
 
-int64_t blockcount(const void* payload) {
-    return payload ? header_of(payload)->count.load(std::memory_order_acquire) : 0;
-}
-
 void makepermanent(void* payload) { setcount(payload, -1); }
 
 void setcount(void* payload, int64_t count) {
@@ -244,7 +299,7 @@ void take(void* payload) {
 static void release(block_header* header) {
     if (islarge(header->length))
         keep(header, classbytes(sizeof(block_header) + header->length));
-    else
+    else if (!sparekept(header))
         std::free(header);
 }
 
@@ -358,7 +413,7 @@ static space scalar_of(element e) {
     space s{};
     s.rank = 0;
     s.elements = 1;
-    s.data_pointer = newelements(1);
+    s.data_pointer = newelementsraw(1);
     s.data_pointer[0] = e;
     s.flags = ISSCALAR | kindbit(e.kind);
     return s;

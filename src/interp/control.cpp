@@ -204,11 +204,15 @@ static space* passbase(space* h, int arguments) {
     return stack + std::max<long>(top - arguments, 1);
 }
 
+// After a pass of the plain form, which leaves the top where it found it,
+// the next pass meets what the first met: only the first is judged.
 static flow looppass(activation& act, const space& function, int64_t pass, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
-    if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
-    if (!nestingroom(act, cell)) return ERROREXIT;
+    if (pass == 1 || repeat) {
+        if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
+        if (!nestingroom(act, cell)) return ERROREXIT;
+    }
     space* body = function.code + 1;
     uint32_t level = act.level + 1;
     if (repeat) {

@@ -264,6 +264,16 @@ static void accumulate(const activation& act, uint16_t op, double now) {
     record.fpops += flopos;
 }
 
+// The running cell has no word of two cells around it: no prefix follows it
+// and the cell before it begins no word. Most cells are such; the word
+// rules need not look at them.
+static bool loneword(const activation& act, const space* cell) {
+    if (act.pc == 0 || isprefix(cell->opcode) || isprefix(act.code[act.pc].opcode)) return false;
+    if (act.pc < 2) return true;
+    const space& before = act.code[act.pc - 2];
+    return before.rank != RANK_OPERATOR || (before.opcode != RECIPROCAL && before.opcode != YIELDTO);
+}
+
 flow instruction(activation& act, space* cell) {
     act.before = sp;
     act.instruction_start = tval;
@@ -274,10 +284,13 @@ flow instruction(activation& act, space* cell) {
     // operands are given back, where a serial run would have stopped.
     wait_for_coprocessors();
     if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
-    if (guardedaway(act, cell)) return NEXT;
-    bool power = rootpower(act, cell);
+    // the last cell of a function's body, which no prefix guards
+    if (cell->opcode == FUNCTIONEND) return LEAVE;
+    bool lone = loneword(act, cell);
+    if (!lone && guardedaway(act, cell)) return NEXT;
+    bool power = !lone && rootpower(act, cell);
     // a prefix names the word only when it reports
-    space* named = isprefix(cell->opcode) ? cell : asword(act, cell);
+    space* named = lone || isprefix(cell->opcode) ? cell : asword(act, cell);
     flow result = NEXT;
     switch (predispatch(act, named)) {
     case gate::refused:
@@ -420,7 +433,8 @@ flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (!f) return refused_instruction(act, cell);
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
-    bool hidden = hiddencodeontop(act);
+    // no job is pending before the call, and only several slots take one
+    bool hidden = processors > 1 && hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);
     return NEXT;

@@ -283,7 +283,11 @@ static space* endtoplevel(activation& act) {
     return sp;
 }
 
+// Whether any report reads the clock of activations and instructions.
+static bool clocked() { return opstime || timing || performance || processor_performance; }
+
 static void measure(const activation& act) {
+    if (!clocked()) return;
     tval = walltime();
     duration = tval - act.start;
 }
@@ -414,6 +418,7 @@ static space* nested(activation& act) {
 struct contextguard {
     activation& act;
     ~contextguard() {
+        if (!act.root.flags && !act.word.text && act.names == act.startnames) return;
         try {
             letgoroot(act);
             leavecontexts(act);
@@ -425,10 +430,21 @@ struct contextguard {
 
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
                uint32_t level, uint32_t slot, space* function, bool userstack) {
-    if (opstime || timing || performance || processor_performance) tval = walltime();
-    activation act{code, 0, names, locals, base, quads, level, slot, -1, false, false,
-                   tval, tval, operations};
-    act.startnames = names;
+    if (clocked()) tval = walltime();
+    // field by field: an activation cleared whole costs every nested run
+    activation act;
+    act.code = code;
+    act.pc = 0;
+    act.names = act.startnames = names;
+    act.locals = locals;
+    act.base = base;
+    act.quads = quads;
+    act.level = level;
+    act.slot = slot;
+    act.condition = -1;
+    act.trace = act.step = false;
+    act.start = act.instruction_start = tval;
+    act.operations_start = operations;
     act.function = function;
     act.userstack = level == 0 || userstack;
     contextguard contexts{act};

@@ -3,10 +3,11 @@
 //
 // Every check runs before the operand changes; the result is built in a new
 // block and a local descriptor and installed at the end, so an error leaves
-// the operand as it was. Functions without an in-line fold are called
-// through the stack above the operand, with the nested mark, so that no call
-// hands work to the coprocessors and every step's result is complete when it
-// is taken.
+// the operand as it was. Functions without an in-line fold take each group
+// by their own pair steps as far as these go (as the calls would), and are
+// called for the rest through the stack above the operand, with the nested
+// mark, so that no call hands work to the coprocessors and every step's
+// result is complete when it is taken.
 #include "reduction/reduction.h"
 #include "scalar/frame_common.h"
 #include "tavrin/globals.h"
@@ -46,13 +47,15 @@ struct stackfold {
     const groups& gr;
     space* base;  // the operand's slot; the fold works in the two above it
     dyadic_function f;
+    fold_function pairs;  // the function's own steps, as far as they go
     space* instruction;
     space* quads;
 };
 
 // A plain element goes in as a scalar of its own, which the function may
-// consume; a subarray as a copy of the value it holds.
-void push(space* slot, const element& e) {
+// consume; a subarray as a copy of the value it holds. An element that a
+// step made goes in with what it owns.
+void push(space* slot, const element& e, bool made = false) {
     if (e.kind == SUBARRAY) {
         *slot = *e.value.subarray;
         referencepoint(slot);
@@ -60,7 +63,7 @@ void push(space* slot, const element& e) {
     }
     element* cell = newelements(1);
     *cell = e;
-    referencedataelems(cell, 1);
+    if (!made) referencedataelems(cell, 1);
     *slot = space{};
     slot->flags = ISSCALAR | contentflags(cell, 1);
     slot->elements = 1;
@@ -73,20 +76,38 @@ void call(const stackfold& fold) {
     fold.f(&top, fold.instruction, fold.quads, -2);
 }
 
-void foldgroup(const stackfold& fold, uint32_t g, bool lefttoright) {
+// The function's own steps fold the group as far as they go, chunk by
+// chunk, and the calls take the rest from there. A group of one element
+// goes through the stack, which gives what the element holds.
+foldrun pairsteps(const stackfold& fold, uint32_t g, bool lefttoright) {
+    const groups& gr = fold.gr;
+    foldrun run{&gr.data[g * gr.groupstride], gr.n, gr.itemstride, lefttoright,
+                gr.x(g, lefttoright ? 0 : gr.n - 1), 1, 1, fold.instruction, fold.quads, 0, 0.0};
+    if (gr.n < 2 || !fold.pairs) return run;
+    while (run.done < gr.n) {
+        run.until = chunkend(run.done, gr.n);
+        fold.pairs(run);
+        if (run.done < run.until) break;
+        pollsignals();
+    }
+    countoperations(run.steps);
+    countflops(true, run.flops);
+    return run;
+}
+
+void foldgroup(const stackfold& fold, uint32_t g, bool lefttoright, const foldrun& run) {
     space* slot1 = fold.base + 1;
     space* slot2 = fold.base + 2;
     uint32_t n = fold.gr.n;
+    push(slot1, run.accumulator, run.done > 1);
     if (lefttoright) {
-        push(slot1, fold.gr.x(g, 0));
-        for (uint32_t k = 1; k < n; k++) {
+        for (uint32_t k = run.done; k < n; k++) {
             push(slot2, fold.gr.x(g, k));
             call(fold);
         }
         return;
     }
-    push(slot1, fold.gr.x(g, n - 1));
-    for (uint32_t k = n - 1; k-- > 0;) {
+    for (uint32_t k = n - run.done; k-- > 0;) {
         *slot2 = *slot1;
         *slot1 = space{};
         push(slot1, fold.gr.x(g, k));
@@ -130,8 +151,13 @@ void foldstack(const stackfold& fold, bool lefttoright, element* result, unwritt
     try {
         for (uint32_t i = 0; i < c; i++) {
             uint32_t g = lefttoright ? i : c - 1 - i;
-            foldgroup(fold, g, lefttoright);
-            takeresult(fold.base + 1, result[g]);
+            foldrun run = pairsteps(fold, g, lefttoright);
+            if (run.done == fold.gr.n && run.done > 1) {
+                result[g] = run.accumulator;  // made by a step, with what it owns
+            } else {
+                foldgroup(fold, g, lefttoright, run);
+                takeresult(fold.base + 1, result[g]);
+            }
             left = lefttoright ? unwritten{g + 1, c} : unwritten{0, g};
         }
     } catch (...) {
@@ -177,7 +203,7 @@ void fold(foldpath path, const groups& gr, space** top, space* instruction, spac
     uint16_t code = instruction->second;
     if (path == foldpath::addmixed) return addmixed(gr, result, left, top, instruction);
     if (path == foldpath::inline_) return inlinefold(code, gr, result, left, top, instruction);
-    stackfold through{gr, *top, themachine.dyadicfunction(code), instruction, quads};
+    stackfold through{gr, *top, themachine.dyadicfunction(code), Scalarfunctions[code].fold, instruction, quads};
     foldstack(through, describe(code).lefttoright, result, left);
 }
 

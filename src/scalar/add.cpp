@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(AddRule);
 void add(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<AddRule>(top, instruction, quads, copy);
 }
+
+void add(foldrun& run) { dyadic_fold<AddRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(AndRule);
 void and_(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<AndRule>(top, instruction, quads, copy);
 }
+
+void and_(foldrun& run) { dyadic_fold<AndRule>(run); }

@@ -38,3 +38,5 @@ DYADIC_FRAME_INSTANCES(BinomialRule);
 void binomial(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<BinomialRule>(top, instruction, quads, copy);
 }
+
+void binomial(foldrun& run) { dyadic_fold<BinomialRule>(run); }

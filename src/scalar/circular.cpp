@@ -528,3 +528,5 @@ DYADIC_FRAME_INSTANCES(CircularRule);
 void circular(space** top, space* instruction, space* quads, int copy) {
     dyadic_call<CircularRule>(top, instruction, quads, copy, 0.0);
 }
+
+void circular(foldrun& run) { dyadic_fold<CircularRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(DivideRule);
 void divide(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<DivideRule>(top, instruction, quads, copy);
 }
+
+void divide(foldrun& run) { dyadic_fold<DivideRule>(run); }

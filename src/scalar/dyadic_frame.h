@@ -1,7 +1,8 @@
 // The frame that every dyadic scalar function shares: conformability, the
 // choice of the block that receives the result, scalar extension and
 // one-element operands, the hand-off to the coprocessors, the element loops,
-// nested pairs, the result's flags and the counters.
+// nested pairs, the result's flags and the counters; the short road of two
+// plain scalars, and the steps of a reduction's fold.
 //
 // A function supplies a rule: a struct of traits and element kernels.
 //
@@ -38,6 +39,8 @@
 //                                                   // verdict() by the elements' values, in
 //                                                   // the loops that judge each pair
 //       static uint32_t probable(const dyadic_plan& plan);  // the result's ISPROBABLE
+//       static constexpr bool tolerant;             // it reads pc.tolerance (default false;
+//                                                   // the others get 0)
 //   };
 //
 // Verdicts. verdict() gives COMPUTE, NESTED or the number of the message
@@ -88,9 +91,9 @@
 // Flops: pair() adds its weights to pc.flops, never to a shared record;
 // the frame counts them on the record of the thread that did the work.
 //
-// Its unit instantiates dyadic_main and dyadic_slice; its worker half calls
-// dyadic_worker, which runs the very same dyadic_slice over the worker's
-// slice, so that a split job computes what the serial one does.
+// Its unit instantiates dyadic_main, dyadic_fold and dyadic_slice; its worker
+// half calls dyadic_worker, which runs the very same dyadic_slice over the
+// worker's slice, so that a split job computes what the serial one does.
 #pragma once
 
 #include <algorithm>
@@ -129,6 +132,7 @@ struct pair_context {
     bool inplace;        // the result overwrites an operand's elements
     bool reuse;          // an octonion payload nobody else holds may take the result
     bool right_leads;    // same-rank result in the right operand's block
+    bool chained;        // a fold's step whose scalar, R, is what the last step made
     pair_shape shape;
     double tolerance;    // the comparison tolerance of the operation
     double flops;
@@ -910,11 +914,194 @@ inline bool emptygivesother(space** top) {
     return true;
 }
 
-// ------------------------------------------------------------ main side
-// A call with the comparison tolerance of its operation: a nested one gets
-// its caller's, so that no worker or nested call reads the system variables.
+// ----------------------------------------------------- two plain scalars
+// Two simple scalars of kinds with a rule, neither an octonion nor a file,
+// go the way the homogeneous extension loop takes them, without a plan, a
+// job or a slice: the same verdicts in the same order, the same block for
+// the result, the same step, and the same descriptor, counts and leftovers.
+constexpr pair_shape SCALARPAIR{EXTENSION_HOMOGENEOUS, PAIR_RIGHTSCALAR};
+
+template <class R> bool plainscalars(const space& left, const space& right) {
+    constexpr uint32_t unusual = STRUCTURED | HASFILE | HASOCTONION | ISEMPTY | ISONEELEMENT | R::refusal;
+    if (left.rank != 0 || right.rank != 0 || !(left.flags & right.flags & ISSCALAR)) return false;
+    if (left.elements != 1 || right.elements != 1) return false;
+    if (((left.flags | right.flags) & unusual) || !left.data_pointer || !right.data_pointer) return false;
+    uint32_t kl = left.data_pointer[0].kind, kr = right.data_pointer[0].kind;
+    // an interrupt noted stops the slice of the loop's road after its step
+    return kl - ASCII <= QUATERNION - ASCII && kr - ASCII <= QUATERNION - ASCII && !signalnoted();
+}
+
+// Calls body.operator()<KL, KR>() for two kinds of the scalar road.
+#define SCALARROADKINDS(X) X(ASCII) X(UNICODE) X(INTEGER) X(REAL) X(COMPLEX) X(QUATERNION)
+template <uint32_t KL, class F> inline void scalarright(uint32_t kr, F& body) {
+#define SCALARRIGHT(K) \
+    case K: return body.template operator()<KL, K>();
+    switch (kr) { SCALARROADKINDS(SCALARRIGHT) }
+#undef SCALARRIGHT
+}
+
+template <class F> inline void scalarkinds(uint32_t kl, uint32_t kr, F&& body) {
+#define SCALARLEFT(K) \
+    case K: return scalarright<K>(kr, body);
+    switch (kl) { SCALARROADKINDS(SCALARLEFT) }
+#undef SCALARLEFT
+}
+#undef SCALARROADKINDS
+
+// The result's ISPROBABLE, as probableof() gives it for the plan of two
+// scalars.
+template <class R> uint32_t scalarsprobable(const space& left, const space& right) {
+    if constexpr (requires(const dyadic_plan& plan) { R::probable(plan); }) {
+        dyadic_plan plan{};
+        plan.combined = left.flags | right.flags | SAMERANK;
+        plan.extension = true;
+        plan.scalar_side = true;
+        plan.result = left;
+        return R::probable(plan);
+    } else {
+        return (left.flags | right.flags) & ISPROBABLE;
+    }
+}
+
+// A block of one scalar that the result does not take over.
+inline void letgoscalar(uint32_t flags, element* data) {
+    space gone{};
+    gone.flags = flags;
+    gone.data_pointer = data;
+    dereferencepoint(&gone);
+}
+
 template <class R>
-void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance) {
+[[gnu::noinline]] void scalarpair(space** top, space* instruction, int copyflag, bool nested,
+                                  double tolerance) {
+    space* right = *top;
+    space* left = right - 1;
+    element* ldata = left->data_pointer;
+    element* rdata = right->data_pointer;
+    if constexpr (requires { R::scalarverdict(*rdata, SCALARPAIR); })
+        if (uint32_t verdict = R::scalarverdict(*rdata, SCALARPAIR)) refuse(static_cast<int>(verdict), top, instruction);
+
+    pair_context pc{};
+    pc.top = top;
+    pc.instruction = instruction;
+    pc.shape = SCALARPAIR;
+    pc.tolerance = tolerance;
+    element* block = nullptr;  // an operand's own when the step cannot fail and nobody else holds it
+    uint32_t produced = 0;
+    scalarkinds(ldata->kind, rdata->kind, [&]<uint32_t KL, uint32_t KR>() {
+        constexpr uint32_t verdict = verdictof<R>(KL, KR, SCALARPAIR);
+        if constexpr (verdict != COMPUTE) {
+            refuse(verdict == NESTED ? 991 : static_cast<int>(verdict), top, instruction);
+        } else if constexpr (kernelfails<R>(KL, KR, true)) {
+            block = newelementsraw(1);
+            try {
+                guardedstep<R, KL, KR>(*ldata, *rdata, *block, false, false, pc, produced);
+            } catch (...) {
+                releasepartial(block, 1, 0, 1);
+                pollsignals();
+                throw;
+            }
+        } else {
+            if (copyflag == 0)
+                block = blockcount(rdata) == 1 ? rdata : blockcount(ldata) == 1 ? ldata : nullptr;
+            pc.inplace = pc.reuse = block != nullptr;
+            if (!block) block = newelementsraw(1);
+            const element old = pc.inplace ? *block : *ldata;  // the step reads what it overwrites
+            const element& l = block == ldata ? old : *ldata;
+            const element& r = block == rdata ? old : *rdata;
+            produced = pairstep<R, KL, KR>(l, r, l, *block, old, pc);
+        }
+    });
+
+    uint32_t probable = scalarsprobable<R>(*left, *right);
+    uint32_t leftflags = left->flags;
+    space rest = *right;  // R goes, but for the block that holds the result
+    if (block == rdata) rest.data_pointer = nullptr;
+    left->flags = (leftflags & ~PRODUCEDBITS) | produced | probable;
+    left->data_pointer = block;
+    left->depth = produceddepth(0, false, produced, pc.deepest);
+    *right = space{};
+    if (block != ldata) letgoscalar(leftflags, ldata);
+    if (rest.shape_pointer || rest.data_pointer) dereferencepoint(&rest);
+    countflops(nested, pc.flops);
+    countoperations(1);
+    *top = left;
+}
+
+// ------------------------------------------------------------------ folds
+// The fold of a reduction takes each step as the call of two scalars would:
+// the pair step of the scalar road, of the running result and an element.
+// A pair of kinds goes here when its verdict computes, its kernel cannot
+// fail, neither flag word of the two scalars meets the rule's refusal, and
+// no scalar is judged by its value.
+template <class R> constexpr bool foldable(uint32_t kl, uint32_t kr) {
+    if constexpr (requires(const element& e) { R::scalarverdict(e, SCALARPAIR); }) return false;
+    uint32_t flags = ISSCALAR | SAMERANK | kindbit(kl) | kindbit(kr);
+    return verdictof<R>(kl, kr, SCALARPAIR) == COMPUTE && R::infallible(kl, kr) && !(R::refusal & flags);
+}
+
+// The steps while the elements keep kind KX and the running result kind
+// KA: the one loop of a run over one kind.
+template <class R, uint32_t KL, uint32_t KR, bool LEFTTORIGHT>
+[[gnu::noinline]] void foldkinds(foldrun& run, pair_context& pc) {
+    constexpr uint32_t KA = LEFTTORIGHT ? KL : KR, KX = LEFTTORIGHT ? KR : KL;
+    const element* data = run.data;
+    size_t stride = run.stride;
+    size_t at = (LEFTTORIGHT ? run.done : run.n - 1 - run.done) * stride;
+    uint32_t k = run.done, until = run.until;
+    pair_context local = pc;  // in registers, its shape and storage known
+    local.shape = SCALARPAIR;
+    local.inplace = local.reuse = false;
+    local.chained = !LEFTTORIGHT;
+    // Each step writes the running result into the other cell: a cell copied
+    // whole after its fields were written one by one stalls every step.
+    element running[2] = {run.accumulator, {}};
+    uint32_t now = 0;
+    for (; k < until && data[at].kind == KX; at = LEFTTORIGHT ? at + stride : at - stride) {
+        const element& x = data[at];
+        if constexpr (LEFTTORIGHT)
+            pairstep<R, KL, KR>(running[now], x, running[now], running[now ^ 1], running[now], local);
+        else
+            pairstep<R, KL, KR>(x, running[now], x, running[now ^ 1], x, local);
+        now ^= 1;
+        k++;
+        if (running[now].kind != KA) break;
+    }
+    pc.flops = local.flops;
+    run.steps += k - run.done;
+    run.accumulator = running[now];
+    run.done = k;
+}
+
+template <class R> void dyadic_fold(foldrun& run) {
+    pair_context pc{};  // no report: no step of the fold can fail
+    pc.instruction = run.instruction;
+    pc.shape = SCALARPAIR;
+    pc.tolerance = run.quads && tolerant<R>() ? comparisontolerance(run.quads) : 0.0;
+    for (bool going = true; going && run.done < run.until;) {
+        size_t at = run.lefttoright ? run.done : run.n - 1 - run.done;
+        uint32_t ka = run.accumulator.kind, kx = run.data[at * run.stride].kind;
+        uint32_t kl = run.lefttoright ? ka : kx, kr = run.lefttoright ? kx : ka;
+        going = false;
+        if (kl - ASCII > QUATERNION - ASCII || kr - ASCII > QUATERNION - ASCII) break;
+        scalarkinds(kl, kr, [&]<uint32_t KL, uint32_t KR>() {
+            if constexpr (foldable<R>(KL, KR)) {
+                going = true;
+                if (run.lefttoright)
+                    foldkinds<R, KL, KR, true>(run, pc);
+                else
+                    foldkinds<R, KL, KR, false>(run, pc);
+            }
+        });
+    }
+    run.flops += pc.flops;
+}
+
+// ------------------------------------------------------------ main side
+// Operands with elements to loop over: the plan, the job, the slices.
+template <class R>
+[[gnu::noinline]] void arraycall(space** top, space* instruction, space* quads, int copy,
+                                 double tolerance) {
     auto [nested, copyflag] = readcopy(copy);
     space* right = *top;
     space* left = right - 1;
@@ -969,8 +1156,18 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
     *top = left;
 }
 
+// A call with the comparison tolerance of its operation: a nested one gets
+// its caller's, so that no worker or nested call reads the system variables.
+template <class R>
+void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance) {
+    if (!plainscalars<R>((*top)[-1], **top)) return arraycall<R>(top, instruction, quads, copy, tolerance);
+    auto [nested, copyflag] = readcopy(copy);
+    if (!nested) from_coprocessor[0].current_flops.store(1.0, std::memory_order_relaxed);
+    scalarpair<R>(top, instruction, copyflag, nested, tolerance);
+}
+
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
-    dyadic_call<R>(top, instruction, quads, copy, quads ? comparisontolerance(quads) : 0.0);
+    dyadic_call<R>(top, instruction, quads, copy, quads && tolerant<R>() ? comparisontolerance(quads) : 0.0);
 }
 
 // ---------------------------------------------------------- worker side
@@ -981,6 +1178,7 @@ template <class R> void dyadic_worker(space**, space*, space*, unsigned slot) {
 // The instantiations a rule's unit makes once; its worker half links to them.
 #define DYADIC_FRAME_TEMPLATES(PREFIX, RULE)                                                       \
     PREFIX template void dyadic_main<RULE>(space**, space*, space*, int);                          \
+    PREFIX template void dyadic_fold<RULE>(foldrun&);                                              \
     PREFIX template void dyadic_call<RULE>(space**, space*, space*, int, double);                  \
     PREFIX template void dyadic_slice<RULE>(const coprocessor_record&, uint32_t, uint32_t, space*, \
                                             space**, slice_progress&)

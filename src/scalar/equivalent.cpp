@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(EquivalentRule);
 void equivalent(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<EquivalentRule>(top, instruction, quads, copy);
 }
+
+void equivalent(foldrun& run) { dyadic_fold<EquivalentRule>(run); }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "scalar/ordering.h"
 #include "scalar/verdicts.h"
@@ -31,6 +32,38 @@ inline uint32_t takevalue(const element& chosen, element& out) {
     return kindbit(chosen.kind);
 }
 
+// The order value of the element a fold's step chose last on this thread,
+// by its kind and parts, with what forming it weighs: the next step's
+// leading element (R, the running result) is that element again, and its
+// magnitude, on the path from each step to the next, is not formed a second
+// time. The value is the parts' own, whatever holds them.
+struct chosenorder {
+    uint32_t kind;
+    double parts[8];
+    double value, weight;
+};
+constinit inline thread_local chosenorder lastchosen{};
+
+// The order value of a fold's leading element, with its weights.
+template <uint32_t K> inline double chainedorder(const element& e, double& flops) {
+    if constexpr (K >= COMPLEX) {
+        if (lastchosen.kind == K && std::memcmp(lastchosen.parts, partsof<K>(e), partcount<K> * sizeof(double)) == 0) {
+            flops += lastchosen.weight;
+            return lastchosen.value;
+        }
+    }
+    return ordervalue<K>(e, flops);
+}
+
+template <uint32_t K> inline void chosen(const element& e, double value, double weight) {
+    if constexpr (K >= COMPLEX) {
+        lastchosen.kind = K;
+        std::memcpy(lastchosen.parts, partsof<K>(e), partcount<K> * sizeof(double));
+        lastchosen.value = value;
+        lastchosen.weight = weight;
+    }
+}
+
 template <bool LARGER> struct ExtremumRule {
     static constexpr uint16_t opcode = LARGER ? MAXIMUM : MINIMUM;
     static constexpr uint32_t refusal = ISADDRESS;
@@ -47,6 +80,25 @@ template <bool LARGER> struct ExtremumRule {
 
     // Plain pairs keep the leading value on a tie or a NaN.
     template <class T> static bool trailwins(T lead, T trail) { return LARGER ? trail > lead : lead > trail; }
+
+    static bool leadwins(double d) { return LARGER ? d > 0 || std::isnan(d) : d < 0 || std::isnan(d); }
+
+    // A fold's step of the magnitudes, as choose() takes it, whose leading
+    // element was chosen by the last step.
+    template <uint32_t KA, uint32_t KB>
+    [[gnu::noinline]] static uint32_t choosechained(const element& lead, const element& trail, element& out,
+                                                   pair_context& pc) {
+        double weights[2] = {0, 0};
+        double a = chainedorder<KA>(lead, weights[0]), b = ordervalue<KB>(trail, weights[1]);
+        pc.flops += weights[0];
+        pc.flops += weights[1];
+        bool leadwins = ExtremumRule::leadwins(magnitudedifference<KA, KB, false>(lead, trail, a, b));
+        if (leadwins)
+            chosen<KA>(lead, a, weights[0]);
+        else
+            chosen<KB>(trail, b, weights[1]);
+        return takevalue(leadwins ? lead : trail, out);
+    }
 
     template <uint32_t KA, uint32_t KB>
     static uint32_t choose(const element& lead, const element& trail, element& out, pair_context& pc) {
@@ -65,9 +117,9 @@ template <bool LARGER> struct ExtremumRule {
             return HASREAL;
         } else {
             // a tie gives the trailing element; a NaN difference the leading one
+            if (pc.chained) return choosechained<KA, KB>(lead, trail, out, pc);
             double a = ordervalue<KA>(lead, pc.flops), b = ordervalue<KB>(trail, pc.flops);
-            double d = magnitudedifference<KA, KB, false>(lead, trail, a, b);
-            bool leadwins = LARGER ? d > 0 || std::isnan(d) : d < 0 || std::isnan(d);
+            bool leadwins = ExtremumRule::leadwins(magnitudedifference<KA, KB, false>(lead, trail, a, b));
             return takevalue(leadwins ? lead : trail, out);
         }
     }

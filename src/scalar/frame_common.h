@@ -77,6 +77,15 @@ inline copy_mark readcopy(int copy) {
 // thread, before anything else. Values that share #CT's block keep theirs.
 double repairedtolerance(space* quads);
 
+// Whether a rule reads the comparison tolerance: only such a rule's call
+// reads #CT.
+template <class R> constexpr bool tolerant() {
+    if constexpr (requires { R::tolerant; })
+        return R::tolerant;
+    else
+        return false;
+}
+
 // The element kinds that a value's flags name, one bit per kind.
 constexpr uint32_t flaggedkinds(uint32_t flags) {
     uint32_t set = ((flags & KINDBITS) >> 8) << ASCII;
@@ -150,12 +159,13 @@ inline uint32_t resultkinds(uint32_t n, uint32_t produced) {
 // The nested calls running on this thread.
 constinit inline thread_local uint32_t nesting = 0;
 
+// The weights are never negative, so that adding none changes no count.
 inline void countflops(bool nested, double flops) {
     if (nested) {
-        from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
+        if (flops != 0) from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
         return;
     }
-    addflops0(flops);
+    if (flops != 0) addflops0(flops);
     flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
     from_coprocessor[0].total_flops += flopos;
 }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(GreaterRule);
 void greater(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<GreaterRule>(top, instruction, quads, copy);
 }
+
+void greater(foldrun& run) { dyadic_fold<GreaterRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(LessRule);
 void less(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<LessRule>(top, instruction, quads, copy);
 }
+
+void less(foldrun& run) { dyadic_fold<LessRule>(run); }

@@ -76,3 +76,5 @@ DYADIC_FRAME_INSTANCES(LogarithmRule);
 void logarithm(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<LogarithmRule>(top, instruction, quads, copy);
 }
+
+void logarithm(foldrun& run) { dyadic_fold<LogarithmRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(MaximumRule);
 void maximum(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<MaximumRule>(top, instruction, quads, copy);
 }
+
+void maximum(foldrun& run) { dyadic_fold<MaximumRule>(run); }

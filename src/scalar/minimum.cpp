@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(MinimumRule);
 void minimum(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<MinimumRule>(top, instruction, quads, copy);
 }
+
+void minimum(foldrun& run) { dyadic_fold<MinimumRule>(run); }

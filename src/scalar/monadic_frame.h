@@ -1,7 +1,8 @@
 // The frame that every monadic scalar function shares: the nested mark of
 // the copy flag, the choice between the operand's own block and a new one,
 // the hand-off to the coprocessors, the general and homogeneous element
-// loops, nested values, the result's flags and the counters.
+// loops, nested values, the result's flags and the counters, and the short
+// road of a plain scalar.
 //
 // A function supplies a rule: a struct of traits and one kernel per kind.
 //
@@ -378,11 +379,64 @@ inline void abandonmonadic(space* top, element* block, bool inplace, uint32_t fr
         releasepartial(block, top->elements, from, end);
 }
 
-template <class R> constexpr bool tolerant() {
-    if constexpr (requires { R::tolerant; })
-        return R::tolerant;
-    else
+// ------------------------------------------------------ a plain scalar
+// A simple scalar of a kind up to the quaternions goes the way the loop over
+// one kind takes it, without a job or a slice: the same refusals in the same
+// order, the same block for the result, the same step, and the same flags,
+// counts and leftover.
+template <class R> bool plainscalar(const space& operand) {
+    constexpr uint32_t unusual = STRUCTURED | HASFILE | HASOCTONION | ISEMPTY | ISONEELEMENT;
+    if (operand.rank != 0 || operand.elements != 1 || !(operand.flags & ISSCALAR) || (operand.flags & unusual))
         return false;
+    // an interrupt noted stops the slice of the loop's road after its step
+    return operand.data_pointer && operand.data_pointer[0].kind - ASCII <= QUATERNION - ASCII &&
+           !signalnoted();
+}
+
+template <class R>
+[[gnu::noinline]] void scalarroad(space* top, space* instruction, int copyflag, bool nested,
+                                  int64_t* prng, double tolerance) {
+    space* reported = top;
+    const space entry = *top;
+    element* source = entry.data_pointer;
+    if (entry.flags & (refusedkinds<R>() | judgedkinds<R>()))
+        if (int code = firstrefusal<R>(entry, true)) refuse(code, &reported, instruction);
+    if (!hasrule<R>(source->kind)) refuse(kindrefusal<R>(source->kind, true), &reported, instruction);
+    bool inplace = copyflag == 0 && !(entry.flags & falliblekinds<R>()) && blockcount(source) == 1;
+    element* block = inplace ? source : newelementsraw(1);
+    monadic_context mc{};
+    mc.top = &reported;
+    mc.instruction = instruction;
+    mc.inplace = inplace;
+    mc.tolerance = tolerance;
+    mc.prng = prng;
+    mc.probable = entry.flags & ISPROBABLE;
+    uint32_t produced = 0;
+    withkind<R>(source->kind, [&]<uint32_t K>() {
+        if constexpr (R::infallible(K)) {
+            produced = applyrule<R, K>(*source, *block, mc);
+            return;
+        }
+        try {
+            guardedapply<R, K>(*source, *block, mc, produced);
+        } catch (...) {
+            abandonmonadic(top, block, inplace, 0, 1);
+            pollsignals();
+            throw;
+        }
+    });
+    top->flags = (entry.flags & 0xFFBF80BF) | resultkinds(1, produced);
+    top->data_pointer = block;
+    if (!inplace) {
+        space old{};
+        old.rank = entry.rank;
+        old.flags = entry.flags;
+        old.elements = entry.elements;
+        old.data_pointer = source;
+        dereferencepoint(&old);
+    }
+    countflops(nested, mc.flops);
+    countoperations(entry.elements);
 }
 
 // The entry of every caller outside the frame, on the interpreter thread.
@@ -396,6 +450,7 @@ template <class R>
 void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t* prng,
                  double tolerance) {
     auto [nested, copyflag] = readcopy(copy);
+    if (plainscalar<R>(*top)) return scalarroad<R>(top, instruction, copyflag, nested, prng, tolerance);
     uint32_t n = top->elements;
     bool parallel = !nested && handsoff(n);
     if (parallel) wait_for_coprocessors();  // the operand may be the pending result

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(MultiplyRule);
 void multiply(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<MultiplyRule>(top, instruction, quads, copy);
 }
+
+void multiply(foldrun& run) { dyadic_fold<MultiplyRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(NandRule);
 void nand(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<NandRule>(top, instruction, quads, copy);
 }
+
+void nand(foldrun& run) { dyadic_fold<NandRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(NorRule);
 void nor(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<NorRule>(top, instruction, quads, copy);
 }
+
+void nor(foldrun& run) { dyadic_fold<NorRule>(run); }

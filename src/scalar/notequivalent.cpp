@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(NotEquivalentRule);
 void notequivalent(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<NotEquivalentRule>(top, instruction, quads, copy);
 }
+
+void notequivalent(foldrun& run) { dyadic_fold<NotEquivalentRule>(run); }

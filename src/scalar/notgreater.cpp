@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(NotGreaterRule);
 void notgreater(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<NotGreaterRule>(top, instruction, quads, copy);
 }
+
+void notgreater(foldrun& run) { dyadic_fold<NotGreaterRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(NotIdenticalRule);
 void notidentical(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<NotIdenticalRule>(top, instruction, quads, copy);
 }
+
+void notidentical(foldrun& run) { dyadic_fold<NotIdenticalRule>(run); }

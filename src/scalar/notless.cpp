@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(NotLessRule);
 void notless(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<NotLessRule>(top, instruction, quads, copy);
 }
+
+void notless(foldrun& run) { dyadic_fold<NotLessRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(OrRule);
 void or_(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<OrRule>(top, instruction, quads, copy);
 }
+
+void or_(foldrun& run) { dyadic_fold<OrRule>(run); }

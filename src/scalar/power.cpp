@@ -468,3 +468,5 @@ DYADIC_FRAME_INSTANCES(PowerRule);
 void power(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<PowerRule>(top, instruction, quads, copy);
 }
+
+void power(foldrun& run) { dyadic_fold<PowerRule>(run); }

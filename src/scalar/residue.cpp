@@ -405,3 +405,5 @@ DYADIC_FRAME_INSTANCES(ResidueRule);
 void residue(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<ResidueRule>(top, instruction, quads, copy);
 }
+
+void residue(foldrun& run) { dyadic_fold<ResidueRule>(run); }

@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(StrongAndRule);
 void strongand(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<StrongAndRule>(top, instruction, quads, copy);
 }
+
+void strongand(foldrun& run) { dyadic_fold<StrongAndRule>(run); }

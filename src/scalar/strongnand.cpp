@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(StrongNandRule);
 void strongnand(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<StrongNandRule>(top, instruction, quads, copy);
 }
+
+void strongnand(foldrun& run) { dyadic_fold<StrongNandRule>(run); }

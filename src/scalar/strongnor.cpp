@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(StrongNorRule);
 void strongnor(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<StrongNorRule>(top, instruction, quads, copy);
 }
+
+void strongnor(foldrun& run) { dyadic_fold<StrongNorRule>(run); }

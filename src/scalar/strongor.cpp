@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(StrongOrRule);
 void strongor(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<StrongOrRule>(top, instruction, quads, copy);
 }
+
+void strongor(foldrun& run) { dyadic_fold<StrongOrRule>(run); }

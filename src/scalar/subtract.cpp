@@ -7,3 +7,5 @@ DYADIC_FRAME_INSTANCES(SubtractRule);
 void subtract(space** top, space* instruction, space* quads, int copy) {
     dyadic_main<SubtractRule>(top, instruction, quads, copy);
 }
+
+void subtract(foldrun& run) { dyadic_fold<SubtractRule>(run); }

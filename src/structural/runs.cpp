@@ -62,9 +62,9 @@ space valueof(const element& e) {
     }
     s.flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
     s.elements = 1;
-    s.data_pointer = newelements(1);
+    s.data_pointer = newelementsraw(1);
     s.data_pointer[0] = e;
-    referencedataelems(s.data_pointer, 1);
+    if (letsgo(e)) referencedataelems(s.data_pointer, 1);
     return s;
 }
 

@@ -16,7 +16,7 @@
 
 space* cursor;
 space* pctop;
-return_frame returnstack[RETURNFRAMES];
+constinit return_frame returnstack[RETURNFRAMES];
 uint16_t pcsp;
 int64_t funcvars;
 unsigned char varstack[VARSTACKSIZE];
@@ -296,7 +296,7 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     inspectline = mode == 2 && stepping;
     funcvars = 0;
     pctop = area + PROGRAMCELLS;
-    returnstack[0] = return_frame{area, pctop, 0, names, area};
+    returnstack[0] = return_frame{area, pctop, 0, names, area, false};
     pcsp = 1;
     varsp = 0;
     varstack[0] = 0;

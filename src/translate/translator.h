@@ -11,14 +11,16 @@ struct scope;
 struct symbol;
 
 // One open area: frame 0 is the program area given to `fill`, every further
-// frame the body of an open definition.
+// frame the body of an open definition. No member has an initialiser of its
+// own, so that the stack of frames stays in zeroed storage: a table of
+// frames with one is written at start-up, page by page.
 struct return_frame {
     space* pc;            // the enclosing cursor: where the definition's FUNCTION cell goes
     space* pctop;         // the enclosing limit
     int64_t funcvars;     // the enclosing definition's local variables
     struct scope* scope;  // the scope in effect when the header was read
     space* start;         // the first cell of this frame's area
-    bool refused = false;  // a definition whose header was refused: read, then dropped
+    bool refused;         // a definition whose header was refused: read, then dropped
 };
 
 constexpr int RETURNFRAMES = 16584;  // frame 0 and at most 16,583 open definitions

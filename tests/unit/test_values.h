@@ -157,6 +157,20 @@ inline bool sameparts(const std::vector<double>& a, const std::vector<double>& b
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+// An element's kind, form, attributes and the bits of its parts, as text
+// that tells any two elements apart that differ in them.
+inline std::string bits(const element& e) {
+    std::string text = "kind " + std::to_string(e.kind) + " form " + std::to_string(e.form) +
+                       " attributes " + std::to_string(e.attributes);
+    if (e.kind == UNICODE) return text + " " + std::to_string(e.value.unicode);
+    for (double part : partsof(e)) {
+        uint64_t word;
+        std::memcpy(&word, &part, sizeof word);
+        text += " " + std::to_string(word);
+    }
+    return text;
+}
+
 // Where two values differ in shape, flags (but the ignored ones) or any
 // element, nested values included; empty when they are the same.
 inline std::string difference(const space& a, const space& b, const std::string& at = "value",
