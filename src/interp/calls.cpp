@@ -197,17 +197,19 @@ void leaveruns(const activation& caller, scope* entered) {
     if (entered) leavetable(entered, caller.names);
 }
 
-space* runonce(const activation& caller, const space& function, scope* entered, uint32_t level,
-               space* cell) {
+activation runsof(const activation& caller, const space& function, scope* entered, uint32_t level) {
+    return runner(function.code + 1, entered ? entered : caller.names, caller.quads, level, caller.slot,
+                  function.code);
+}
+
+space* runonce(const activation& caller, const space& function, activation& run, space* cell) {
     if (stacktop - sp + 1 < function.locals) {
         exception(806, &sp, cell);
         unwind(-1);
     }
     frame f = placearguments(caller, function);
-    scope* names = entered ? entered : caller.names;
     try {
-        sp = machine(function.code + 1, names, f.locals, f.base, sp, caller.quads, level,
-                     caller.slot, function.code);
+        sp = runagain(run, f.locals, f.base, sp);
     } catch (const unwinding&) {
         removelocals(f);
         throw;

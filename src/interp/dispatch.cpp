@@ -284,8 +284,6 @@ flow instruction(activation& act, space* cell) {
     // operands are given back, where a serial run would have stopped.
     wait_for_coprocessors();
     if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
-    // the last cell of a function's body, which no prefix guards
-    if (cell->opcode == FUNCTIONEND) return LEAVE;
     bool lone = loneword(act, cell);
     if (!lone && guardedaway(act, cell)) return NEXT;
     bool power = !lone && rootpower(act, cell);

@@ -39,7 +39,8 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
     uint32_t n = argument.rank == 0 ? 1 : argument.elements;
     checkargument(argument, n, top, cell);
     scope* entered = themachine.enterruns(caller, function);
-    functionruns runs{function, caller, cell, caller.level + 2, entered};
+    activation run = themachine.runsof(caller, function, entered, caller.level + 2);
+    functionruns runs{function, caller, cell, run};
     uint32_t gathered = 0;
     element* block = nullptr;
     uint32_t filled = 0;

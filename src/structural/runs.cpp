@@ -74,7 +74,7 @@ bool enclosedscalar(const element& e) {
 
 element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed) {
     space* top =
-        themachine.runonce(runs.caller, runs.function, runs.entered, runs.level, runs.cell);
+        themachine.runonce(runs.caller, runs.function, runs.run, runs.cell);
     // what the run handed off is complete before it is moved
     wait_for_coprocessors();
     element e = take(top, slot, gathered, enclosed, runs.cell);

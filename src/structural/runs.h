@@ -14,9 +14,8 @@ struct scope;
 struct functionruns {
     const space& function;
     const activation& caller;
-    space* cell;     // the EACH or MASK cell, for reports
-    uint32_t level;  // of every run
-    scope* entered;  // the function's local table, entered once for all runs
+    space* cell;      // the EACH or MASK cell, for reports
+    activation& run;  // of every run, in the function's local table entered once for all
 };
 
 // The value a function is given for an element: a subarray's nested value,
