@@ -205,38 +205,30 @@ static space* passbase(space* h, int arguments) {
 }
 
 // After a pass of the plain form, which leaves the top where it found it,
-// the next pass meets what the first met: only the first is judged.
-static flow looppass(activation& act, activation& pass, const space& function, int64_t number,
-                     space* cell) {
+// the next pass meets what the first met: only the first is judged, and
+// every pass has the first one's region. Every pass runs in one
+// activation, started afresh each time.
+static flow loop(activation& act, const space& function, int64_t n, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
-    if (number == 1 || repeat) {
-        if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
-        if (!nestingroom(act, cell)) return ERROREXIT;
-    }
-    if (repeat) {
-        sp = runagain(pass, act.base, act.base, sp);
-        discountnested(act);
-        return NEXT;
-    }
-    space* h = sp;
-    if (arguments >= 1) {
-        if (stackfull()) return errorexit(806, cell);
-        push(makeinteger(number));
-    }
-    space* base = passbase(h, arguments);
-    sp = runagain(pass, base, base, sp);
-    discountnested(act);
-    if (sp == h) return NEXT;
-    while (sp > h) popvalue();
-    return errorexit(arguments == 0 ? 980 : 978, cell);
-}
-
-// Every pass runs in one activation, started afresh each time.
-static flow loop(activation& act, const space& function, int64_t n, space* cell) {
     activation pass = runner(function.code + 1, act.names, act.quads, act.level + 1, act.slot, function.code);
-    for (int64_t number = 1; number <= n; number++)
-        if (looppass(act, pass, function, number, cell) != NEXT) return ERROREXIT;
+    space* h = sp;
+    space* base = repeat ? act.base : passbase(h, arguments);
+    for (int64_t number = 1; number <= n; number++) {
+        if (number == 1 || repeat) {
+            if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
+            if (!nestingroom(act, cell)) return ERROREXIT;
+        }
+        if (!repeat && arguments >= 1) {
+            if (stackfull()) return errorexit(806, cell);
+            push(makeinteger(number));
+        }
+        sp = runagain(pass, base, base, sp);
+        discountnested(act);
+        if (repeat || sp == h) continue;
+        while (sp > h) popvalue();
+        return errorexit(arguments == 0 ? 980 : 978, cell);
+    }
     operations += static_cast<double>(n);
     return NEXT;
 }

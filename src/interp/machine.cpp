@@ -27,11 +27,6 @@ flow errorexit(int code, space* cell) {
     return ERROREXIT;
 }
 
-void discountnested(activation& act) {
-    act.instruction_start += duration;
-    act.operations_start = operations;
-}
-
 // Marks, in the cell list, that the activation changes a name it does not own.
 static void markglobalchange(activation& act) { act.code[0].flags |= GLOBALCHANGE; }
 
@@ -405,7 +400,7 @@ static space* toplevel(activation& act) {
 }
 
 // A nested activation lets an unwind pass, releasing the values it pushed.
-static space* nested(activation& act) {
+[[gnu::always_inline]] inline static space* nested(activation& act) {
     space* entrytop = sp;
     flow f;
     try {
