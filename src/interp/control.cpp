@@ -211,7 +211,8 @@ static space* passbase(space* h, int arguments) {
 static flow loop(activation& act, const space& function, int64_t n, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
-    activation pass = runner(function.code + 1, act.names, act.quads, act.level + 1, act.slot, function.code);
+    activation pass =
+        runner(function.code + 1, act.names, act.quads, act.level + 1, act.slot, function.code);
     space* h = sp;
     space* base = repeat ? act.base : passbase(h, arguments);
     for (int64_t number = 1; number <= n; number++) {

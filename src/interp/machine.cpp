@@ -232,7 +232,8 @@ static flow functionend() {
 // what it owns.
 static flow step(activation& act, space* cell) {
     try {
-        if (cell->rank == RANK_OPERATOR) return cell->opcode == FUNCTIONEND ? functionend() : instruction(act, cell);
+        if (cell->rank == RANK_OPERATOR)
+            return cell->opcode == FUNCTIONEND ? functionend() : instruction(act, cell);
         flow f = pushcell(act, cell);
         if (f == NEXT && opstime) tval = walltime();
         return f;
