@@ -23,13 +23,15 @@ uint32_t seedof(const space& value) {
 static constexpr bool Answeronly[OPCODES] = {
 #define MONADIC(main, worker) false
 #define DRAWING(main, worker) false
-#define DYADIC(main, worker) false
+#define DYADIC(main, worker, way, key) false
 #define BASED(function, constant) false
 #define ANSWERED true
 #define NONE false
+#define TAKESFUNCTION false
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
+#undef TAKESFUNCTION
 #undef NONE
 #undef ANSWERED
 #undef BASED
