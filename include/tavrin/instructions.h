@@ -103,13 +103,6 @@ inline constexpr functionfacts Functionfacts[OPCODES] = {
 #undef INSTRUCTION
     {},
 };
-#undef TAKESFUNCTION
-#undef NONE
-#undef ANSWERED
-#undef BASED
-#undef DYADIC
-#undef DRAWING
-#undef MONADIC
 
 // The facts of any code, an instruction's or not.
 inline functionfacts factsof(uint16_t opcode) {

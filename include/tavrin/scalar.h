@@ -221,12 +221,5 @@ inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
-#undef TAKESFUNCTION
-#undef NONE
-#undef ANSWERED
-#undef BASED
-#undef DYADIC
-#undef DRAWING
-#undef MONADIC
     {},
 };

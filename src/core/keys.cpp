@@ -77,8 +77,6 @@ void functionkey(int level, std::string& key, const space& f) {
     if (f.flags & ISOPERATOR) key += "oP";
 }
 
-// Every instruction code starts at an even position, so that two-character
-// codes stay apart without a separator.
 // An instruction that takes a function: the function's code and its own, or
 // for REDUCE the key its line gives it by that function.
 void takerkey(std::string& key, const space& op) {
@@ -91,6 +89,8 @@ void takerkey(std::string& key, const space& op) {
     code(key, op.opcode);
 }
 
+// Every instruction code starts at an even position, so that two-character
+// codes stay apart without a separator.
 void operatorkey(std::string& key, const space& op) {
     if (key.size() % 2) key += ' ';
     if (takesfunction(op.opcode)) return takerkey(key, op);
