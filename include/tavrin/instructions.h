@@ -45,7 +45,7 @@ enum opcode_t : uint16_t {
     OPCODE_269,
     OPCODES
 };
-static_assert(OPCODES == 271, "the instruction table has 271 entries");
+static_assert(OPCODES == 270, "the instruction table has 270 entries");
 static_assert(ADD == 122 && PRINT == 75 && INTERVAL == 95 && ENDPROCESS == 255 &&
                   FUNCTIONEND == 243 && IF_YES == 259 && SGIG == 265,
               "opcode anchors");

@@ -115,7 +115,6 @@ void exponential(space* top, space* instruction, space* quads, int copy);
 void naturallog(space* top, space* instruction, space* quads, int copy);
 void pitimes(space* top, space* instruction, space* quads, int copy);
 void factorial(space* top, space* instruction, space* quads, int copy);
-void twotimes(space* top, space* instruction, space* quads, int copy);
 void roll(space* top, space* instruction, space* quads, int copy, int64_t* prng);
 // RANDOM: the name `random` is the C library's.
 void Random(space* top, space* instruction, space* quads, int copy, int64_t* prng);
@@ -192,7 +191,6 @@ void vec_exponential(space* operand, space* instruction, space* quads, unsigned 
 void vec_naturallog(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_pitimes(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_factorial(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_twotimes(space* operand, space* instruction, space* quads, unsigned slot);
 void vec_roll(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
 void vec_Random(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
 

@@ -51,7 +51,7 @@ static_assert(Types[PRINT] == DATA1_WAIT && Types[INTERVAL] == DATA1);
 static_assert(Types[EDIT] == STACK0_WAIT && Types[ENDPROCESS] == STACK0_WAIT);
 static_assert(Types[STEP] == TRACE0_WAIT && Types[OPTIMISED] == OPTIMISEDTYPE);
 static_assert(Types[NIHIL] == CONTROL0 && Types[OPCODE_269] == STACK0);
-static_assert(typecount(SCALAR1) == 67 && typecount(SCALAR2) == 27);
+static_assert(typecount(SCALAR1) == 66 && typecount(SCALAR2) == 27);
 static_assert(typecount(DATA2_WAIT) == 50 && typecount(DATA1_WAIT) == 32);
 static_assert(typecount(MODIFIER) == 9 && typecount(STACK0) == 9);
 static_assert(Instructions[LARGE][0] == 'L' && Instructions[OPCODE_269][0] == '\0');
