@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tavrin/space.h"
+
 // Instruction types: 8 x stack arguments + category (0 stack, 2 scalar
 // function or trace, 4 data, 6 control) + the wait bit. No opcode carries
 // SCALAR1_WAIT, SCALAR2_WAIT, DATA3_WAIT or CONTROL3_WAIT; the pre-dispatch
@@ -68,6 +70,46 @@ extern timing_record InstructionTiming[OPCODES];
 
 inline bool isprefix(uint16_t opcode) { return opcode == IF_YES || opcode == IF_NO; }
 
+// How the reductions fold by a dyadic function (the fold of its DYADIC line).
+enum foldway : uint8_t {
+    NOFOLD = 0,
+    FOLDS = 1,            // a reduction folds by it; without, refused with 79
+    TAKESCHARACTERS = 2,  // character data is handed to it; without, refused with 75
+    FROMTHELEFT = 4,      // the running result is its left operand, from the first element on
+    INLINEFOLD = 8,       // plain numbers of one kind are folded in-line (reduction/folds.cpp)
+    MIXEDSUM = 16,        // and so are mixed number kinds, as a sum
+};
+
+// What the function column of each line says besides the scalar function
+// (scalar.h): whether the instruction's second code names the function it
+// takes as its operand (TAKESFUNCTION), and for a dyadic function, how the
+// reductions fold by it and REDUCE's key by it.
+struct functionfacts {
+    bool takesfunction = false;
+    uint8_t fold = NOFOLD;
+    const char* reducekey = "";
+};
+
+#define MONADIC(main, worker) {}
+#define DRAWING(main, worker) {}
+#define DYADIC(main, worker, way, key) {.fold = way, .reducekey = key}
+#define BASED(function, constant) {}
+#define ANSWERED {}
+#define NONE {}
+#define TAKESFUNCTION {.takesfunction = true}
+inline constexpr functionfacts Functionfacts[OPCODES] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) function,
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+    {},
+};
+
+// The facts of any code, an instruction's or not.
+inline functionfacts factsof(uint16_t opcode) {
+    return opcode < OPCODES ? Functionfacts[opcode] : functionfacts{};
+}
+inline bool takesfunction(uint16_t opcode) { return factsof(opcode).takesfunction; }
+
 // OPEN's second code: LSBOPEN for LSB OPEN. A file value written as text
 // reads back through an OPEN marked SAVEDOPEN, which reports a file that
 // cannot be opened and makes the value closed, or CLOSEDOPEN, which makes
@@ -85,6 +127,18 @@ constexpr uint16_t GUARDSTOP = 65531;
 constexpr uint32_t BOTHGUARDS = 0x10000;
 inline uint16_t guardedsecond(uint32_t third) { return static_cast<uint16_t>(third & 0xFFFF); }
 
+// The chain of prefixes that guards a cell: whether its last is IF_YES, and
+// whether it holds the other one too. A prefix keeps them in its codes, a
+// conditional value or reference in its flags.
+struct guardchain {
+    bool yes;
+    bool both;
+};
+inline guardchain guardsof(const space& cell) {
+    if (cell.rank == RANK_OPERATOR) return {cell.opcode == IF_YES, (cell.third & BOTHGUARDS) != 0};
+    return {(cell.flags & YES) != 0, (cell.flags & YESANDNO) != 0};
+}
+
 // The second code of the NOOP of a shown comment. Guarded or not, the
 // comment's word is its text alone.
 constexpr uint16_t SHOWNCOMMENT = 216;
@@ -96,7 +150,6 @@ inline bool showncomment(uint16_t opcode, uint16_t second, uint32_t third) {
 // ROOT and YIELDTO are written as two cells, the second with an empty word
 // (RECIPROCAL then POWER, YIELDTO then RETURN). A prefix after such a word
 // takes the second cell and appends its own word after a blank.
-struct space;
 // Whether the two cells are the first and the second of such a word.
 bool wordcells(const space& first, const space& second);
 // Whether the two cells are ROOT's reciprocal and its power.

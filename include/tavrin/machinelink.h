@@ -1,11 +1,9 @@
-// What EACH, MASK and the reductions ask of the machine, which lies above
-// them: the runs of a function and the dyadic scalar function of an opcode.
-// The interpreter fills it in at start-up.
+// What EACH and MASK ask of the machine, which lies above them: the runs
+// of a function. The interpreter fills it in at start-up.
 #pragma once
 
 #include <cstdint>
 
-#include "tavrin/scalar.h"
 #include "tavrin/space.h"
 
 struct scope;
@@ -18,6 +16,5 @@ struct machinelink {
     activation (*runsof)(const activation& caller, const space& function, scope* entered,
                          uint32_t level);
     space* (*runonce)(const activation& caller, const space& function, activation& run, space* cell);
-    dyadic_function (*dyadicfunction)(uint16_t opcode);  // as dyadicfunction (scalar.h)
 };
 extern machinelink themachine;

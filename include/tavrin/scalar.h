@@ -16,10 +16,6 @@ using random_function = void (*)(space* top, space* instruction, space* quads, i
 // the left operand and *top moves down one space.
 using dyadic_function = void (*)(space** top, space* instruction, space* quads, int copy);
 
-// The main side of the dyadic function of an opcode; none for a function
-// whose unit is not built yet.
-dyadic_function dyadicfunction(uint16_t opcode);
-
 // A run of a reduction's fold: the n elements data[k * stride], folded as
 // the calls of the function on two scalars would fold them, the running
 // result on the left from the first element on (lefttoright), else the
@@ -217,18 +213,13 @@ struct scalarfunction {
 inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
 #define DRAWING(main, worker) {.drawing = main, .drawingworker = worker}
-#define DYADIC(main, worker) {.dyadic = main, .dyadicworker = worker, .fold = main}
+#define DYADIC(main, worker, way, key) {.dyadic = main, .dyadicworker = worker, .fold = main}
 #define BASED(function, constant) {.based = function, .base = constant}
 #define ANSWERED {}
 #define NONE {}
+#define TAKESFUNCTION {}
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
-#undef NONE
-#undef ANSWERED
-#undef BASED
-#undef DYADIC
-#undef DRAWING
-#undef MONADIC
     {},
 };

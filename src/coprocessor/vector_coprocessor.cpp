@@ -23,19 +23,14 @@ uint32_t seedof(const space& value) {
 static constexpr bool Answeronly[OPCODES] = {
 #define MONADIC(main, worker) false
 #define DRAWING(main, worker) false
-#define DYADIC(main, worker) false
+#define DYADIC(main, worker, way, key) false
 #define BASED(function, constant) false
 #define ANSWERED true
 #define NONE false
+#define TAKESFUNCTION false
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
-#undef NONE
-#undef ANSWERED
-#undef BASED
-#undef DYADIC
-#undef DRAWING
-#undef MONADIC
     false,
 };
 

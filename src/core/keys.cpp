@@ -77,32 +77,24 @@ void functionkey(int level, std::string& key, const space& f) {
     if (f.flags & ISOPERATOR) key += "oP";
 }
 
+// An instruction that takes a function: the function's code and its own, or
+// for REDUCE the key its line gives it by that function.
+void takerkey(std::string& key, const space& op) {
+    const char* own = op.opcode == REDUCE ? factsof(op.second).reducekey : "";
+    if (*own) {
+        key += own;
+        return;
+    }
+    code(key, op.second);
+    code(key, op.opcode);
+}
+
 // Every instruction code starts at an even position, so that two-character
 // codes stay apart without a separator.
 void operatorkey(std::string& key, const space& op) {
     if (key.size() % 2) key += ' ';
+    if (takesfunction(op.opcode)) return takerkey(key, op);
     switch (op.opcode) {
-    case REDUCE:
-        switch (op.second) {
-        case ADD: key += "sU"; return;
-        case MULTIPLY: key += "pR"; return;
-        case AND: key += "aL"; return;
-        case OR: key += "aN"; return;
-        default: break;
-        }
-        [[fallthrough]];
-    case SCAN:
-    case SCANAXIS:
-    case SCANLASTAXIS:
-    case OUTERPRODUCT:
-    case REDUCEAXIS:
-    case REDUCELASTAXIS:
-    case REDUCENWISE:
-    case REDUCENWISEAXIS:
-    case REDUCENWISELASTAXIS:
-        code(key, op.second);
-        code(key, op.opcode);
-        return;
     case MASK:
         if (op.second) code(key, op.second);
         code(key, op.opcode);
@@ -118,7 +110,7 @@ void operatorkey(std::string& key, const space& op) {
             if (guardedsecond(op.third)) code(key, guardedsecond(op.third));
             code(key, op.second);
         }
-        if (op.third & BOTHGUARDS) code(key, op.opcode == IF_YES ? IF_NO : IF_YES);
+        if (guardchain guards = guardsof(op); guards.both) code(key, guards.yes ? IF_NO : IF_YES);
         code(key, op.opcode);
         return;
     default: code(key, op.opcode); return;
@@ -285,8 +277,9 @@ size_t realtox(std::string& out, double x) {
 // instruction's are in its own codes.
 static void guardkey(std::string& key, const space& s) {
     if (!(s.flags & CONDITIONAL) || s.rank == RANK_OPERATOR || s.rank == RANK_FUNCTION) return;
-    if (s.flags & YESANDNO) key += s.flags & YES ? "?n" : "?y";
-    key += s.flags & YES ? "?y" : "?n";
+    guardchain guards = guardsof(s);
+    if (guards.both) key += guards.yes ? "?n" : "?y";
+    key += guards.yes ? "?y" : "?n";
 }
 
 size_t TOAddr1(int level, std::string& key, space s) {

@@ -386,16 +386,12 @@ static void listguard(FILE* f, bool listing, const space& cell) {
     fprintf(f, " %s", opname(cell.second));
 }
 
-static bool isoperand(uint16_t opcode) {
-    return opcode == OUTERPRODUCT || (opcode >= SCAN && opcode <= REDUCENWISELASTAXIS);
-}
-
 static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
     uint16_t opcode = cell.opcode;
     if (opcode == PRINT && listing) {
         listword(f, listing, cell);
         fputc('\n', f);
-    } else if (isoperand(opcode) && listing) {
+    } else if (takesfunction(opcode) && listing) {
         fprintf(f, " . OPERATOR:\t\t%s", opname(cell.second));
         listword(f, listing, cell);
     } else if (opcode == JUMP || opcode == CHECK) {
@@ -420,18 +416,14 @@ static void listoperator(FILE* f, int depth, bool listing, const space& cell) {
 // comment, whose word is its text, and one made without a word; a function
 // is guarded by a prefix cell of its own.
 void writeguards(FILE* f, const space& cell) {
-    bool yes, both;
     if (cell.rank == RANK_OPERATOR) {
         if (!isprefix(cell.opcode) || cell.second == GUARDSTOP || (cell.text && !iscomment(cell))) return;
-        yes = cell.opcode == IF_YES;
-        both = cell.third & BOTHGUARDS;
-    } else {
-        if (cell.rank == RANK_FUNCTION || !(cell.flags & CONDITIONAL)) return;
-        yes = cell.flags & YES;
-        both = cell.flags & YESANDNO;
+    } else if (cell.rank == RANK_FUNCTION || !(cell.flags & CONDITIONAL)) {
+        return;
     }
-    if (both) fputs(yes ? " IF_NO" : " IF_YES", f);
-    fputs(yes ? " IF_YES" : " IF_NO", f);
+    guardchain guards = guardsof(cell);
+    if (guards.both) fputs(guards.yes ? " IF_NO" : " IF_YES", f);
+    fputs(guards.yes ? " IF_YES" : " IF_NO", f);
 }
 
 void listcell(FILE* f, int depth, int precise, const space& cell) {

@@ -139,17 +139,15 @@ flow if_instruction(activation&, space* cell) {
 
 // ------------------------------------------------------ IF_YES and IF_NO
 bool guardlets(const activation& act, const space& cell) {
-    bool prefix = cell.rank == RANK_OPERATOR;
-    bool yes = prefix ? cell.opcode == IF_YES : (cell.flags & YES) != 0;
-    bool both = prefix ? (cell.third & BOTHGUARDS) != 0 : (cell.flags & YESANDNO) != 0;
-    if (act.condition < 0 || both) return false;
-    return act.condition == (yes ? 1 : 0);
+    guardchain guards = guardsof(cell);
+    if (act.condition < 0 || guards.both) return false;
+    return act.condition == (guards.yes ? 1 : 0);
 }
 
 // The guarded instruction runs from a rotated copy of the cell, so the
 // shared code is never written and nothing is left to undo.
 flow prefix_instruction(activation& act, space* cell) {
-    if (act.condition < 0) return errorexit(cell->opcode == IF_YES ? 147 : 148, asword(act, cell));
+    if (act.condition < 0) return errorexit(guardsof(*cell).yes ? 147 : 148, asword(act, cell));
     bool holds = guardlets(act, *cell);
     if (cell->second == GUARDSTOP) {
         if (present(act) < 1) return errorexit(800, cell);

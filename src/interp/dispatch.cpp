@@ -13,13 +13,6 @@
 #include "tavrin/scalar.h"
 #include "tavrin/support.h"
 
-// The scalar functions come from the instruction list (scalar.h); an empty
-// main side is a function whose unit is not built yet, and its opcode
-// reports 993.
-dyadic_function dyadicfunction(uint16_t opcode) {
-    return opcode < OPCODES ? Scalarfunctions[opcode].dyadic : nullptr;
-}
-
 // -------------------------------------------------------- handler table
 static constexpr handler Handlers[OPCODES] = {
 #define INSTRUCTION(name, type, operands, code, handler, function) handler,
@@ -27,6 +20,20 @@ static constexpr handler Handlers[OPCODES] = {
 #undef INSTRUCTION
     refused_instruction,
 };
+
+// The scalar functions come from the instruction list (scalar.h): a line
+// whose handler calls one names it, and a constant's function has a main
+// side, so neither handler, MASK nor a reduction looks for a missing one.
+static constexpr bool scalarfunctionsnamed() {
+    for (int op = 0; op < OPCODES; op++) {
+        const scalarfunction& f = Scalarfunctions[op];
+        if (Handlers[op] == monadic_scalar && !f.monadic && !f.drawing && !f.based) return false;
+        if (Handlers[op] == dyadic_scalar && !f.dyadic) return false;
+        if (f.based && !Scalarfunctions[f.based].dyadic) return false;
+    }
+    return true;
+}
+static_assert(scalarfunctionsnamed());
 
 // ---------------------------------------------------------- pre-dispatch
 enum class gate { proceed, done, refused };
@@ -360,7 +367,6 @@ static space hiddenbase(double base) {
 // x POW2 is 2 to the power x: the constant goes below the operand.
 static flow constantbase(activation& act, space* cell, double base) {
     dyadic_function power = Scalarfunctions[POWER].dyadic;
-    if (!power) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
     space constant = hiddenbase(base);
     sp[1] = sp[0];
@@ -373,7 +379,6 @@ static flow constantbase(activation& act, space* cell, double base) {
 // x LD is the logarithm of x to base 2: the constant goes on top.
 static flow constantlogarithm(activation& act, space* cell, double base) {
     dyadic_function logarithm = Scalarfunctions[LOGARITHM].dyadic;
-    if (!logarithm) return refused_instruction(act, cell);
     if (stackfull()) return errorexit(806, cell);
     push(hiddenbase(base));
     callwithbase(logarithm, act, cell, sp);
@@ -421,7 +426,6 @@ flow monadic_scalar(activation& act, space* cell) {
     if ((op == FLOOR || op == CEILING || op == TRUNCATE) && integral(*sp))
         return NEXT;  // integers are their own floor
     monadic_function f = function.monadic;
-    if (!f) return refused_instruction(act, cell);
     if (rootreciprocal(act, cell)) return reciprocalofroot(act, cell, f);
     f(sp, cell, act.quads, 0);
     return NEXT;
@@ -437,7 +441,6 @@ flow monadic_scalar(activation& act, space* cell) {
 
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
-    if (!f) return refused_instruction(act, cell);
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
     if (processors > 1) return splitcall(act, cell, f);
     f(&sp, cell, act.quads, 0);

@@ -193,7 +193,7 @@ static flow pushlabel(space* cell) {
 
 static flow pushcell(activation& act, space* cell) {
     if (cell->rank != RANK_FUNCTION && (cell->flags & CONDITIONAL)) {
-        if (act.condition < 0) return errorexit((cell->flags & YES) ? 147 : 148, cell);
+        if (act.condition < 0) return errorexit(guardsof(*cell).yes ? 147 : 148, cell);
         if (!guardlets(act, *cell)) return NEXT;
     }
     if (cell->rank >= 0) return pushcopy(cell, *cell);

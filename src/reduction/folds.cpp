@@ -230,6 +230,22 @@ void foldkind(uint32_t kind, const groups& gr, element* result, unwritten& left,
     }
 }
 
+using kindfold = void (*)(uint32_t kind, const groups& gr, element* result, unwritten& left,
+                          space** top, space* instruction);
+
+// The in-line fold of each function whose line says INLINEFOLD.
+template <uint16_t OP> constexpr kindfold inlined() {
+    if constexpr ((Functionfacts[OP].fold & INLINEFOLD) != 0) return foldkind<OP>;
+    else return nullptr;
+}
+
+constexpr kindfold Inlinefolds[OPCODES] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) inlined<name>(),
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+    nullptr,
+};
+
 // ADD over mixed kinds: eight sums, and the smallest kind that holds them
 // (a NaN sum counts as a non-zero part).
 element mixedgroup(const groups& gr, uint32_t g, space** top, space* instruction) {
@@ -267,11 +283,5 @@ void addmixed(const groups& gr, element* result, unwritten& left, space** top, s
 
 void inlinefold(uint16_t function, const groups& gr, element* result, unwritten& left, space** top,
                 space* instruction) {
-    uint32_t kind = gr.data[0].kind;
-    switch (function) {
-    case ADD: return foldkind<ADD>(kind, gr, result, left, top, instruction);
-    case SUBTRACT: return foldkind<SUBTRACT>(kind, gr, result, left, top, instruction);
-    case MULTIPLY: return foldkind<MULTIPLY>(kind, gr, result, left, top, instruction);
-    default: return foldkind<DIVIDE>(kind, gr, result, left, top, instruction);
-    }
+    Inlinefolds[function](gr.data[0].kind, gr, result, left, top, instruction);
 }

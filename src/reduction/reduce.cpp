@@ -12,34 +12,18 @@
 #include "scalar/frame_common.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
-#include "tavrin/machinelink.h"
 #include "tavrin/reduction.h"
 #include "tavrin/scalar.h"
 
 namespace {
 
-struct operandfunction {
-    bool folds;        // NAND, NOR and codes outside the table have no fold
-    bool characters;   // character data is handed to the function
-    bool lefttoright;  // the running result is the left operand
-};
-
-constexpr operandfunction describe(uint16_t code) {
-    if (code < ADD || code > NOTEQUIVALENT || code == NAND || code == NOR) return {false, false, false};
-    bool characters = code == MINIMUM || code == MAXIMUM || code >= IDENTICAL;
-    bool lefttoright = code == ADD || code == AND || code == OR || code == GREATER ||
-                       (code >= STRONGAND && code <= STRONGNOR);
-    return {true, characters, lefttoright};
-}
-
 enum class foldpath { stack, addmixed, inline_ };
 
-foldpath choosepath(uint16_t code, uint32_t flags) {
-    if (code == ADD)
-        return flags & STRUCTURED ? foldpath::stack : flags & COMPLEXED ? foldpath::addmixed : foldpath::inline_;
-    if (code == SUBTRACT || code == MULTIPLY || code == DIVIDE)
-        return flags & (COMPLEXED | STRUCTURED) ? foldpath::stack : foldpath::inline_;
-    return foldpath::stack;
+// The function's fold (its line's foldway, instructions.h) over these elements.
+foldpath choosepath(uint8_t way, uint32_t flags) {
+    if (!(way & INLINEFOLD) || (flags & STRUCTURED)) return foldpath::stack;
+    if (flags & COMPLEXED) return way & MIXEDSUM ? foldpath::addmixed : foldpath::stack;
+    return foldpath::inline_;
 }
 
 // ------------------------------------------------------ through the stack
@@ -203,8 +187,8 @@ void fold(foldpath path, const groups& gr, space** top, space* instruction, spac
     uint16_t code = instruction->second;
     if (path == foldpath::addmixed) return addmixed(gr, result, left, top, instruction);
     if (path == foldpath::inline_) return inlinefold(code, gr, result, left, top, instruction);
-    stackfold through{gr, *top, themachine.dyadicfunction(code), Scalarfunctions[code].fold, instruction, quads};
-    foldstack(through, describe(code).lefttoright, result, left);
+    stackfold through{gr, *top, Scalarfunctions[code].dyadic, Scalarfunctions[code].fold, instruction, quads};
+    foldstack(through, Functionfacts[code].fold & FROMTHELEFT, result, left);
 }
 
 // Installs the result over the operand and lets the operand's old blocks go.
@@ -244,15 +228,11 @@ void reducealong(space** top, space* instruction, space* quads, foldaxis along) 
     axisplan plan = planaxis(*operand, along);
     if (plan.gr.n == 0) return;
 
-    uint16_t code = instruction->second;
-    operandfunction function = describe(code);
-    if (!function.folds) refuse(79, top, instruction);
-    if (!function.characters && (operand->flags & (HASASCII | HASUNICODE))) refuse(75, top, instruction);
-    foldpath path = choosepath(code, operand->flags);
-    if (path == foldpath::stack) {
-        if (!themachine.dyadicfunction(code)) refuse(993, top, instruction);
-        if (operand + 2 > stacktop) refuse(806, top, instruction);
-    }
+    uint8_t way = factsof(instruction->second).fold;
+    if (!(way & FOLDS)) refuse(79, top, instruction);
+    if (!(way & TAKESCHARACTERS) && (operand->flags & (HASASCII | HASUNICODE))) refuse(75, top, instruction);
+    foldpath path = choosepath(way, operand->flags);
+    if (path == foldpath::stack && operand + 2 > stacktop) refuse(806, top, instruction);
 
     operations += static_cast<double>(plan.gr.n) * plan.gr.c;
     uint32_t c = plan.gr.c;

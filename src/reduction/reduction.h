@@ -31,8 +31,8 @@ struct unwritten {
 };
 
 // The folds that combine plain elements without calling the function:
-// ADD over mixed kinds (COMPLEXED) and ADD, SUBTRACT, MULTIPLY and DIVIDE
-// over one kind. They fill every cell of `result`, group by group from the
+// ADD over mixed kinds (COMPLEXED, MIXEDSUM in its line) and the functions
+// whose line says INLINEFOLD over one kind. They fill every cell of `result`, group by group from the
 // first, and keep `left` up to date.
 void addmixed(const groups& gr, element* result, unwritten& left, space** top, space* instruction);
 void inlinefold(uint16_t function, const groups& gr, element* result, unwritten& left, space** top,

@@ -122,34 +122,28 @@ uint32_t kindset(const element* data, uint32_t count) {
     return set;
 }
 
-// The code that refuses a pair, or 0.
-int refusal(uint32_t maskkind, uint32_t datakind) {
-    pairing p = pairof(maskkind, datakind);
-    if (p == REFUSED) return 994;
-    if (p == NESTED && !themachine.dyadicfunction(MULTIPLY)) return 993;
-    return 0;
-}
+bool refused(uint32_t maskkind, uint32_t datakind) { return pairof(maskkind, datakind) == REFUSED; }
 
-// Refuses, before anything changes, a pair of kinds that meets in some
-// window and has no product. Only when the kinds present allow such a pair
-// are the windows walked to see whether it meets.
+// Refuses with 994, before anything changes, a pair of kinds that meets in
+// some window and has no product. Only when the kinds present allow such a
+// pair are the windows walked to see whether it meets.
 void checkpairs(const stencil& g, const space& data, const space& mask, space* dataslot,
                 space* cell) {
     if (g.positions == 0) return;
-    int code = mask.data_pointer ? 0 : 994;
+    bool refuse = !mask.data_pointer;
     uint32_t datakinds = kindset(data.data_pointer, g.positions);
-    uint32_t maskkinds = code ? 0 : kindset(mask.data_pointer, g.m);
+    uint32_t maskkinds = refuse ? 0 : kindset(mask.data_pointer, g.m);
     bool possible = false;
     for (uint32_t a = 0; a < 32; a++)
         for (uint32_t b = 0; b < 32; b++)
-            if ((maskkinds >> a & 1) && (datakinds >> b & 1) && refusal(a, b)) possible = true;
+            if ((maskkinds >> a & 1) && (datakinds >> b & 1) && refused(a, b)) possible = true;
     if (possible)
         everypair(g, [&](uint32_t e, int64_t s) {
-            if (s >= 0 && !code)
-                code = refusal(mask.data_pointer[e].kind, data.data_pointer[s].kind);
+            if (s >= 0 && !refuse)
+                refuse = refused(mask.data_pointer[e].kind, data.data_pointer[s].kind);
         });
-    if (!code) return;
-    exception(code, &dataslot, cell);
+    if (!refuse) return;
+    exception(994, &dataslot, cell);
     unwind(-1);
 }
 
@@ -352,7 +346,7 @@ element nestedproduct(const element& x, const element& mk, space* cell, space* q
         push(value);
     }
     space* top = sp;
-    themachine.dyadicfunction(MULTIPLY)(&top, cell, quads, -2);
+    Scalarfunctions[MULTIPLY].dyadic(&top, cell, quads, -2);
     space* holder = newholder();
     *holder = *top;
     *top = space{};

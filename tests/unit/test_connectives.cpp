@@ -27,7 +27,7 @@ class Connectives : public Instruction {
         opcode = code;
         Instruction::use(code, Instructions[code]);
     }
-    void run(int copy = 0) { dyadicfunction(opcode)(&sp, &cell, quads, copy); }
+    void run(int copy = 0) { Scalarfunctions[opcode].dyadic(&sp, &cell, quads, copy); }
     space& apply(space left, space right) {
         push(left);
         push(right);
