@@ -23,6 +23,7 @@ uint32_t seedof(const space& value) {
 static constexpr bool Answeronly[OPCODES] = {
 #define MONADIC(main, worker) false
 #define DRAWING(main, worker) false
+#define TIEBREAKING(main, worker) false
 #define DYADIC(main, worker) false
 #define BASED(function, constant) false
 #define ANSWERED true
@@ -34,6 +35,7 @@ static constexpr bool Answeronly[OPCODES] = {
 #undef ANSWERED
 #undef BASED
 #undef DYADIC
+#undef TIEBREAKING
 #undef DRAWING
 #undef MONADIC
     false,

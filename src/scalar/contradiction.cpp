@@ -32,10 +32,11 @@ struct ContradictionRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr bool unmarked(uint32_t) { return true; }
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context&) {
-        uint16_t attributes = s.attributes & ~(NAMED | SILENT | RMARK);
+        uint16_t attributes = r.attributes;
         if constexpr (K == ASCII || K == INTEGER || K == REAL) {
             return booleaninteger(r, false, attributes);
         } else {
