@@ -81,7 +81,10 @@ space* asword(activation& act, space* cell);
 bool guardlets(const activation& act, const space& cell);
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
-void discountnested(activation& act);
+inline void discountnested(activation& act) {
+    act.instruction_start += duration;
+    act.operations_start = operations;
+}
 // The pre-dispatch, the handler and the timing of one OPERATOR cell.
 flow instruction(activation& act, space* cell);
 // Resolves an address value as an ADDRESS cell is resolved, making its

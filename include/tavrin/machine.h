@@ -19,13 +19,22 @@ space* machine(space* code, scope* names, space* locals, space* base, space* top
                space* quads, uint32_t level, uint32_t slot, space* function = nullptr,
                bool userstack = false);
 
+// A function run many times in a row at one level (the passes of LOOP, the
+// runs of EACH and MASK) has its activation set up once, by runner, and each
+// run starts it afresh, as machine would a new one, on the region from base
+// (locals its first local slot) with the top given; returns the new top.
+activation runner(space* code, scope* names, space* quads, uint32_t level, uint32_t slot,
+                  space* function);
+space* runagain(activation& act, space* locals, space* base, space* top);
+
 // EACH and MASK run one monadic function many times, each run laid out as a
 // direct call on the value on top. The function's local table is entered
 // once for all the runs (none when it has no table) and left once.
 scope* enterruns(const activation& caller, const space& function);
 void leaveruns(const activation& caller, scope* entered);
-// One run at `level`; returns the top it leaves (the slot below the
-// argument's when it leaves nothing). Local slots above the stack limit are
-// refused with 806, which unwinds.
-space* runonce(const activation& caller, const space& function, scope* entered, uint32_t level,
-               space* cell);
+// The activation of all the runs, at `level` in the table entered.
+activation runsof(const activation& caller, const space& function, scope* entered, uint32_t level);
+// One run in it; returns the top it leaves (the slot below the argument's
+// when it leaves nothing). Local slots above the stack limit are refused
+// with 806, which unwinds.
+space* runonce(const activation& caller, const space& function, activation& run, space* cell);

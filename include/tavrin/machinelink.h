@@ -12,11 +12,12 @@ struct scope;
 struct activation;
 
 struct machinelink {
-    // as enterruns, leaveruns and runonce (machine.h)
+    // as enterruns, leaveruns, runsof and runonce (machine.h)
     scope* (*enterruns)(const activation& caller, const space& function);
     void (*leaveruns)(const activation& caller, scope* entered);
-    space* (*runonce)(const activation& caller, const space& function, scope* entered,
-                      uint32_t level, space* cell);
+    activation (*runsof)(const activation& caller, const space& function, scope* entered,
+                         uint32_t level);
+    space* (*runonce)(const activation& caller, const space& function, activation& run, space* cell);
     dyadic_function (*dyadicfunction)(uint16_t opcode);  // as dyadicfunction (scalar.h)
 };
 extern machinelink themachine;

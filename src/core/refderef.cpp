@@ -53,7 +53,7 @@ bool ownsname(const element& e) {
 
 void takespace(space& s) {
     if (valuerank(s.rank)) {
-        take(s.shape_pointer);
+        if (s.shape_pointer) take(s.shape_pointer);  // a scalar has none
         take(s.data_pointer);
         return;
     }

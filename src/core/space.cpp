@@ -409,30 +409,32 @@ uint32_t contentflags(const element* data, uint32_t count) {
     return complexedrule(flags, count);
 }
 
-static space scalar_of(element e) {
+// The element is cleared and written in its block: one built aside and
+// copied in stalls on the copy.
+static space scalar_of(uint32_t kind, uint16_t form, element*& e) {
     space s{};
     s.rank = 0;
     s.elements = 1;
-    s.data_pointer = newelementsraw(1);
-    s.data_pointer[0] = e;
-    s.flags = ISSCALAR | kindbit(e.kind);
+    s.data_pointer = e = newelementsraw(1);
+    *e = element{};
+    e->kind = kind;
+    e->form = form;
+    s.flags = ISSCALAR | kindbit(kind);
     return s;
 }
 
 space makeinteger(int64_t value, uint16_t form) {
-    element e{};
-    e.kind = INTEGER;
-    e.form = form;
-    e.value.integer = value;
-    return scalar_of(e);
+    element* e;
+    space s = scalar_of(INTEGER, form, e);
+    e->value.integer = value;
+    return s;
 }
 
 space makereal(double value, uint16_t form) {
-    element e{};
-    e.kind = REAL;
-    e.form = form;
-    e.value.real = value;
-    return scalar_of(e);
+    element* e;
+    space s = scalar_of(REAL, form, e);
+    e->value.real = value;
+    return s;
 }
 
 static element* shapeblock1(uint32_t length) {

@@ -109,8 +109,7 @@ static frame placearguments(const activation& caller, const space& function) {
 // However the function's activation ended, its local slots go and its
 // values move down over them, keeping their order. The slots above the
 // top are dead already.
-static void removelocals(const frame& f) {
-    if (f.locals == f.base) return;
+[[gnu::noinline]] static void droplocals(const frame& f) {
     for (space* slot = f.locals; slot < f.base && slot <= sp; slot++) {
         dereferencepoint(slot);
         *slot = space{};
@@ -124,6 +123,10 @@ static void removelocals(const frame& f) {
     space* top = f.locals + results - 1;
     for (space* slot = top + 1; slot <= sp; slot++) *slot = space{};
     sp = top;
+}
+
+static void removelocals(const frame& f) {
+    if (f.locals != f.base) droplocals(f);
 }
 
 // The caller's scope is again what it was before the call: a table that
@@ -197,17 +200,19 @@ void leaveruns(const activation& caller, scope* entered) {
     if (entered) leavetable(entered, caller.names);
 }
 
-space* runonce(const activation& caller, const space& function, scope* entered, uint32_t level,
-               space* cell) {
+activation runsof(const activation& caller, const space& function, scope* entered, uint32_t level) {
+    return runner(function.code + 1, entered ? entered : caller.names, caller.quads, level, caller.slot,
+                  function.code);
+}
+
+space* runonce(const activation& caller, const space& function, activation& run, space* cell) {
     if (stacktop - sp + 1 < function.locals) {
         exception(806, &sp, cell);
         unwind(-1);
     }
     frame f = placearguments(caller, function);
-    scope* names = entered ? entered : caller.names;
     try {
-        sp = machine(function.code + 1, names, f.locals, f.base, sp, caller.quads, level,
-                     caller.slot, function.code);
+        sp = runagain(run, f.locals, f.base, sp);
     } catch (const unwinding&) {
         removelocals(f);
         throw;

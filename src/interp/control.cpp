@@ -205,37 +205,31 @@ static space* passbase(space* h, int arguments) {
 }
 
 // After a pass of the plain form, which leaves the top where it found it,
-// the next pass meets what the first met: only the first is judged.
-static flow looppass(activation& act, const space& function, int64_t pass, space* cell) {
+// the next pass meets what the first met: only the first is judged, and
+// every pass has the first one's region. Every pass runs in one
+// activation, started afresh each time.
+static flow loop(activation& act, const space& function, int64_t n, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
-    if (pass == 1 || repeat) {
-        if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
-        if (!nestingroom(act, cell)) return ERROREXIT;
-    }
-    space* body = function.code + 1;
-    uint32_t level = act.level + 1;
-    if (repeat) {
-        sp = machine(body, act.names, act.base, act.base, sp, act.quads, level, act.slot, function.code);
-        discountnested(act);
-        return NEXT;
-    }
+    activation pass =
+        runner(function.code + 1, act.names, act.quads, act.level + 1, act.slot, function.code);
     space* h = sp;
-    if (arguments >= 1) {
-        if (stackfull()) return errorexit(806, cell);
-        push(makeinteger(pass));
+    space* base = repeat ? act.base : passbase(h, arguments);
+    for (int64_t number = 1; number <= n; number++) {
+        if (number == 1 || repeat) {
+            if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
+            if (!nestingroom(act, cell)) return ERROREXIT;
+        }
+        if (!repeat && arguments >= 1) {
+            if (stackfull()) return errorexit(806, cell);
+            push(makeinteger(number));
+        }
+        sp = runagain(pass, base, base, sp);
+        discountnested(act);
+        if (repeat || sp == h) continue;
+        while (sp > h) popvalue();
+        return errorexit(arguments == 0 ? 980 : 978, cell);
     }
-    space* base = passbase(h, arguments);
-    sp = machine(body, act.names, base, base, sp, act.quads, level, act.slot, function.code);
-    discountnested(act);
-    if (sp == h) return NEXT;
-    while (sp > h) popvalue();
-    return errorexit(arguments == 0 ? 980 : 978, cell);
-}
-
-static flow loop(activation& act, const space& function, int64_t n, space* cell) {
-    for (int64_t pass = 1; pass <= n; pass++)
-        if (looppass(act, function, pass, cell) != NEXT) return ERROREXIT;
     operations += static_cast<double>(n);
     return NEXT;
 }

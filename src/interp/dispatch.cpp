@@ -38,7 +38,7 @@ static gate refuse(int code, space* cell) {
 }
 
 static gate need(const activation& act, space* cell, long values) {
-    return present(act) >= values ? gate::proceed : refuse(800, cell);
+    return sp >= act.base + (values - 1) ? gate::proceed : refuse(800, cell);
 }
 
 static gate checkarguments(const activation& act, space* cell, uint16_t type) {
@@ -219,7 +219,7 @@ static void rootrefused(activation& act) {
     putback(given);
 }
 
-static flow powerofroot(activation& act, space* cell, dyadic_function power) {
+[[gnu::noinline]] static flow powerofroot(activation& act, space* cell, dyadic_function power) {
     space given = takeroot(act);
     try {
         power(&sp, cell, act.quads, 0);
@@ -273,8 +273,6 @@ flow instruction(activation& act, space* cell) {
     // operands are given back, where a serial run would have stopped.
     wait_for_coprocessors();
     if (cell->opcode >= OPCODES) return refused_instruction(act, cell);
-    // the last cell of a function's body, which no prefix guards
-    if (cell->opcode == FUNCTIONEND) return LEAVE;
     bool lone = loneword(act, cell);
     if (!lone && guardedaway(act, cell)) return NEXT;
     bool power = !lone && rootpower(act, cell);
@@ -393,13 +391,19 @@ flow monadic_scalar(activation& act, space* cell) {
     return NEXT;
 }
 
+// No job is pending before the call, and only several slots take one.
+[[gnu::noinline]] static flow splitcall(activation& act, space* cell, dyadic_function f) {
+    bool hidden = hiddencodeontop(act);
+    f(&sp, cell, act.quads, 0);
+    if (hidden) hidefromjob(cell, sp, 2);
+    return NEXT;
+}
+
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (!f) return refused_instruction(act, cell);
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
-    // no job is pending before the call, and only several slots take one
-    bool hidden = processors > 1 && hiddencodeontop(act);
+    if (processors > 1) return splitcall(act, cell, f);
     f(&sp, cell, act.quads, 0);
-    if (hidden) hidefromjob(cell, sp, 2);
     return NEXT;
 }

@@ -27,11 +27,6 @@ flow errorexit(int code, space* cell) {
     return ERROREXIT;
 }
 
-void discountnested(activation& act) {
-    act.instruction_start += duration;
-    act.operations_start = operations;
-}
-
 // Marks, in the cell list, that the activation changes a name it does not own.
 static void markglobalchange(activation& act) { act.code[0].flags |= GLOBALCHANGE; }
 
@@ -225,12 +220,20 @@ static flow pushcell(activation& act, space* cell) {
 }
 
 // ---------------------------------------------------------- the loop
+// The last cell of a function's body, which no prefix guards, ends it as an
+// instruction of nothing: no operand to check, no split call to join yet.
+static flow functionend() {
+    from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
+    return LEAVE;
+}
+
 // Storage refused to a library container is out of storage like any other:
 // reported where it struck, so that every activation on the way lets go of
 // what it owns.
 static flow step(activation& act, space* cell) {
     try {
-        if (cell->rank == RANK_OPERATOR) return instruction(act, cell);
+        if (cell->rank == RANK_OPERATOR)
+            return cell->opcode == FUNCTIONEND ? functionend() : instruction(act, cell);
         flow f = pushcell(act, cell);
         if (f == NEXT && opstime) tval = walltime();
         return f;
@@ -398,7 +401,7 @@ static space* toplevel(activation& act) {
 }
 
 // A nested activation lets an unwind pass, releasing the values it pushed.
-static space* nested(activation& act) {
+[[gnu::always_inline]] inline static space* nested(activation& act) {
     space* entrytop = sp;
     flow f;
     try {
@@ -428,26 +431,54 @@ struct contextguard {
     }
 };
 
-space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
-               uint32_t level, uint32_t slot, space* function, bool userstack) {
-    if (clocked()) tval = walltime();
-    // field by field: an activation cleared whole costs every nested run
-    activation act;
+// field by field: an activation cleared whole costs every nested run
+static void setup(activation& act, space* code, scope* names, space* quads, uint32_t level,
+                  uint32_t slot, space* function) {
     act.code = code;
-    act.pc = 0;
     act.names = act.startnames = names;
-    act.locals = locals;
-    act.base = base;
     act.quads = quads;
     act.level = level;
     act.slot = slot;
+    act.function = function;
+}
+
+// What a run may have changed goes back to what a new activation holds;
+// what a ROOT kept went with the contexts at the end of the run before.
+static void restart(activation& act, space* locals, space* base) {
+    act.pc = 0;
+    act.names = act.startnames;
+    act.locals = locals;
+    act.base = base;
     act.condition = -1;
     act.trace = act.step = false;
     act.start = act.instruction_start = tval;
     act.operations_start = operations;
-    act.function = function;
+    if (act.word.flags) act.word = space{};
+}
+
+space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
+               uint32_t level, uint32_t slot, space* function, bool userstack) {
+    if (clocked()) tval = walltime();
+    activation act;
+    setup(act, code, names, quads, level, slot, function);
+    restart(act, locals, base);
     act.userstack = level == 0 || userstack;
     contextguard contexts{act};
     sp = top;
     return level == 0 ? toplevel(act) : nested(act);
+}
+
+activation runner(space* code, scope* names, space* quads, uint32_t level, uint32_t slot,
+                  space* function) {
+    activation act;
+    setup(act, code, names, quads, level, slot, function);
+    return act;
+}
+
+space* runagain(activation& act, space* locals, space* base, space* top) {
+    if (clocked()) tval = walltime();
+    restart(act, locals, base);
+    contextguard contexts{act};
+    sp = top;
+    return nested(act);
 }

@@ -237,7 +237,7 @@ static int optionsexit(const optionscan& scan, const char* program) {
 
 // ------------------------------------------------------------ start-up
 void resetinterpreter() {
-    themachine = {enterruns, leaveruns, runonce, dyadicfunction};
+    themachine = {enterruns, leaveruns, runsof, runonce, dyadicfunction};
     defaultoptions();
     A_Problem = 0;
     endprocess = 0;

@@ -427,7 +427,8 @@ space* mask(const space& function, const activation& caller, space* top, space* 
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
     maskrun r{g, data, maskcopy, cell, caller.quads};
     scope* entered = themachine.enterruns(caller, function);
-    functionruns runs{function, caller, cell, caller.level + 2, entered};
+    activation run = themachine.runsof(caller, function, entered, caller.level + 2);
+    functionruns runs{function, caller, cell, run};
     uint32_t gathered = 0;
     element* block = nullptr;
     uint32_t filled = 0;

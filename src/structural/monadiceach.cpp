@@ -39,9 +39,11 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
     uint32_t n = argument.rank == 0 ? 1 : argument.elements;
     checkargument(argument, n, top, cell);
     scope* entered = themachine.enterruns(caller, function);
-    functionruns runs{function, caller, cell, caller.level + 2, entered};
+    activation run = themachine.runsof(caller, function, entered, caller.level + 2);
+    functionruns runs{function, caller, cell, run};
     uint32_t gathered = 0;
     element* block = nullptr;
+    element* spare = nullptr;  // the block of the last run's scalar, for the next element
     uint32_t filled = 0;
     space* slot = top;
     // the argument lives in its copy until the result takes its place
@@ -51,11 +53,12 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
         block = newelements(n);
         for (; filled < n; filled++) {
             const element& given = argument.data_pointer[filled];
-            *slot = valueof(given);
+            *slot = valueof(given, &spare);
             sp = slot;
-            block[filled] = runon(runs, slot, gathered, enclosedscalar(given));
+            block[filled] = runon(runs, slot, gathered, enclosedscalar(given), &spare);
         }
     } catch (const unwinding&) {
+        if (spare) freeblock(spare);
         dropfrom(top);
         if (block) droppartial(block, filled);
         *top = argument;
@@ -63,6 +66,7 @@ space* monadiceach(const space& function, const activation& caller, space* top, 
         themachine.leaveruns(caller, entered);
         throw;
     }
+    if (spare) freeblock(spare);
     themachine.leaveruns(caller, entered);
     space result = argument;
     result.data_pointer = block;

@@ -18,11 +18,20 @@ element held(space* top) {
     return e;
 }
 
-// A simple scalar on top gives its element with what the element owns.
-element scalar(space* top) {
+// A simple scalar on top gives its element with what the element owns. A
+// block that only the top holds goes without the count's exchange, or to
+// `spare` when that is asked for and empty.
+element scalar(space* top, element** spare) {
     element e = top->data_pointer[0];
-    if (blockcount(top->data_pointer) != 1) referencedataelems(&e, 1);
-    dropblock(top->data_pointer);
+    if (blockcount(top->data_pointer) == 1) {
+        if (spare && !*spare)
+            *spare = top->data_pointer;
+        else
+            freeblock(top->data_pointer);
+    } else {
+        referencedataelems(&e, 1);
+        dropblock(top->data_pointer);
+    }
     drop(top->shape_pointer);
     *top = space{};
     return e;
@@ -32,7 +41,7 @@ bool simplescalar(const space& s) {
     return s.rank == 0 && s.data_pointer && s.data_pointer[0].kind != SUBARRAY;
 }
 
-element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cell) {
+element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cell, element** spare) {
     if (top < slot) {
         space empty = emptyvector();
         return held(&empty);
@@ -43,7 +52,7 @@ element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* 
         unwind(-1);
     }
     gathered |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
-    if (simplescalar(*top) && !enclosed) return scalar(top);
+    if (simplescalar(*top) && !enclosed) return scalar(top, spare);
     if (fullydeep(*top)) {
         exception(TOODEEP, &sp, cell);
         unwind(-1);
@@ -53,7 +62,7 @@ element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* 
 
 }  // namespace
 
-space valueof(const element& e) {
+space valueof(const element& e, element** spare) {
     space s{};
     if (e.kind == SUBARRAY) {
         s = *e.value.subarray;
@@ -62,7 +71,12 @@ space valueof(const element& e) {
     }
     s.flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
     s.elements = 1;
-    s.data_pointer = newelementsraw(1);
+    if (spare && *spare) {
+        s.data_pointer = *spare;
+        *spare = nullptr;
+    } else {
+        s.data_pointer = newelementsraw(1);
+    }
     s.data_pointer[0] = e;
     if (letsgo(e)) referencedataelems(s.data_pointer, 1);
     return s;
@@ -72,12 +86,12 @@ bool enclosedscalar(const element& e) {
     return e.kind == SUBARRAY && simplescalar(*e.value.subarray);
 }
 
-element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed) {
+element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed, element** spare) {
     space* top =
-        themachine.runonce(runs.caller, runs.function, runs.entered, runs.level, runs.cell);
+        themachine.runonce(runs.caller, runs.function, runs.run, runs.cell);
     // what the run handed off is complete before it is moved
     wait_for_coprocessors();
-    element e = take(top, slot, gathered, enclosed, runs.cell);
+    element e = take(top, slot, gathered, enclosed, runs.cell, spare);
     if (top >= slot) slot = top;
     sp = slot - 1;
     return e;

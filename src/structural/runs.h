@@ -14,15 +14,15 @@ struct scope;
 struct functionruns {
     const space& function;
     const activation& caller;
-    space* cell;     // the EACH or MASK cell, for reports
-    uint32_t level;  // of every run
-    scope* entered;  // the function's local table, entered once for all runs
+    space* cell;      // the EACH or MASK cell, for reports
+    activation& run;  // of every run, in the function's local table entered once for all
 };
 
 // The value a function is given for an element: a subarray's nested value,
 // or a scalar holding a copy of the element; either holds its own
-// references.
-space valueof(const element& e);
+// references. A scalar goes into the block of one element in `spare`, if
+// any, which it then owns.
+space valueof(const element& e, element** spare = nullptr);
 
 // A subarray that holds a simple scalar, as ATOM makes one.
 bool enclosedscalar(const element& e);
@@ -36,8 +36,11 @@ bool enclosedscalar(const element& e);
 // the next value goes: the top the run left, which is free again, or the
 // same slot when the run left nothing. Values a run leaves below its top
 // stay on the stack. `gathered` collects the flags that the results pass
-// on (ISPROBABLE).
-element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed);
+// on (ISPROBABLE). With `spare`, the block of a simple scalar that only the
+// run's result held is kept there for the next value instead of freed; the
+// caller frees what is left in it.
+element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed,
+              element** spare = nullptr);
 
 // The result's flags and depth, from the elements it holds: the kinds, the
 // subarrays and their depth are the elements', the rest the source's with

@@ -93,26 +93,6 @@ element realelement(const char* text, size_t length) {
     return e;
 }
 
-// Its element, when it is one of the forms that it covers: digits, or
-// digits on both sides of a point, that a double holds exactly.
-bool simplenumber::element(::element* e) const {
-    if (!simple || digits == 0 || digits > 18 || point == 0 || point == digits) return false;
-    *e = ::element{};
-    e->form = FORM_NUMBER;
-    if (point < 0) {
-        if (mantissa > static_cast<uint64_t>(INTEGER_LIMIT)) return false;
-        e->kind = INTEGER;
-        e->value.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
-        return true;
-    }
-    int fraction = digits - point;
-    if (mantissa >= (uint64_t{1} << 53) || fraction > 22) return false;
-    double value = static_cast<double>(mantissa) / EXACTTENS[fraction];
-    e->kind = REAL;
-    e->value.real = negative ? -value : value;
-    return true;
-}
-
 // A number of the plain forms read from its text: its digits as an
 // integer (the first 19 significant ones), the power of ten of the last of
 // those, and its kind of number; false for any other text.

@@ -44,6 +44,25 @@ struct simplenumber {
     bool element(::element* e) const;
 };
 
+// In line: the reader's loop then keeps the number in registers.
+inline bool simplenumber::element(::element* e) const {
+    if (!simple || digits == 0 || digits > 18 || point == 0 || point == digits) return false;
+    *e = ::element{};
+    e->form = FORM_NUMBER;
+    if (point < 0) {
+        if (mantissa > static_cast<uint64_t>(INTEGER_LIMIT)) return false;
+        e->kind = INTEGER;
+        e->value.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+        return true;
+    }
+    int fraction = digits - point;
+    if (mantissa >= (uint64_t{1} << 53) || fraction > 22) return false;
+    double value = static_cast<double>(mantissa) / EXACTTENS[fraction];
+    e->kind = REAL;
+    e->value.real = negative ? -value : value;
+    return true;
+}
+
 // A number of the integer or the real form that the scanner reads, a sign,
 // digits, a point and an exponent, or a complex number of two such parts:
 // its element as its literal gives it, and true; false for any other text.
