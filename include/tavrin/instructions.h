@@ -92,6 +92,7 @@ struct functionfacts {
 
 #define MONADIC(main, worker) {}
 #define DRAWING(main, worker) {}
+#define TIEBREAKING(main, worker) {}
 #define DYADIC(main, worker, way, key) {.fold = way, .reducekey = key}
 #define BASED(function, constant) {}
 #define ANSWERED {}

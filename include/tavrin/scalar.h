@@ -16,6 +16,13 @@ using random_function = void (*)(space* top, space* instruction, space* quads, i
 // the left operand and *top moves down one space.
 using dyadic_function = void (*)(space** top, space* instruction, space* quads, int copy);
 
+// An empty operand gives the other one as the result, in the left one's
+// slot: an empty right operand leaves the left one, an empty left one the
+// right. Beside a hidden constant on the right (the function code of a word
+// written with one operand) an empty left one stays, as under a monadic
+// function. Whether an operand was empty; *top is then the left slot.
+bool emptygivesother(space** top, bool hiddenright);
+
 // A run of a reduction's fold: the n elements data[k * stride], folded as
 // the calls of the function on two scalars would fold them, the running
 // result on the left from the first element on (lefttoright), else the
@@ -206,13 +213,16 @@ struct scalarfunction {
     random_worker_half drawingworker = nullptr;
     dyadic_worker_half dyadicworker = nullptr;
     fold_function fold = nullptr;  // a dyadic function's, for the reductions
+    bool probable = false;  // a drawing function whose result is probable whatever it drew:
+                            // the caller marks its operand
     uint16_t based = 0;  // POWER or LOGARITHM
     double base = 0.0;
 };
 
 inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
-#define DRAWING(main, worker) {.drawing = main, .drawingworker = worker}
+#define DRAWING(main, worker) {.drawing = main, .drawingworker = worker, .probable = true}
+#define TIEBREAKING(main, worker) {.drawing = main, .drawingworker = worker}
 #define DYADIC(main, worker, way, key) {.dyadic = main, .dyadicworker = worker, .fold = main}
 #define BASED(function, constant) {.based = function, .base = constant}
 #define ANSWERED {}

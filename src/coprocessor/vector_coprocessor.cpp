@@ -23,6 +23,7 @@ uint32_t seedof(const space& value) {
 static constexpr bool Answeronly[OPCODES] = {
 #define MONADIC(main, worker) false
 #define DRAWING(main, worker) false
+#define TIEBREAKING(main, worker) false
 #define DYADIC(main, worker, way, key) false
 #define BASED(function, constant) false
 #define ANSWERED true

@@ -2,7 +2,6 @@
 // the scalar functions.
 #include <atomic>
 #include <cstdio>
-#include <vector>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
@@ -87,23 +86,13 @@ static gate checkarguments(const activation& act, space* cell, uint16_t type) {
     return g;
 }
 
-// An empty right operand leaves the left one as the result, an empty left
-// one the right; the function is not called. Behind a circular or power
-// word the right operand is the word's own function code, so an empty left
-// one stays, as under every monadic function.
+// An empty operand gives the other and the function is not called. Behind
+// a circular or power word the right operand is the word's own function
+// code.
 static gate emptyoperandshortcut(const activation& act) {
-    if ((sp->flags & ISEMPTY) || ((sp[-1].flags & ISEMPTY) && hiddencodeontop(act))) {
-        popvalue();
-        return gate::done;
-    }
-    if (sp[-1].flags & ISEMPTY) {
-        dereferencepoint(sp - 1);
-        sp[-1] = *sp;
-        *sp = space{};
-        sp--;
-        return gate::done;
-    }
-    return gate::proceed;
+    if (!((sp->flags | sp[-1].flags) & ISEMPTY)) return gate::proceed;
+    emptygivesother(&sp, hiddencodeontop(act));
+    return gate::done;
 }
 
 static gate predispatch(activation& act, space* cell) {
@@ -385,29 +374,6 @@ static flow constantlogarithm(activation& act, space* cell, double base) {
     return NEXT;
 }
 
-// Whether a value holds integers and nothing else at any depth: its flags
-// say so for its own elements, not for its subarrays'.
-static bool integral(const space& value) {
-    constexpr uint32_t numbers = HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
-    if ((value.flags & (HASINTEGER | COMPLEXED | numbers)) != HASINTEGER) return false;
-    if (!(value.flags & STRUCTURED) || value.rank < 0) return true;
-    std::vector<const space*> pending{&value};
-    while (!pending.empty()) {
-        const space* s = pending.back();
-        pending.pop_back();
-        if (s->rank < 0) return false;
-        if (!s->data_pointer) continue;
-        for (uint32_t i = 0; i < s->elements; i++) {
-            const element& e = s->data_pointer[i];
-            if (e.kind == SUBARRAY)
-                pending.push_back(e.value.subarray);
-            else if (e.kind != INTEGER)
-                return false;
-        }
-    }
-    return true;
-}
-
 flow monadic_scalar(activation& act, space* cell) {
     uint16_t op = cell->opcode;
     const scalarfunction& function = Scalarfunctions[op];
@@ -419,12 +385,10 @@ flow monadic_scalar(activation& act, space* cell) {
                                        : constantlogarithm(act, cell, function.base);
     }
     if (random_function draw = function.drawing) {
-        if (op != BOOLEAN) sp->flags |= ISPROBABLE;
+        if (function.probable) sp->flags |= ISPROBABLE;
         draw(sp, cell, act.quads, 0, &prngs_seed);
         return NEXT;
     }
-    if ((op == FLOOR || op == CEILING || op == TRUNCATE) && integral(*sp))
-        return NEXT;  // integers are their own floor
     monadic_function f = function.monadic;
     if (rootreciprocal(act, cell)) return reciprocalofroot(act, cell, f);
     f(sp, cell, act.quads, 0);

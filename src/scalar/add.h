@@ -51,7 +51,7 @@ struct AddRule {
                 // the complex operand decides the form; of two, the leading one
                 const element& lead = KL != COMPLEX ? r : KR != COMPLEX ? l : pc.right_leads ? r : l;
                 result.form = lead.form;
-                result.attributes = lead.attributes & (KL == KR ? ~(NAMED | SILENT) : ~NAMED);
+                result.attributes = KL == KR ? keptattributes(lead) : lead.attributes & ~NAMED;
             } else {
                 result.form = FORM_NUMBER;
                 result.attributes = 0;

@@ -14,7 +14,8 @@ struct AngleRule : NumericRule<OPCODE, WORKER> {
         if constexpr (K == INTEGER || K == REAL) {
             double x;
             readparts<K>(s, &x);
-            writereal(r, s.attributes & ~NAMED, x * UNIT::factor);
+            writereal(r, x * UNIT::factor);
+            r.attributes = s.attributes & ~NAMED;
             mc.flops += 2;
             return HASREAL;
         } else {

@@ -27,6 +27,7 @@ struct BooleanRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr bool unmarked(uint32_t) { return true; }
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
@@ -34,7 +35,7 @@ struct BooleanRule {
             return plaintruth<K>(s, r);
         } else if constexpr (K == OCTONION) {
             if (s.form == FORM_BOOLEAN)
-                return eachpart<K>(s, r, mc, FORM_BOOLEAN, s.attributes & ~(NAMED | SILENT | RMARK), [](double x) { return x; });
+                return eachpart<K>(s, r, mc, FORM_BOOLEAN, r.attributes, [](double x) { return x; });
             return rounded<K>(s, r, mc);
         } else {
             if (s.form == FORM_BOOLEAN) {
@@ -43,7 +44,7 @@ struct BooleanRule {
             }
             if constexpr (K == REAL) {
                 int v = BOOL_R(mc, s.value.real);
-                return booleaninteger(r, v, drawnattributes(s, mc)) | probable(mc);
+                return booleaninteger(r, v, drawnattributes(r, mc)) | probable(mc);
             } else {
                 return rounded<K>(s, r, mc);
             }
@@ -51,10 +52,10 @@ struct BooleanRule {
     }
 
   private:
-    // A rounded element carries DRAWN once its slice has drawn, its own
-    // draw included.
-    static uint16_t drawnattributes(const element& s, const monadic_context& mc) {
-        return (s.attributes & ~(NAMED | SILENT | RMARK)) | (mc.probable ? DRAWN : 0);
+    // A rounded element keeps the attributes the frame gave its cell, and
+    // carries DRAWN once its slice has drawn, its own draw included.
+    static uint16_t drawnattributes(const element& r, const monadic_context& mc) {
+        return r.attributes | (mc.probable ? DRAWN : 0);
     }
     static uint32_t probable(const monadic_context& mc) { return mc.probable ? uint32_t{ISPROBABLE} : 0; }
 
@@ -62,7 +63,7 @@ struct BooleanRule {
         const double* in = componentsof<K>(s);
         double out[parts<K>];
         for (int p = 0; p < parts<K>; p++) out[p] = BOOL_R(mc, in[p]);
-        return numberresult<K>(r, mc, FORM_BOOLEAN, drawnattributes(s, mc), out) | probable(mc);
+        return numberresult<K>(r, mc, FORM_BOOLEAN, drawnattributes(r, mc), out) | probable(mc);
     }
 };
 

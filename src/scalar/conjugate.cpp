@@ -13,7 +13,6 @@ struct ConjugateRule : NumericRule<CONJUGATE, vec_conjugate> {
             r = s;
         } else {
             r.kind = K;
-            r.attributes = s.attributes & ~(NAMED | SILENT);
             r.form = (s.form & (FORM_CARTESIAN | FORM_POLAR)) ? s.form : uint16_t{FORM_NUMBER};
             if constexpr (K == COMPLEX) {
                 r.value.complex_[0] = s.value.complex_[0];

@@ -32,22 +32,18 @@ struct ContradictionRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr bool unmarked(uint32_t) { return true; }
 
     template <uint32_t K>
-    static uint32_t apply(const element& s, element& r, monadic_context&) {
-        uint16_t attributes = s.attributes & ~(NAMED | SILENT | RMARK);
+    static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         if constexpr (K == ASCII || K == INTEGER || K == REAL) {
-            return booleaninteger(r, false, attributes);
+            return booleaninteger(r, false, r.attributes);
         } else {
             // a truth value of the component-wise forms is summed unclamped
             bool truth = truthform(s.form);
             double value = measure<K>(componentsof<K>(s), !truth);
-            r = element{};
-            r.kind = REAL;
-            r.form = K == COMPLEX && truth ? s.form : uint16_t{FORM_LOGICAL};
-            r.attributes = attributes;
-            r.value.real = value;
-            return HASREAL;
+            uint16_t form = K == COMPLEX && truth ? s.form : uint16_t{FORM_LOGICAL};
+            return numberresult<REAL>(r, mc, form, r.attributes, &value);
         }
     }
 };

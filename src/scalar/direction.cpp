@@ -25,7 +25,6 @@ struct DirectionRule : NumericRule<DIRECTION, vec_direction> {
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         r.kind = K;
-        r.attributes = s.attributes & ~(NAMED | SILENT);
         if constexpr (K == INTEGER || K == REAL) {
             r.kind = INTEGER;
             r.form = s.form;

@@ -67,7 +67,7 @@ struct DivideRule {
             if constexpr (KL == COMPLEX && KR == COMPLEX) {
                 complexquotient(a, b, result.value.complex_, pc);
                 result.form = l.form;
-                result.attributes = l.attributes & ~(NAMED | SILENT);
+                result.attributes = keptattributes(l);
             } else if constexpr (KL == COMPLEX) {
                 result.value.complex_[0] = a[0] / b[0];
                 result.value.complex_[1] = a[1] / b[0];

@@ -276,7 +276,7 @@ inline void put(element& out, const element& value, pair_context& pc) {
 // attributes of `seed`, less NAMED and SILENT. The fields go straight into
 // the cell: a cell built aside and copied in stalls on every element.
 inline void seed(element& out, const element& seed) {
-    uint16_t form = seed.form, attributes = seed.attributes & ~(NAMED | SILENT);
+    uint16_t form = seed.form, attributes = keptattributes(seed);
     out = element{};
     out.form = form;
     out.attributes = attributes;
@@ -899,21 +899,6 @@ inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t
         if (operand->data_pointer == plan.block) recountkinds(operand);
 }
 
-// Nested calls and direct callers may meet an empty operand: as at the top
-// level, an empty R leaves L as the result and an empty L gives R. (A nested
-// pair of an empty subarray and a plain element never gets here.)
-inline bool emptygivesother(space** top) {
-    space* right = *top;
-    space* left = right - 1;
-    bool rightempty = right->flags & ISEMPTY;
-    if (!rightempty && !(left->flags & ISEMPTY)) return false;
-    dereferencepoint(rightempty ? right : left);
-    if (!rightempty) *left = *right;
-    *right = space{};
-    *top = left;
-    return true;
-}
-
 // ----------------------------------------------------- two plain scalars
 // Two simple scalars of kinds with a rule, neither an octonion nor a file,
 // go the way the homogeneous extension loop takes them, without a plan, a
@@ -1111,7 +1096,10 @@ template <class R>
         parallel = handsoff(std::max(left->elements, right->elements));
         if (parallel) wait_for_coprocessors();  // one of the operands may be its result
     }
-    if (emptygivesother(top)) return;
+    // nested calls and direct callers meet empty operands as the top level
+    // does (a nested pair of an empty subarray and a plain element never
+    // gets here)
+    if (emptygivesother(top, false)) return;
     dyadic_plan plan = planstorage<R>(left, right, copyflag, top, instruction);
 
     coprocessor_record serial;

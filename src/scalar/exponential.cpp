@@ -17,7 +17,7 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         if constexpr (K == INTEGER || K == REAL) {
             double x;
             readparts<K>(s, &x);
-            writereal(r, s.attributes & ~(NAMED | SILENT), std::exp(x));
+            writereal(r, std::exp(x));
             return HASREAL;
         } else if constexpr (K == COMPLEX) {
             double x = s.value.complex_[0], sy, cy;
@@ -25,7 +25,6 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
             double e = std::exp(x);
             r.kind = COMPLEX;
             r.form = keptform(s.form);
-            r.attributes = s.attributes & ~(NAMED | SILENT);
             if (e == HUGE_VAL) {
                 r.value.complex_[0] = timesexp(flushed(cy), x);
                 r.value.complex_[1] = timesexp(flushedsine(sy, s.value.complex_[1]), x);
@@ -41,7 +40,7 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
     }
 
     // e^(q0 + v) = e^q0 (cos |v| + v sin |v| / |v|); a value whose vector
-    // part is 0 gives a real.
+    // part is 0 gives a real, which loses RMARK.
     template <uint32_t K>
     static uint32_t hypercomplex(const element& s, element& r, monadic_context& mc) {
         constexpr int n = parts<K>;
@@ -52,7 +51,8 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         for (int k = 1; k < n; k++) squares += q[k] * q[k];
         double magnitude = norm(squares, q + 1, n - 1);
         if (magnitude == 0) {
-            writereal(r, s.attributes & ~(NAMED | SILENT | RMARK), e);
+            writereal(r, e);
+            r.attributes = unmarkedattributes(s);
             mc.flops += K == QUATERNION ? 5 : 13;
             return HASREAL;
         }
@@ -60,7 +60,6 @@ struct ExponentialRule : NumericRule<EXPONENTIAL, vec_exponential> {
         else plainvector(q, n, e, magnitude);
         r.kind = K;
         r.form = keptform(s.form);
-        r.attributes = s.attributes & ~(NAMED | SILENT);
         writeparts<K>(r, q, mc.octonion);
         mc.flops += K == QUATERNION ? 7 : 15;
         return kindbit(K);

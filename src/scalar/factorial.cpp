@@ -12,6 +12,7 @@ struct FactorialRule {
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= COMPLEX; }
     static constexpr bool infallible(uint32_t) { return false; }
     static constexpr bool impossible(uint32_t kind) { return kind == QUATERNION || kind == OCTONION; }
+    static constexpr bool unmarked(uint32_t) { return true; }
 
     static constexpr int64_t factorials[13] = {1,      1,       2,        6,         24,
                                                120,    720,     5040,     40320,     362880,
@@ -23,7 +24,6 @@ struct FactorialRule {
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         r.form = FORM_NUMBER;
-        r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         if constexpr (K == INTEGER) {
             if (static_cast<uint64_t>(s.value.integer) <= 12) {
                 r.kind = INTEGER;

@@ -1,8 +1,8 @@
 // What the dyadic and the monadic frame share: the reading of the copy flag,
-// refusals, the kinds an operand's flags name, the loop choice, the octonion
-// payload of a result, the cells of a failed slice, the holds a failed call
-// gives up, the result's kind flags, the counters, and the run of a slice on
-// a worker.
+// refusals, the kinds an operand's flags name, the loop choice, the
+// attributes a result keeps, the octonion payload of a result, the cells of
+// a failed slice, the holds a failed call gives up, the result's kind flags,
+// the counters, and the run of a slice on a worker.
 #pragma once
 
 #include <cstdint>
@@ -104,6 +104,11 @@ inline bool mixed(const space& s) {
 // function code of SIN, the exponent of SQRT, the base of POW2): its
 // element is silent, which no value the user can see is.
 inline bool hiddenconstant(const element& e) { return e.attributes & SILENT; }
+
+// The attributes a result takes of the element it comes from: all but NAMED
+// and SILENT; and, where a function's rule drops the mark as well, but RMARK.
+constexpr uint16_t keptattributes(const element& e) { return e.attributes & ~(NAMED | SILENT); }
+constexpr uint16_t unmarkedattributes(const element& e) { return keptattributes(e) & ~RMARK; }
 
 inline bool ownsblocks(const element& e) {
     return e.kind == SUBARRAY || e.kind == OCTONION || (e.attributes & NAMED);

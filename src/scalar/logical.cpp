@@ -12,6 +12,7 @@ struct LogicalRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr bool unmarked(uint32_t) { return true; }
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
@@ -23,7 +24,7 @@ struct LogicalRule {
         } else {
             // an octonion truth value is copied component by component
             bool keep = truthform(s.form);
-            return eachpart<K>(s, r, mc, FORM_LOGICAL, s.attributes & ~(NAMED | SILENT | RMARK),
+            return eachpart<K>(s, r, mc, FORM_LOGICAL, r.attributes,
                                [keep](double x) { return keep ? x : clamp01(x); });
         }
     }

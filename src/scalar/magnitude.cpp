@@ -14,6 +14,7 @@ struct MagnitudeRule {
     static constexpr monadic_worker_half worker = vec_magnitude;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t kind) { return accepts(kind); }
+    static constexpr bool unmarked(uint32_t kind) { return kind == INTEGER || kind == REAL; }
 
     // Values are stored cartesian in every form, so a polar value's norm is
     // computed like any other. It is +infinity only where it exceeds the
@@ -24,12 +25,10 @@ struct MagnitudeRule {
         if constexpr (K == INTEGER) {
             uint64_t x = static_cast<uint64_t>(s.value.integer);
             r.kind = INTEGER;
-            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             r.value.integer = static_cast<int64_t>(s.value.integer < 0 ? 0 - x : x);
             return HASINTEGER;
         } else if constexpr (K == REAL) {
             r.kind = REAL;
-            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             r.value.real = std::fabs(s.value.real);
             return HASREAL;
         } else {
@@ -38,7 +37,6 @@ struct MagnitudeRule {
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];
             r.kind = REAL;
-            r.attributes = s.attributes & ~(NAMED | SILENT);
             r.value.real = norm(squares, c, m);
             mc.flops += 2 * m;
             return HASREAL;

@@ -25,13 +25,21 @@
 //       static uint32_t judge(const element& source);  // bits whose elements it refuses by
 //                                                      // form or value, and the verdict (0
 //                                                      // or a message) on such an element
-//       template <uint32_t K>                          // writes kind, form, attributes,
-//       static uint32_t apply(const element& source,   // name and value into the result's
-//                             element& result,         // cell and returns its kind bit,
-//                             monadic_context& mc);    // with ISPROBABLE when the result
+//       static constexpr bool unmarked(uint32_t kind); // optional: kinds whose results lose
+//                                                      // RMARK as well (default none)
+//       static bool stays(const space& operand);       // optional: an operand that a top-level
+//                                                      // call leaves as it is, uncounted
+//       template <uint32_t K>                          // writes kind, form, name and value
+//       static uint32_t apply(const element& source,   // into the result's cell, and the
+//                             element& result,         // attributes where they are not the
+//                             monadic_context& mc);    // frame's, and returns its kind bit,
+//                                                      // with ISPROBABLE when the result
 //                                                      // is to carry it; an octonion's
 //                                                      // parts go to mc.octonion
 //   };
+//
+// The result's cell comes to apply() with the attributes of its element
+// less NAMED and SILENT, and less RMARK for the kinds that unmarked() names.
 //
 // A rule over every number that never fails may take its first four traits
 // from NumericRule<OPCODE, WORKER>.
@@ -143,10 +151,9 @@ inline void settle(element& out, const element& old, monadic_context& mc) {
 // What rules of several members write: a real of FORM_NUMBER, and the form
 // a hypercomplex result keeps (the cartesian and polar tags stay, every
 // other form becomes FORM_NUMBER).
-inline void writereal(element& r, uint16_t attributes, double value) {
+inline void writereal(element& r, double value) {
     r.kind = REAL;
     r.form = FORM_NUMBER;
-    r.attributes = attributes;
     r.value.real = value;
 }
 
@@ -154,13 +161,22 @@ constexpr uint16_t keptform(uint16_t form) {
     return form == FORM_CARTESIAN || form == FORM_POLAR ? form : uint16_t{FORM_NUMBER};
 }
 
+// Whether a rule's results of a kind lose RMARK: only those it names.
+template <class R> constexpr bool unmarked(uint32_t kind) {
+    if constexpr (requires { R::unmarked(kind); })
+        return R::unmarked(kind);
+    else
+        return false;
+}
+
 // The rule reads a copy of the source, since in place the result is
 // written over it; a cell of a new block starts cleared, as an element of
-// a zeroed block would.
+// a zeroed block would, and either gets the attributes its result keeps.
 template <class R, uint32_t K>
 inline uint32_t applyrule(const element& source, element& out, monadic_context& mc) {
     element old = source;
     if (!mc.inplace) out = element{};
+    out.attributes = unmarked<R>(K) ? unmarkedattributes(old) : keptattributes(old);
     uint32_t produced = R::template apply<K>(old, out, mc);
     settle(out, old, mc);
     return produced;
@@ -442,6 +458,8 @@ template <class R>
 // The entry of every caller outside the frame, on the interpreter thread.
 template <class R>
 void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng) {
+    if constexpr (requires { R::stays(*top); })
+        if (R::stays(*top)) return;  // before #CT is read
     double tolerance = tolerant<R>() ? repairedtolerance(quads) : 0.0;
     monadic_run<R>(top, instruction, quads, copy, prng, tolerance);
 }

@@ -68,7 +68,7 @@ struct MultiplyRule {
             // of the scalar in scalar extension, of L in the same-rank case
             const element& source = pc.shape.orientation == PAIR_RIGHTSCALAR ? r : l;
             result.form = FORM_NUMBER;
-            result.attributes = source.attributes & ~(NAMED | SILENT | RMARK);
+            result.attributes = unmarkedattributes(source);
             double x = KL == INTEGER ? static_cast<double>(l.value.integer) : l.value.real;
             double y = KR == INTEGER ? static_cast<double>(r.value.integer) : r.value.real;
             if constexpr (K == INTEGER) {
@@ -148,6 +148,6 @@ struct MultiplyRule {
         result.value.complex_[0] = re;
         result.value.complex_[1] = im;
         result.form = l.form;
-        result.attributes = l.attributes & ~(NAMED | SILENT);
+        result.attributes = keptattributes(l);
     }
 };

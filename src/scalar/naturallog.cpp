@@ -18,7 +18,7 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
         if constexpr (K == INTEGER || K == REAL) {
             double x;
             readparts<K>(s, &x);
-            writereal(r, s.attributes & ~(NAMED | SILENT), std::log(x));
+            writereal(r, std::log(x));
             return HASREAL;
         } else if constexpr (K == COMPLEX) {
             const double* z = s.value.complex_;
@@ -40,14 +40,13 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
     static void writecomplex(element& r, const element& s, double re, double im) {
         r.kind = COMPLEX;
         r.form = keptform(s.form);
-        r.attributes = s.attributes & ~(NAMED | SILENT);
         r.value.complex_[0] = re;
         r.value.complex_[1] = im;
     }
 
     // ln(q0 + v) = ln N + v theta / |v|, theta the angle of the value from
     // the real axis. With no vector part a negative value gives the complex
-    // (ln N, pi) and any other value a real.
+    // (ln N, pi) and any other value a real, which loses RMARK.
     template <uint32_t K>
     static uint32_t hypercomplex(const element& s, element& r, monadic_context& mc) {
         constexpr int n = parts<K>;
@@ -71,14 +70,14 @@ struct NaturallogRule : NumericRule<NATURALLOG, vec_naturallog> {
                 writecomplex(r, s, logarithm, PI);
                 return HASCOMPLEX;
             }
-            writereal(r, s.attributes & ~(NAMED | SILENT | RMARK), logarithm);
+            writereal(r, logarithm);
+            r.attributes = unmarkedattributes(s);
             return HASREAL;
         }
         scale(q, n, std::atan2(vector, static_cast<long double>(q[0])) / vector);
         q[0] = logarithm;
         r.kind = K;
         r.form = keptform(s.form);
-        r.attributes = s.attributes & ~(NAMED | SILENT);
         writeparts<K>(r, q, mc.octonion);
         mc.flops += weight + 3;
         return kindbit(K);

@@ -14,6 +14,7 @@ struct NegativeRule {
     // only characters that are bit patterns
     static constexpr uint32_t judged = HASASCII;
     static uint32_t judge(const element& s) { return s.form == FORM_BINARY ? 0 : 164; }
+    static constexpr bool unmarked(uint32_t kind) { return kind == INTEGER || kind == REAL; }
 
     // Values are stored cartesian whatever their form, so a polar value is
     // negated by its stored parts and keeps its form; its weight still
@@ -26,7 +27,6 @@ struct NegativeRule {
         } else if constexpr (K == INTEGER || K == REAL) {
             r.kind = K;
             r.form = s.form == FORM_BINARY ? FORM_BINARY : FORM_NUMBER;
-            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             if constexpr (K == INTEGER) {
                 r.value.integer = static_cast<int64_t>(0 - static_cast<uint64_t>(s.value.integer));
             } else {
@@ -35,7 +35,6 @@ struct NegativeRule {
             }
         } else {
             r.kind = K;
-            r.attributes = s.attributes & ~(NAMED | SILENT);
             r.form = s.form == FORM_POLAR || s.form == FORM_CARTESIAN ? s.form : uint16_t{FORM_NUMBER};
             if constexpr (K == COMPLEX) {
                 r.value.complex_[0] = -s.value.complex_[0];

@@ -14,6 +14,7 @@ struct NotRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr bool unmarked(uint32_t kind) { return kind == REAL; }
 
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
@@ -29,11 +30,12 @@ struct NotRule {
             r.value.integer = s.value.integer ^ 0xFFFFFFFF;
             return HASINTEGER;
         } else if constexpr (K == REAL) {
+            uint16_t attributes = binary ? r.attributes : 0;
             r = element{};
             r.kind = REAL;
+            r.attributes = attributes;
             if (binary) {
                 r.form = FORM_BINARY;
-                r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
                 r.value.real = std::bit_cast<double>(~std::bit_cast<uint64_t>(s.value.real));
             } else {
                 r.form = FORM_LOGICAL;
@@ -44,7 +46,7 @@ struct NotRule {
             // a hypercomplex truth value keeps its degrees beyond [0, 1]
             bool unclamped = K != COMPLEX && truthform(s.form);
             uint16_t form = unclamped ? s.form : uint16_t{FORM_LOGICAL};
-            return eachpart<K>(s, r, mc, form, s.attributes & ~(NAMED | SILENT),
+            return eachpart<K>(s, r, mc, form, r.attributes,
                                [unclamped](double x) { return 1.0 - (unclamped ? x : clamp01(x)); });
         }
     }

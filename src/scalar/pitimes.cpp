@@ -7,6 +7,8 @@
 #include "tavrin/scalar.h"
 
 struct PitimesRule : NumericRule<PITIMES, vec_pitimes> {
+    static constexpr bool unmarked(uint32_t kind) { return kind == INTEGER || kind == REAL; }
+
     // Every part is multiplied, whatever the form, which the result keeps;
     // an octonion counts 4 operations, as its weight has it.
     template <uint32_t K>
@@ -17,13 +19,7 @@ struct PitimesRule : NumericRule<PITIMES, vec_pitimes> {
         readparts<K>(s, q);
         for (int k = 0; k < n; k++) q[k] *= PI;
         r.form = s.form;
-        if constexpr (K == INTEGER || K == REAL) {
-            r.kind = REAL;
-            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
-        } else {
-            r.kind = K;
-            r.attributes = s.attributes & ~(NAMED | SILENT);
-        }
+        r.kind = K == INTEGER ? REAL : K;
         writeparts<K == INTEGER ? REAL : K>(r, q, mc.octonion);
         mc.flops += n < 4 ? n : 4;
         return K == INTEGER ? uint32_t{HASREAL} : kindbit(K);

@@ -433,7 +433,7 @@ uint32_t PowerRule::pair(const element& l, const element& r, element& out, pair_
     bool writesform = (KL == INTEGER && KR == INTEGER) || (plain && KL != KR && !rightscalar);
     if (writesform) {
         out.form = FORM_NUMBER;
-        out.attributes = (rightscalar ? r : l).attributes & ~(NAMED | SILENT | RMARK);
+        out.attributes = unmarkedattributes(rightscalar ? r : l);
     }
     if constexpr (KL == INTEGER && KR == INTEGER) {
         int64_t b = l.value.integer, n = r.value.integer;

@@ -23,6 +23,8 @@ template <class F> void inverse(const double* c, F k, double* out, int m) {
 }  // namespace
 
 struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
+    static constexpr bool unmarked(uint32_t kind) { return kind >= INTEGER && kind <= COMPLEX; }
+
     // Values are stored cartesian in every form, so a polar value is
     // inverted like any other and keeps its form. Nothing tests for zero:
     // IEEE arithmetic gives the infinities and NaNs.
@@ -32,18 +34,13 @@ struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
         r.form = s.form;
         if constexpr (K == INTEGER || K == REAL) {
             r.kind = REAL;
-            r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
             double x = K == INTEGER ? static_cast<double>(s.value.integer) : s.value.real;
             r.value.real = 1.0 / x;
             return HASREAL;
         } else {
             constexpr int m = parts<K>;
-            if constexpr (K == COMPLEX) {
-                r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
-            } else {
-                r.attributes = s.attributes & ~(NAMED | SILENT);
+            if constexpr (K != COMPLEX)
                 if (s.form != FORM_CARTESIAN && s.form != FORM_POLAR) r.form = FORM_NUMBER;
-            }
             const double* c = componentsof<K>(s);
             double squares = 0;
             for (int p = 0; p < m; p++) squares += c[p] * c[p];

@@ -1,9 +1,10 @@
 // What FLOOR, CEILING and TRUNCATE share: a rounded real becomes an integer
-// within the integer range; and the rule of FLOOR and CEILING, which are
-// one rule rounding down or up.
+// within the integer range, and integers are their own rounding; and the
+// rule of FLOOR and CEILING, which are one rule rounding down or up.
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "scalar/monadic_frame.h"
 #include "scalar/truth.h"
@@ -23,6 +24,30 @@ inline uint32_t roundedreal(double f, element& r) {
     return HASREAL;
 }
 
+// Whether a value holds integers and nothing else at any depth: its flags
+// say so for its own elements, not for its subarrays'. Such a value stays as
+// it is.
+inline bool integral(const space& value) {
+    constexpr uint32_t numbers = HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
+    if ((value.flags & (HASINTEGER | COMPLEXED | numbers)) != HASINTEGER) return false;
+    if (!(value.flags & STRUCTURED) || value.rank < 0) return true;
+    std::vector<const space*> pending{&value};
+    while (!pending.empty()) {
+        const space* s = pending.back();
+        pending.pop_back();
+        if (s->rank < 0) return false;
+        if (!s->data_pointer) continue;
+        for (uint32_t i = 0; i < s->elements; i++) {
+            const element& e = s->data_pointer[i];
+            if (e.kind == SUBARRAY)
+                pending.push_back(e.value.subarray);
+            else if (e.kind != INTEGER)
+                return false;
+        }
+    }
+    return true;
+}
+
 // FLOOR (UP false) and CEILING (UP true). A hypercomplex value is rounded
 // by its stored components, whatever its form, and one part moves by 1 more
 // when the fractions add up: exactly to 1 for a complex number, to 1 less
@@ -33,6 +58,7 @@ template <bool UP> struct RoundingRule {
     static constexpr bool tolerant = true;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t) { return true; }
+    static bool stays(const space& operand) { return integral(operand); }
 
     static double rounded(double x) { return UP ? std::ceil(x) : std::floor(x); }
     // The distance a component moved, 0 up to 1.
@@ -46,7 +72,6 @@ template <bool UP> struct RoundingRule {
             return HASINTEGER;
         } else {
             r.form = s.form;
-            r.attributes = s.attributes & ~(NAMED | SILENT);
             if constexpr (K == REAL) {
                 return roundedreal(rounded(s.value.real), r);
             } else {

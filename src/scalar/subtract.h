@@ -53,7 +53,7 @@ struct SubtractRule {
                 // the complex operand's form; of two, L's
                 const element& complex = KL == COMPLEX ? l : r;
                 result.form = complex.form;
-                result.attributes = complex.attributes & (KL == KR ? ~(NAMED | SILENT) : ~NAMED);
+                result.attributes = KL == KR ? keptattributes(complex) : complex.attributes & ~NAMED;
             }
             return kindbit(K);
         }

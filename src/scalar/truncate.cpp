@@ -3,12 +3,14 @@
 #include "scalar/rounding.h"
 
 struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
+    static constexpr bool unmarked(uint32_t) { return true; }
+    static bool stays(const space& operand) { return integral(operand); }
+
     // Every form is truncated by its stored parts and kept; -0.3 gives -0.0,
     // which is the integer 0.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {
         r.form = s.form;
-        r.attributes = s.attributes & ~(NAMED | SILENT | RMARK);
         if constexpr (K == INTEGER) {
             r.kind = INTEGER;
             r.value.integer = s.value.integer;

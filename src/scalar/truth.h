@@ -94,7 +94,8 @@ inline uint32_t booleaninteger(element& r, bool value, uint16_t attributes, uint
 }
 
 // The truth value of a character or an integer, as BOOLEAN and LOGICAL
-// give it: a FORM_BOOLEAN integer is one already.
+// give it: a FORM_BOOLEAN integer is one already; another integer keeps the
+// attributes the frame gave its cell.
 template <uint32_t K> inline uint32_t plaintruth(const element& s, element& r) {
     if constexpr (K == ASCII) {
         return booleaninteger(r, charactertruth(s.value.ascii, s.form == FORM_BINARY), 0);
@@ -103,7 +104,7 @@ template <uint32_t K> inline uint32_t plaintruth(const element& s, element& r) {
             r = s;
             return HASINTEGER;
         }
-        return booleaninteger(r, s.value.integer > 0, s.attributes & ~(NAMED | SILENT | RMARK));
+        return booleaninteger(r, s.value.integer > 0, r.attributes);
     }
 }
 
