@@ -143,9 +143,12 @@ inline guardchain guardsof(const space& cell) {
 // The second code of the NOOP of a shown comment. Guarded or not, the
 // comment's word is its text alone.
 constexpr uint16_t SHOWNCOMMENT = 216;
+// The NOOP that a shown comment runs as: its own cell, or the copy that a
+// prefix guarding it runs.
+inline bool commentnoop(uint16_t opcode, uint16_t second) { return opcode == NOOP && second == SHOWNCOMMENT; }
+// A cell that writes a shown comment: its NOOP, or a prefix guarding it.
 inline bool showncomment(uint16_t opcode, uint16_t second, uint32_t third) {
-    if (opcode == NOOP) return second == SHOWNCOMMENT;
-    return isprefix(opcode) && second == NOOP && guardedsecond(third) == SHOWNCOMMENT;
+    return commentnoop(opcode, second) || (isprefix(opcode) && commentnoop(second, guardedsecond(third)));
 }
 
 // ROOT and YIELDTO are written as two cells, the second with an empty word

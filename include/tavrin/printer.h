@@ -32,10 +32,13 @@ enum : int { DISPLAY = 0, PRECISE = 1 };
 // the caller's descriptor by value; the printer never writes into the
 // blocks it shares.
 void disass(FILE* stream, const char* prefix, int depth, int precise, space s);
-// disass in display mode at depth 0, with PrintOut set around it.
+// disass at depth 0 with PrintOut set while it prints. An unwind out of it
+// leaves PrintOut set, so that the error exit knows a value failed to show.
+void printout(FILE* stream, const char* prefix, int precise, const space& value);
+// printout in display mode.
 void dump(FILE* stream, const char* prefix, space s);
-// disass in display or precise mode at depth 0, with PrintOut set while it
-// prints, an unwind out of it included.
+// printout with no prefix, clearing PrintOut when it unwinds too: a value
+// printed into a stream fails as the instruction that prints it.
 void printinto(FILE* stream, int precise, const space& value);
 // Every stack entry from first to last in precise mode, each followed by a
 // newline, in sentences of room cells: an entry that fits in no more than

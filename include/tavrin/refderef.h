@@ -43,6 +43,13 @@ space* holderfor(space& value);
 // terminator's shape block.
 void referencefun(space* code);
 void dereferencefun(space* code);
+// Whether the element owns the block in its name slot: an octonion and a
+// file own what they carry there, a quaternion has no name (its components
+// begin in that place), any other element owns its name when NAMED.
+inline bool ownsname(const element& e) {
+    if (e.kind == QUATERNION || !e.name) return false;
+    return e.kind == OCTONION || e.kind == FILEKIND || (e.attributes & NAMED);
+}
 // Whether letting the element go releases anything: every kind but the
 // plain numbers and characters may own blocks, and those their name.
 bool letsgo(const element& e);

@@ -208,6 +208,23 @@ static_assert(offsetof(space, shape_pointer) == offsetof(element, name),
 inline space* as_space(element* e) { return reinterpret_cast<space*>(e); }
 inline element* as_element(space* s) { return reinterpret_cast<element*>(s); }
 
+// The constant that a word written with one operand puts beside it (the
+// function code of SIN, the exponent of SQRT, the base of POW2): its
+// element is silent, which no value the user can see is.
+inline bool hiddenconstant(const element& e) { return e.attributes & SILENT; }
+// A scalar that is such a constant, as the translator writes it as a cell of
+// its own before its word's instruction.
+inline bool hiddenconstant(const space& s) {
+    return s.rank == 0 && s.data_pointer && hiddenconstant(s.data_pointer[0]);
+}
+
+// The elements a value holds: a scalar one, a value without a data block
+// (an empty, the empty of a scalar) none, and a cell none.
+inline uint32_t elementcount(const space& s) {
+    if (s.rank < 0 || !s.data_pointer) return 0;
+    return s.rank == 0 ? 1 : s.elements;
+}
+
 // ------------------------------------------------------------------- blocks
 // Every shared heap object is a block: a signed 64-bit count ahead of its
 // payload. New blocks start at 1; a negative count is permanent.
@@ -344,7 +361,7 @@ inline int16_t produceddepth(int32_t rank, bool literal, uint32_t produced, uint
 // whose other elements repeat them needs no more.
 int16_t heldepth(int32_t rank, const element* data, uint32_t count);
 inline int16_t heldepth(const space& s) {
-    return heldepth(s.rank, s.data_pointer, s.rank == 0 ? 1 : s.elements);
+    return heldepth(s.rank, s.data_pointer, elementcount(s));
 }
 // Sets the shape and content flags and the depth of a value built element
 // by element.

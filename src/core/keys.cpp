@@ -287,7 +287,7 @@ size_t TOAddr1(int level, std::string& key, space s) {
     else if (s.rank < 0) cellkey(level, key, s);
     else if (!s.data_pointer) key += "$.";
     else {
-        uint32_t count = s.rank == 0 ? 1 : s.elements;
+        uint32_t count = elementcount(s);
         if ((s.flags & HASASCII) && !(s.flags & MIXED)) characterkey(level, key, s, count);
         else generalkey(level, key, s, count);
     }

@@ -297,11 +297,6 @@ static void listheader(FILE* f, int depth, const space& cell) {
     indentation(f, depth + 1);
 }
 
-static bool hiddenconstant(const space& cell) {
-    return cell.rank == 0 && cell.data_pointer && (cell.data_pointer[0].attributes & SILENT) &&
-           cell.data_pointer[0].form == FORM_FUNCTIONCODE;
-}
-
 // A circular or power word writes its hidden constant before its own cell,
 // the instruction or the reference to the name that took its place: where
 // that cell is written as the word, the word gives the constant again.

@@ -308,7 +308,7 @@ static void printbody(FILE* stream, const space& body) {
         return;
     }
     printing p = startprint(stream, PRECISE, BODY);
-    uint32_t count = body.rank == 0 ? 1 : body.elements;
+    uint32_t count = elementcount(body);
     for (uint32_t i = 0; i < count; i++) printelement(p, 0, body.data_pointer[i]);
     fflush(stream);
 }
@@ -666,7 +666,7 @@ static void printscalar(FILE* stream, int depth, int precise, const space& s, pl
     const element& e = s.data_pointer[0];
     // The hidden constant of a circular or power word shows nothing; in
     // program text it is its number, so that it comes back.
-    if ((e.attributes & SILENT) && !precise) return;
+    if (hiddenconstant(e) && !precise) return;
     if (e.kind == FILEKIND && precise) {
         printfilename(stream, e);
         return;
@@ -734,7 +734,7 @@ static bool needsprogram(const space& value) {
         pending.pop_back();
         if (!v.data_pointer || !(v.flags & (STRUCTURED | HASFILE))) continue;
         if (literalscalar(v) && v.data_pointer[0].kind == SUBARRAY && !holdsarray(v)) return true;
-        uint32_t count = v.rank == 0 ? 1 : v.elements;
+        uint32_t count = elementcount(v);
         for (uint32_t i = 0; i < count; i++) {
             const element& e = v.data_pointer[i];
             if (e.kind == FILEKIND) return true;
@@ -928,7 +928,7 @@ static void printalone(FILE* stream, const space& s) {
 // anything else is counted by a print that writes nowhere.
 int programcells(const space& value) {
     bool literal = value.rank >= 0 && value.data_pointer && !isfilevalue(value) && !needsprogram(value);
-    if (literal && !(value.rank == 0 && (value.data_pointer[0].attributes & SILENT))) return 1;
+    if (literal && !hiddenconstant(value)) return 1;
     sentencewriter counting{nowhere(), INT32_MAX};
     writingto counted(&counting);
     printinto(nowhere(), PRECISE, value);
@@ -943,22 +943,22 @@ void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
         printvalue(stream, depth, precise, s, ALONE);
 }
 
-void printinto(FILE* stream, int precise, const space& value) {
+void printout(FILE* stream, const char* prefix, int precise, const space& value) {
     PrintOut = 1;
+    disass(stream, prefix, 0, precise, value);
+    PrintOut = 0;
+}
+
+void printinto(FILE* stream, int precise, const space& value) {
     try {
-        disass(stream, "", 0, precise, value);
+        printout(stream, "", precise, value);
     } catch (...) {
         PrintOut = 0;
         throw;
     }
-    PrintOut = 0;
 }
 
-void dump(FILE* stream, const char* prefix, space s) {
-    PrintOut = 1;
-    disass(stream, prefix, 0, DISPLAY, s);
-    PrintOut = 0;
-}
+void dump(FILE* stream, const char* prefix, space s) { printout(stream, prefix, DISPLAY, s); }
 
 void dumpstack(FILE* stream, space* first, space* last, int room) {
     sentencewriter text{stream, room};

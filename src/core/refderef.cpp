@@ -40,15 +40,6 @@ bool knownkind(uint32_t kind) {
            cellkind(kind);
 }
 
-bool ownsname(const element& e) {
-    switch (e.kind) {
-    case QUATERNION: return false;
-    case OCTONION:
-    case FILEKIND: return e.name != nullptr;
-    default: return (e.attributes & NAMED) && e.name;
-    }
-}
-
 // ------------------------------------------------------------------ take
 
 void takespace(space& s) {
@@ -254,7 +245,7 @@ template <bool Check> bool releasecelldata(space& s) {
 template <bool Check> bool releasespace(space& s) {
     if (valuerank(s.rank)) {
         dropplain<Check>(s.shape_pointer);
-        uint32_t count = s.rank == 0 ? 1 : s.elements;
+        uint32_t count = elementcount(s);
         return releasedata<Check>(s.data_pointer, count, (s.flags & OWNSBLOCKS) != 0);
     }
     if (!knownrank(s.rank)) return false;

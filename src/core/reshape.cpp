@@ -18,14 +18,10 @@ int report(int code, space* data, space* instruction) {
     return 1;
 }
 
-uint32_t countof(const space& s) { return s.rank == 0 ? 1 : s.elements; }
-
-bool ownsname(const element& e) { return (e.attributes & NAMED) && e.name; }
-
 // No element owns a block: a copy is a bulk copy.
 bool plainelements(const element* d, uint32_t n) {
     for (uint32_t i = 0; i < n; i++)
-        if (d[i].kind < ASCII || d[i].kind > QUATERNION || ownsname(d[i])) return false;
+        if (letsgo(d[i])) return false;
     return true;
 }
 
@@ -60,7 +56,7 @@ bool lengthof(const element& e, int64_t& value) {
 // already, else a converted copy, so that a refused shape stays as it was.
 // 0, or the code of a refusal.
 int shapeintegers(const space& shape, element*& lengths) {
-    uint32_t m = countof(shape);
+    uint32_t m = elementcount(shape);
     const element* d = shape.data_pointer;
     lengths = shape.data_pointer;
     bool integers = (shape.flags & (KINDBITS | HASFILE)) == HASINTEGER;
@@ -158,7 +154,7 @@ void releaseblock(const space& data, element* block) {
     space old{};
     old.rank = 1;
     old.flags = data.flags;
-    old.elements = countof(data);
+    old.elements = elementcount(data);
     old.data_pointer = block;
     dereferencepoint(&old);
 }
@@ -198,7 +194,7 @@ element* resized(element* block, uint32_t p) {
 // The data's new block of p elements, or its own block resized.
 element* newdata(space* data, uint32_t p, bool plain) {
     element* block = data->data_pointer;
-    uint32_t n = countof(*data);
+    uint32_t n = elementcount(*data);
     bool own = blockcount(block) == 1;
     if (p > n) {
         element* grown = own ? resized(block, p) : copiedblock(*data, n, p, true, plain);
@@ -228,7 +224,7 @@ void remaining(space* data, uint32_t p) {
 int emptyshape(space* data, space* shape, space* instruction) {
     bool keep = data->rank < 0 || (data->flags & ISFUNCTION) || !data->data_pointer;
     bool own = !keep && blockcount(data->data_pointer) == 1;
-    uint32_t n = keep ? 0 : countof(*data);
+    uint32_t n = keep ? 0 : elementcount(*data);
     if (!keep && !own) {
         if (int refusal = refusecopies(*data, n, false)) return report(refusal, data, instruction);
     }
@@ -248,7 +244,7 @@ void takeshape(space* data, space* shape) {
     if (data->rank >= 0) drop(data->shape_pointer);
     drop(shape->shape_pointer);
     data->shape_pointer = shape->data_pointer;
-    data->rank = static_cast<int32_t>(countof(*shape));
+    data->rank = static_cast<int32_t>(elementcount(*shape));
     *shape = space{};
 }
 
@@ -276,7 +272,7 @@ void sizedresult(space* data, uint32_t p, uint32_t distinct) {
 int datarefusal(const space& data, uint64_t product) {
     auto p = static_cast<uint32_t>(product);
     if (data.rank < 0) return 994;  // a cell has no elements to shape
-    uint32_t n = data.data_pointer ? countof(data) : 0;
+    uint32_t n = elementcount(data);
     if (p != 0 && n == 0) return 11;
     if (p == 0 || p == n) return 0;
     bool own = blockcount(data.data_pointer) == 1;
@@ -307,13 +303,13 @@ int reshapeby(space* data, space& shape, space* instruction) {
 
 int reshape(space* data, space* shape, space* instruction) {
     if (shape->rank > 1 || shape->rank < 0) return report(10, data, instruction);
-    if ((shape->flags & ISEMPTY) || countof(*shape) == 0 || !shape->data_pointer)
+    if ((shape->flags & ISEMPTY) || elementcount(*shape) == 0)
         return emptyshape(data, shape, instruction);
     if (shape->flags & STRUCTURED) return report(1101, data, instruction);
     element* lengths = nullptr;
     if (int refusal = shapeintegers(*shape, lengths)) return report(refusal, data, instruction);
     uint64_t product = 0;
-    int refusal = shapeproduct(lengths, countof(*shape), product);
+    int refusal = shapeproduct(lengths, elementcount(*shape), product);
     if (!refusal) refusal = datarefusal(*data, product);
     if (refusal) {
         if (lengths != shape->data_pointer) freeblock(lengths);
@@ -322,7 +318,7 @@ int reshape(space* data, space* shape, space* instruction) {
     adoptlengths(shape, lengths);
 
     auto p = static_cast<uint32_t>(product);
-    uint32_t n = data->data_pointer ? countof(*data) : 0;
+    uint32_t n = elementcount(*data);
     if (p == 0) {
         takeshape(data, shape);
         emptyresult(data);

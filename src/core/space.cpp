@@ -490,7 +490,7 @@ int16_t heldepth(int32_t rank, const element* data, uint32_t count) {
 
 void finishvalue(space& s) {
     uint32_t keep = s.flags & ~(SHAPEBITS | KINDBITS | COMPLEXED | STRUCTURED | HASFILE);
-    uint32_t count = s.rank == 0 && s.data_pointer ? 1 : s.elements;
+    uint32_t count = elementcount(s);
     s.flags = keep | shapeflags(s.rank, count) |
               (s.data_pointer ? contentflags(s.data_pointer, count) : 0);
     s.depth = heldepth(s.rank, s.data_pointer, count);

@@ -160,8 +160,6 @@ void at(const space& s, FILE* f) {
         else
             fputs(", refr(shape_pointer) NONE\n", f);
     }
-    PrintOut = 1;
-    disass(f, "\n", 0, PRECISE, s);
-    PrintOut = 0;
+    printout(f, "\n", PRECISE, s);
     fputs("\n\n", f);
 }

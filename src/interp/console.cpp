@@ -17,10 +17,7 @@
 // the value, PRINT pops it.
 flow output_instruction(activation&, space* cell) {
     bool newline = cell->second == PRINT;
-    if (!(sp->flags & ISEMPTY) || !newline) {
-        dump(stdout, "", *sp);
-        PrintOut = 0;
-    }
+    if (!(sp->flags & ISEMPTY) || !newline) dump(stdout, "", *sp);
     if (newline) fputs("\n", stdout);
     if (cell->opcode == PRINT) popvalue();
     return NEXT;

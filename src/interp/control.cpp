@@ -260,8 +260,8 @@ flow loop_instruction(activation& act, space* cell) {
 // The characters of a scalar or vector of ascii characters.
 static bool asciitext(const space& s, std::string& text) {
     if (s.rank < 0 || s.rank > 1 || !(s.flags & HASASCII) || (s.flags & MIXED)) return false;
-    uint32_t count = s.rank == 0 ? 1 : s.elements;
-    if (count > 0 && !s.data_pointer) return false;
+    if (s.rank == 0 && !s.data_pointer) return false;  // the empty of a scalar is no text
+    uint32_t count = elementcount(s);
     for (uint32_t i = 0; i < count; i++) {
         if (s.data_pointer[i].kind != ASCII) return false;
         text += static_cast<char>(s.data_pointer[i].value.ascii);

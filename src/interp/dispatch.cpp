@@ -243,11 +243,9 @@ static void rootrefused(activation& act) {
 }
 
 // ----------------------------------------------------------- instruction
-static bool showncomment(const space* cell) { return cell->opcode == NOOP && cell->second == SHOWNCOMMENT; }
-
 static bool timed(const space* cell) {
     uint16_t op = cell->opcode;
-    return op != TRACE && op != STEP && op != RUN && !showncomment(cell);
+    return op != TRACE && op != STEP && op != RUN && !commentnoop(op, cell->second);
 }
 
 static void accumulate(const activation& act, uint16_t op, double now) {
@@ -310,7 +308,7 @@ flow refused_instruction(activation&, space* cell) { return errorexit(993, cell)
 flow silent_instruction(activation&, space*) { return NEXT; }
 
 flow noop_instruction(activation&, space* cell) {
-    if (showncomment(cell))
+    if (commentnoop(cell->opcode, cell->second))
         operators -= 1;
     else
         operations += 1;

@@ -23,9 +23,6 @@ struct elementsource {
     bool owned;
 };
 
-// The number of elements a value holds: a scalar holds one.
-inline uint32_t elementcount(const space& s) { return s.rank == 0 && s.data_pointer ? 1 : s.elements; }
-
 // Kinds every instruction here copies: subarray to octonion.
 inline bool plainkinds(const element* data, uint32_t count) {
     for (uint32_t i = 0; i < count; i++)

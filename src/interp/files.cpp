@@ -29,7 +29,7 @@ int namecheck(const space& value, const filemessages& messages) {
 std::string filename(const space& value) {
     std::string name;
     if ((value.flags & ISEMPTY) || !value.data_pointer) return name;
-    uint32_t count = value.rank == 0 ? 1 : value.elements;
+    uint32_t count = elementcount(value);
     for (uint32_t i = 0; i < count; i++) name += static_cast<char>(value.data_pointer[i].value.ascii);
     return name;
 }

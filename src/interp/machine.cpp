@@ -312,20 +312,14 @@ static void discardbadtop() {
 }
 
 // A circular or power word writes its function code as a cell of its own
-// just before its instruction (or the prefix that guards it).
-static bool functioncode(const space& cell) {
-    return cell.rank == 0 && cell.elements == 1 && cell.data_pointer &&
-           cell.data_pointer[0].form == FORM_FUNCTIONCODE &&
-           (cell.data_pointer[0].attributes & SILENT);
-}
-
-// Only the word's instruction follows its function code; prefixes and
-// modifiers rewrite that cell, whatever they move its codes to.
+// just before its instruction (or the prefix that guards it). Only the
+// word's instruction follows it; prefixes and modifiers rewrite that cell,
+// whatever they move its codes to.
 bool hiddencodeontop(const activation& act) {
     if (act.pc < 2 || sp < act.base) return false;
     const space& current = act.code[act.pc - 1];
     const space& code = act.code[act.pc - 2];
-    return current.rank == RANK_OPERATOR && functioncode(code) &&
+    return current.rank == RANK_OPERATOR && hiddenconstant(code) &&
            sp->data_pointer == code.data_pointer;
 }
 

@@ -187,7 +187,7 @@ static space takedefinition(space* block) {
 
 flow assemble_instruction(activation& act, space* cell) {
     if (!asciivector(*sp)) return errorexit(981, cell);
-    uint32_t count = sp->rank == 0 ? 1 : sp->elements;
+    uint32_t count = elementcount(*sp);
     std::string text;
     for (uint32_t i = 0; i < count; i++) text += static_cast<char>(sp->data_pointer[i].value.ascii);
     popvalue();

@@ -50,9 +50,7 @@ static void showcell(const space* cell) {
     } else if (cell->rank < 0) {
         dump(stdout, ":\t", *cell);
     } else {
-        PrintOut = 1;
-        disass(stdout, ":\t . SPACE:\t\t", 0, PRECISE, *cell);
-        PrintOut = 0;
+        printout(stdout, ":\t . SPACE:\t\t", PRECISE, *cell);
     }
 }
 

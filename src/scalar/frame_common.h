@@ -100,11 +100,6 @@ inline bool mixed(const space& s) {
     return (s.flags & MIXED) || (s.elements > 1 && (s.flags & HASFILE) && (s.flags & KINDBITS));
 }
 
-// The constant that a word written with one operand puts beside it (the
-// function code of SIN, the exponent of SQRT, the base of POW2): its
-// element is silent, which no value the user can see is.
-inline bool hiddenconstant(const element& e) { return e.attributes & SILENT; }
-
 // The attributes a result takes of the element it comes from: all but NAMED
 // and SILENT; and, where a function's rule drops the mark as well, but RMARK.
 constexpr uint16_t keptattributes(const element& e) { return e.attributes & ~(NAMED | SILENT); }

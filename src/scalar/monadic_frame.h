@@ -114,14 +114,6 @@ void monadic_slice(const coprocessor_record& job, uint32_t lo, uint32_t end, spa
                    space** top, slice_progress& progress, int64_t* prng);
 
 // ------------------------------------------------------- writing results
-// Whether an element owns the block in its name slot, as the reference
-// walks count it.
-inline bool holdsname(const element& e) {
-    if (e.kind == QUATERNION) return false;
-    if (e.kind == OCTONION) return e.name != nullptr;
-    return (e.attributes & NAMED) && e.name;
-}
-
 // Completes a result the rule wrote into its cell, from a copy of the source
 // element: an octonion result may take the source's payload only in place;
 // in the operand's own block the old element lets go of what the result does
@@ -131,14 +123,14 @@ inline void settle(element& out, const element& old, monadic_context& mc) {
     if (out.kind == OCTONION) {
         out.name = nullptr;
         out.value.octonion = octonionpayload(old, mc.inplace, mc.octonion);
-    } else if (out.kind != QUATERNION && !holdsname(out)) {
+    } else if (out.kind != QUATERNION && !ownsname(out)) {
         out.name = nullptr;
     }
     if (!mc.inplace) {
-        if (holdsname(out)) take(out.name);
+        if (ownsname(out)) take(out.name);
         return;
     }
-    if (holdsname(old) && !(holdsname(out) && out.name == old.name)) {
+    if (ownsname(old) && !(ownsname(out) && out.name == old.name)) {
         char* name = old.name;
         drop(name);
     }
@@ -219,7 +211,7 @@ void nestedvalue(const coprocessor_record& job, element& out, const element& sou
     space* fresh = holderfor(*place);
     element value = source;
     value.value.subarray = fresh;
-    if (holdsname(value)) take(value.name);
+    if (ownsname(value)) take(value.name);
     out = value;
     *place = space{};
     produced |= STRUCTURED;

@@ -59,10 +59,8 @@ void releaseold(element& old, const element& repaired) {
         double* payload = old.value.octonion;
         drop(payload);
     }
-    bool oldname = old.kind != QUATERNION && old.name &&
-                   (old.kind == OCTONION || (old.attributes & NAMED));
     bool kept = repaired.name && repaired.name == old.name;
-    if (oldname && !kept) {
+    if (ownsname(old) && !kept) {
         char* name = old.name;
         drop(name);
     }

@@ -31,7 +31,7 @@ void guard(const walk& w) {
 // copy whose elements take their own references.
 void ownblock(space& v) {
     if (!v.data_pointer || blockcount(v.data_pointer) == 1) return;
-    uint32_t n = heldcount(v);
+    uint32_t n = elementcount(v);
     element* copy = newelementsraw(n);
     std::memcpy(static_cast<void*>(copy), v.data_pointer, n * sizeof(element));
     try {
@@ -73,7 +73,7 @@ void unname(element& e) {
 // COMPLEXED joins when more than one element holds two kinds or more,
 // subarrays counted as a kind.
 void markmixed(space& v) {
-    if (heldcount(v) > 1 && __builtin_popcount(v.flags & (KINDBITS | STRUCTURED)) >= 2)
+    if (elementcount(v) > 1 && __builtin_popcount(v.flags & (KINDBITS | STRUCTURED)) >= 2)
         v.flags |= COMPLEXED;
 }
 
@@ -100,7 +100,7 @@ template <class Convert>
 void codes(space& v, Convert convert) {
     if (unchangeable(v)) return;
     ownblock(v);
-    uint32_t n = heldcount(v);
+    uint32_t n = elementcount(v);
     tally t;
     for (uint32_t i = 0; i < n; i++) {
         element& e = v.data_pointer[i];
@@ -247,7 +247,7 @@ void encapsulate1(space& v, const walk& w) {
         return packvector(v);
     }
     ownblock(v);
-    uint32_t n = heldcount(v);
+    uint32_t n = elementcount(v);
     uint32_t merged = 0;
     bool nested = false;
     int16_t deepest = 0;
@@ -331,7 +331,7 @@ void decapsulate1(space& v) {
         return;
     }
     ownblock(v);
-    uint32_t n = heldcount(v);
+    uint32_t n = elementcount(v);
     v.flags &= ~(KINDBITS | HASFILE | STRUCTURED);
     for (uint32_t i = 0; i < n; i++) {
         element& e = v.data_pointer[i];

@@ -478,7 +478,7 @@ void finish(const space& result) {
     double flops = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
     flopos = flops;
     from_coprocessor[0].total_flops += flops;
-    operations += result.rank == 0 ? 1 : result.elements;
+    operations += elementcount(result);
 }
 
 void handoff(space* slot, space* instruction, space* quads, const range& r, uint16_t form,
@@ -510,8 +510,8 @@ void interval(space** top, space* instruction, space* quads) {
     space* arg = *top;
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
     if (arg->rank < 0) refused(142, top, instruction);
-    uint32_t count = arg->rank == 0 ? 1 : arg->elements;
-    if ((arg->flags & ISEMPTY) || count == 0 || !arg->data_pointer) {
+    uint32_t count = elementcount(*arg);
+    if ((arg->flags & ISEMPTY) || count == 0) {
         space zero = makeinteger(0);
         replace(arg, zero);
         finish(zero);

@@ -27,11 +27,6 @@
 
 namespace {
 
-uint32_t countof(const space& s) {
-    if (!s.data_pointer) return 0;
-    return s.rank == 0 ? 1 : s.elements;
-}
-
 // ------------------------------------------------------------ geometry
 struct stencil {
     int32_t rank;
@@ -42,7 +37,7 @@ struct stencil {
 };
 
 stencil geometry(const space& data, const space& mask, uint16_t modifier) {
-    stencil g{data.rank, modifier, {}, {}, {}, countof(data), countof(mask)};
+    stencil g{data.rank, modifier, {}, {}, {}, elementcount(data), elementcount(mask)};
     int64_t stride = 1;
     for (int32_t j = 0; j < g.rank; j++) {
         g.d.push_back(data.shape_pointer[j].value.integer);

@@ -23,7 +23,7 @@ bool takeable(uint32_t kind, bool structured) {
 // Refuses, before anything changes, an argument that no run can be given
 // every element of.
 void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
-    bool refused = argument.rank < 0 || (n > 0 && !argument.data_pointer);
+    bool refused = argument.rank < 0;
     bool structured = argument.flags & STRUCTURED;
     for (uint32_t i = 0; i < n && !refused; i++)
         refused = !takeable(argument.data_pointer[i].kind, structured);
@@ -36,7 +36,7 @@ void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
 
 space* monadiceach(const space& function, const activation& caller, space* top, space* cell) {
     const space argument = *top;
-    uint32_t n = argument.rank == 0 ? 1 : argument.elements;
+    uint32_t n = elementcount(argument);
     checkargument(argument, n, top, cell);
     scope* entered = themachine.enterruns(caller, function);
     activation run = themachine.runsof(caller, function, entered, caller.level + 2);

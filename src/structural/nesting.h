@@ -1,5 +1,5 @@
 // What the structural operators share for walking nested values: the depth
-// guard of their recursion and the counted-element helpers.
+// guard of their recursion.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,6 @@
 // deep as values nest, which keeps them well inside it.
 constexpr uint32_t NESTLIMIT = MAXNESTING;
 
-// The elements a value holds: a scalar holds one; a cell none.
-inline uint32_t heldcount(const space& s) {
-    if (s.rank < 0 || !s.data_pointer) return 0;
-    return s.rank == 0 ? 1 : s.elements;
-}
-
 // A value nested deeper than the walks go, through enclosed literals:
 // the limit's message, and the unwind.
 [[noreturn]] inline void toodeep(space** top, space* cell) {
@@ -28,7 +22,7 @@ inline uint32_t heldcount(const space& s) {
 // Whether some subarray lies more than `levels` levels below the value;
 // decided by the element kinds, whatever the flags say.
 inline bool nestedbeyond(const space& v, uint32_t levels) {
-    uint32_t n = heldcount(v);
+    uint32_t n = elementcount(v);
     for (uint32_t i = 0; i < n; i++) {
         const element& e = v.data_pointer[i];
         if (e.kind != SUBARRAY) continue;

@@ -34,7 +34,7 @@ uint64_t enlist1(enlisting& walk, const element* data, uint32_t count, uint32_t 
         }
         if (level == NESTLIMIT) toodeep(walk.top, walk.cell);
         const space& inner = *e.value.subarray;
-        leaves += enlist1(walk, inner.data_pointer, heldcount(inner), level + 1);
+        leaves += enlist1(walk, inner.data_pointer, elementcount(inner), level + 1);
         walk.flags |= inner.flags;
     }
     return std::min(leaves, TOOMANY);
@@ -48,7 +48,7 @@ element* enlist2(element* to, const element* data, uint32_t count, uint32_t& kin
         const element& e = data[i];
         if (e.kind == SUBARRAY) {
             const space& inner = *e.value.subarray;
-            to = enlist2(to, inner.data_pointer, heldcount(inner), kinds);
+            to = enlist2(to, inner.data_pointer, elementcount(inner), kinds);
         } else {
             kinds |= elementflag(e.kind);
             std::memcpy(static_cast<void*>(to++), &e, sizeof(element));
@@ -111,7 +111,7 @@ struct matching {
 // the value; a nested pair scores by its own elements instead.
 points match(const matching& walk, const space& left, const space& right, uint32_t level) {
     from_coprocessor[0].current_flops.store(1.0, std::memory_order_relaxed);
-    uint32_t nl = heldcount(left), nr = heldcount(right);
+    uint32_t nl = elementcount(left), nr = elementcount(right);
     points p{2 * static_cast<uint64_t>(std::max(nl, nr)), 0};
     uint32_t common = std::min(nl, nr);
     for (uint32_t i = 0; i < common; i++) {
@@ -124,9 +124,9 @@ points match(const matching& walk, const space& left, const space& right, uint32
             p.possible += inner.possible - 2;  // wraps back for an empty pair
             p.matched += inner.matched;
         } else if (ls) {
-            p.possible += 2 * static_cast<uint64_t>(heldcount(*l.value.subarray));
+            p.possible += 2 * static_cast<uint64_t>(elementcount(*l.value.subarray));
         } else if (rs) {
-            p.possible += 2 * static_cast<uint64_t>(heldcount(*r.value.subarray));
+            p.possible += 2 * static_cast<uint64_t>(elementcount(*r.value.subarray));
         } else if (l.kind == r.kind) {
             p.matched += 1 + samevalue(l, r);
         }
@@ -136,8 +136,8 @@ points match(const matching& walk, const space& left, const space& right, uint32
 
 bool exactmatch(const matching& walk, const space& left, const space& right, uint32_t level) {
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
-    uint32_t n = heldcount(left);
-    if (n != heldcount(right)) return false;
+    uint32_t n = elementcount(left);
+    if (n != elementcount(right)) return false;
     for (uint32_t i = 0; i < n; i++) {
         const element& l = left.data_pointer[i];
         const element& r = right.data_pointer[i];
@@ -163,7 +163,7 @@ bool sameaxes(const space& left, const space& right, int32_t rank) {
 void enlist(space** top, space* cell) {
     space* value = *top;
     enlisting walk{value->flags, top, cell};
-    uint64_t leaves = enlist1(walk, value->data_pointer, heldcount(*value), 0);
+    uint64_t leaves = enlist1(walk, value->data_pointer, elementcount(*value), 0);
     if (leaves > static_cast<uint64_t>(INTEGER_LIMIT)) {
         exception(146, top, cell);
         unwind(-1);
@@ -178,7 +178,7 @@ void enlist(space** top, space* cell) {
         uint32_t kinds = 0;
         try {
             shape = newelements(1);
-            enlist2(data, value->data_pointer, heldcount(*value), kinds);
+            enlist2(data, value->data_pointer, elementcount(*value), kinds);
             referencedataelems(data, n);
         } catch (...) {
             freeblock(data);  // its copies took no references
@@ -200,7 +200,7 @@ void matchvalues(space** top, space* cell) {
     space* right = *top;
     space* left = right - 1;
     matching walk{top, cell};
-    uint32_t nl = heldcount(*left), nr = heldcount(*right);
+    uint32_t nl = elementcount(*left), nr = elementcount(*right);
     space result{};
     if (cell->second == EXACT) {
         operations += std::max(nl, nr);

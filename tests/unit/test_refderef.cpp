@@ -406,6 +406,37 @@ TEST(Walks, CopiesReleasedOnSeveralThreads) {
     EXPECT_EQ(liveblocks(), start);
 }
 
+// The cases in which copies of the count once disagreed: a missing block
+// holds nothing, whatever the rank and the count field say, and a cell
+// holds no elements although its fields are set.
+TEST(Values, ElementCountIsWhatTheDataBlockHolds) {
+    space emptyscalar{};
+    emptyscalar.flags = ISEMPTY | HASASCII;
+    struct countcase {
+        const char* name;
+        space value;
+        uint32_t count;
+    };
+    const std::vector<countcase> cases = {
+        {"scalar", scalar(integer(7)), 1},
+        {"vector", ints({1, 2, 3}), 3},
+        {"matrix", array({2, 2}, {integer(1), integer(2), integer(3), integer(4)}), 4},
+        {"empty vector", emptyvector(), 0},
+        {"the empty of a scalar", emptyscalar, 0},
+    };
+    for (countcase c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(elementcount(c.value), c.count);
+        dereferencepoint(&c.value);
+    }
+    element code[2]{};
+    space cell{};
+    cell.rank = RANK_OPERATOR;
+    cell.third = 2;  // the count field of a value
+    cell.data_pointer = code;
+    EXPECT_EQ(elementcount(cell), 0u);
+}
+
 TEST(Blocks, ReallocateKeepsContents) {
     int64_t start = liveblocks();
     auto* own = static_cast<element*>(newblock(2 * sizeof(element)));
