@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "scalar/monadic_frame.h"
-#include "scalar/truth.h"
+#include "monadic_frame.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

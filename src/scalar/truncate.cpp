@@ -1,6 +1,6 @@
 // TRUNCATE: every number truncated toward zero, and the one instantiation
 // of the monadic frame for it that its worker half links to.
-#include "scalar/rounding.h"
+#include "rounding.h"
 
 struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
     // Every form is truncated by its stored parts and kept; -0.3 gives -0.0,

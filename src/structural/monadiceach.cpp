@@ -4,9 +4,9 @@
 // midway leaves the argument as it was.
 #include <cstdint>
 
-#include "structural/runs.h"
+#include "runs.h"
 #include "tavrin/exception.h"
-#include "tavrin/handlers.h"
+#include "tavrin/globals.h"
 #include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
@@ -34,12 +34,13 @@ void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
 
 }  // namespace
 
-space* monadiceach(const space& function, const activation& caller, space* top, space* cell) {
+space* monadiceach(const space& function, const activation& caller, uint32_t level, space* top,
+                   space* cell) {
     const space argument = *top;
     uint32_t n = argument.rank == 0 ? 1 : argument.elements;
     checkargument(argument, n, top, cell);
     scope* entered = themachine.enterruns(caller, function);
-    functionruns runs{function, caller, cell, caller.level + 2, entered};
+    functionruns runs{function, caller, cell, level + 2, entered};
     uint32_t gathered = 0;
     element* block = nullptr;
     uint32_t filled = 0;

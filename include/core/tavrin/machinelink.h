@@ -5,18 +5,19 @@
 
 #include <cstdint>
 
-#include "tavrin/scalar.h"
 #include "tavrin/space.h"
 
 struct scope;
 struct activation;
 
 struct machinelink {
+    // a dyadic scalar function's main side, as dyadic_function (scalar.h)
+    using dyadic = void (*)(space** top, space* instruction, space* quads, int copy);
     // as enterruns, leaveruns and runonce (machine.h)
     scope* (*enterruns)(const activation& caller, const space& function);
     void (*leaveruns)(const activation& caller, scope* entered);
     space* (*runonce)(const activation& caller, const space& function, scope* entered,
                       uint32_t level, space* cell);
-    dyadic_function (*dyadicfunction)(uint16_t opcode);  // as dyadicfunction (scalar.h)
+    dyadic (*dyadicfunction)(uint16_t opcode);  // as dyadicfunction (scalar.h)
 };
 extern machinelink themachine;
