@@ -1,4 +1,4 @@
-# make run   builds the interpreter alone and starts it
+# make run   builds the interpreter, after the layers' check programs, and starts it
 # make test  builds every configuration and runs every test
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=

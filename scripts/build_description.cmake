@@ -6,7 +6,7 @@ foreach(text PLATFORM COMPILE_COMMAND)
   string(REPLACE "\"" "\\\"" ${text} "${${text}}")
 endforeach()
 file(WRITE ${OUTPUT} "// Written by the build; see scripts/build_description.cmake.
-#include \"core/build_description.h\"
+#include \"build_description.h\"
 
 const char build_platform[] = \"${PLATFORM}\";
 const char build_time[] = \"${BUILD_TIME}\";

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "coprocessor/coprocessor_slots.h"
+#include "coprocessor_slots.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"

@@ -2,7 +2,7 @@
 // dispatch of a posted job to its worker half.
 #include <cmath>
 
-#include "coprocessor/coprocessor_slots.h"
+#include "coprocessor_slots.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cstdarg>
 
-#include "core/build_description.h"
+#include "build_description.h"
 #include "tavrin/exception.h"
 #include "tavrin/printer.h"
 

@@ -1,7 +1,7 @@
 // Calls of user functions: the layout of arguments and local slots, the
 // function's local table, the end of a function activation, generators,
 // OPERATOR and the result cache of RESULT and REEVALUATE.
-#include "interp/calls.h"
+#include "calls.h"
 
 #include <pthread.h>
 

@@ -3,7 +3,7 @@
 // L's slot and the stack pops one place.
 #include <algorithm>
 
-#include "interp/elements.h"
+#include "elements.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
 #include "tavrin/instructions.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/calls.h"
+#include "calls.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/fill.h"
@@ -349,7 +349,7 @@ flow mask_instruction(activation& act, space* cell) {
     space copy = takefunction();
     space* dataslot = sp - 1;
     try {
-        ::mask(copy, act, sp, cell);
+        ::mask(copy, act, act.level, act.quads, sp, cell);
     } catch (const unwinding&) {
         push(copy);
         throw;
@@ -379,7 +379,7 @@ flow each_instruction(activation& act, space* cell) {
     if (!nestingroom(act, cell)) return ERROREXIT;
     space copy = takefunction();
     try {
-        monadiceach(copy, act, sp, cell);
+        monadiceach(copy, act, act.level, sp, cell);
     } catch (const unwinding&) {
         push(copy);
         throw;

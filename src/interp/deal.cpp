@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "interp/elements.h"
+#include "elements.h"
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"

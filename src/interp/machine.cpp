@@ -16,7 +16,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
-#include "interp/calls.h"
+#include "calls.h"
 
 // ------------------------------------------------------ shared machinery
 // A split call still running may have failed first: its report, and the

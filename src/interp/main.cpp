@@ -20,6 +20,7 @@
 #include "tavrin/math.h"
 #include "tavrin/messages.h"
 #include "tavrin/refderef.h"
+#include "tavrin/scalar.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
 #include "tavrin/system.h"

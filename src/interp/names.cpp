@@ -1,7 +1,7 @@
 // The name instructions: binding values to names, looking them up by name
 // or by value key, forgetting and listing names, and entering or leaving
 // symbol tables for the rest of the activation.
-#include "interp/calls.h"
+#include "calls.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"

@@ -2,7 +2,7 @@
 // at once, and TRANSPOSE, which reverses the order of the axes.
 #include <algorithm>
 
-#include "interp/elements.h"
+#include "elements.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"

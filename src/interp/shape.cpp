@@ -1,6 +1,6 @@
 // The shape and nesting instructions: RAVEL, ENCLOSE, DISCLOSE, FIRST,
 // REST, SHAPE, RANK and DEPTH. Each works on the top value in its slot.
-#include "interp/elements.h"
+#include "elements.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"

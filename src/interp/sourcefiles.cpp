@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/calls.h"
+#include "calls.h"
 #include "tavrin/exception.h"
 #include "tavrin/files.h"
 #include "tavrin/fill.h"

@@ -2,8 +2,8 @@
 // the activation's region without looking inside them.
 #include <utility>
 
-#include "interp/calls.h"
-#include "interp/elements.h"
+#include "calls.h"
+#include "elements.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/handlers.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "reduction/reduction.h"
-#include "scalar/frame_common.h"
+#include "reduction.h"
 #include "tavrin/instructions.h"
+#include "tavrin/scalarframe.h"
 
 namespace {
 

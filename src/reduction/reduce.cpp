@@ -8,12 +8,12 @@
 // called for the rest through the stack above the operand, with the nested
 // mark, so that no call hands work to the coprocessors and every step's
 // result is complete when it is taken.
-#include "reduction/reduction.h"
-#include "scalar/frame_common.h"
+#include "reduction.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
 #include "tavrin/reduction.h"
 #include "tavrin/scalar.h"
+#include "tavrin/scalarframe.h"
 
 namespace {
 

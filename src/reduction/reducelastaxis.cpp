@@ -1,6 +1,6 @@
 // REDUCELASTAXIS: the reduction along the last axis, whose elements lie the
 // result's element count apart.
-#include "reduction/reduction.h"
+#include "reduction.h"
 #include "tavrin/reduction.h"
 
 void reducelastaxis(space** top, space* instruction, space* quads) {

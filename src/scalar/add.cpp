@@ -1,6 +1,6 @@
 // ADD: the main side, and the one instantiation of the frame for addition
 // that the worker half links to.
-#include "scalar/add.h"
+#include "add.h"
 
 DYADIC_FRAME_INSTANCES(AddRule);
 

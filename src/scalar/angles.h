@@ -4,7 +4,7 @@
 // DEGREES (DEG) or loses it (RAD), which says how its polar angles show.
 #pragma once
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 
 template <uint16_t OPCODE, monadic_worker_half WORKER, class UNIT, bool DEGREESSHOWN>
 struct AngleRule : NumericRule<OPCODE, WORKER> {

@@ -1,6 +1,6 @@
 // BINARY: characters, integers and reals marked as bit patterns, and the one
 // instantiation of the monadic frame for it that its worker half links to.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -4,7 +4,7 @@
 // counting as none. A code the kernel leaves is the pair's message.
 #include <cstdint>
 
-#include "scalar/binomial.h"
+#include "binomial.h"
 
 template <uint32_t KL, uint32_t KR>
 uint32_t BinomialRule::pair(const element& l, const element& r, element& out, pair_context& pc) {

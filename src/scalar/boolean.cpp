@@ -2,7 +2,7 @@
 // degrees are rounded, a degree of exactly one half by a draw; elements of
 // FORM_BOOLEAN keep their value. With BOOL_R, the rounding, and the one
 // instantiation of the monadic frame for it.
-#include "scalar/truth.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

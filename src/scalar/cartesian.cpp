@@ -1,6 +1,6 @@
 // CARTESIAN: hypercomplex values shown as components, and the one
 // instantiation of the monadic frame for it that its worker half links to.
-#include "scalar/relabel.h"
+#include "relabel.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -1,6 +1,6 @@
 // CEILING: every number rounded up, and the one instantiation of the monadic
 // frame for it that its worker half links to.
-#include "scalar/rounding.h"
+#include "rounding.h"
 
 MONADIC_FRAME_INSTANCES(RoundingRule<true>);
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "scalar/circular.h"
+#include "circular.h"
 #include "tavrin/math.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scalar/dyadic_frame.h"
+#include "dyadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

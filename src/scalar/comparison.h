@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "scalar/ordering.h"
-#include "scalar/verdicts.h"
+#include "ordering.h"
+#include "verdicts.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "scalar/truth.h"
-#include "scalar/verdicts.h"
+#include "truth.h"
+#include "verdicts.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -4,7 +4,7 @@
 // instantiation of the monadic frame for it.
 #include <cmath>
 
-#include "scalar/truth.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -3,8 +3,8 @@
 // instantiation of the monadic frame for it that its worker half links to.
 #include <cmath>
 
-#include "scalar/monadic_frame.h"
-#include "scalar/truth.h"
+#include "monadic_frame.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"

@@ -1,6 +1,6 @@
 // DIVIDE: the main side, and the one instantiation of the frame for
 // division that the worker half links to.
-#include "scalar/divide.h"
+#include "divide.h"
 
 DYADIC_FRAME_INSTANCES(DivideRule);
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scalar/add.h"
-#include "scalar/algebra.h"
+#include "add.h"
+#include "algebra.h"
 
 struct DivideRule {
     static constexpr uint16_t opcode = DIVIDE;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 
 constexpr double DRAWSCALE = 4.656612875245797e-10;      // 1 / 2147483647
 constexpr double CHARACTERSCALE = 4.656612805856859e-10;  // 1 / (2^31 + 31)

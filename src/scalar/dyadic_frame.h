@@ -100,7 +100,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "scalar/frame_common.h"
+#include "frame_common.h"
 #include "tavrin/symtab.h"
 
 // The element loops. A homogeneous loop reads the operands' kinds once, from

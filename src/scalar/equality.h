@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scalar/comparison.h"
-#include "scalar/verdicts.h"
+#include "comparison.h"
+#include "verdicts.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

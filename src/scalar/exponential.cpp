@@ -2,7 +2,7 @@
 // the monadic frame for it that its worker half links to.
 #include <cmath>
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"

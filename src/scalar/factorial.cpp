@@ -1,6 +1,6 @@
 // FACTORIAL: x! = Gamma(x + 1) of every number, and the one instantiation of
 // the monadic frame for it that its worker half links to.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"

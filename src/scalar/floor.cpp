@@ -1,6 +1,6 @@
 // FLOOR: every number rounded down, and the one instantiation of the monadic
 // frame for it that its worker half links to.
-#include "scalar/rounding.h"
+#include "rounding.h"
 
 MONADIC_FRAME_INSTANCES(RoundingRule<false>);
 

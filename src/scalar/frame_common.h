@@ -1,8 +1,8 @@
-// What the dyadic and the monadic frame share: the reading of the copy flag,
-// refusals, the kinds an operand's flags name, the loop choice, the
-// attributes a result keeps, the octonion payload of a result, the cells of
-// a failed slice, the holds a failed call gives up, the result's kind flags,
-// the counters, and the run of a slice on a worker.
+// What the dyadic and the monadic frame share besides what they share with
+// the folds (tavrin/scalarframe.h): the reading of the copy flag, the kinds
+// an operand's flags name, the loop choice, the attributes a result keeps,
+// the octonion payload of a result, the holds a failed call gives up, the
+// result's kind flags, and the run of a slice on a worker.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "tavrin/globals.h"
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
+#include "tavrin/scalarframe.h"
 #include "tavrin/space.h"
 
 // How far a slice got, also when it stopped on an error.
@@ -23,11 +24,8 @@ struct slice_progress {
     uint32_t deepest;  // the depth of the deepest subarray written
 };
 
-// Parts of a number: integers and reals have one, complex numbers two,
-// quaternions four and octonions eight. An octonion's parts are written to
-// the frame's staging area, which places them in a payload.
-template <uint32_t K> constexpr int parts = K == COMPLEX ? 2 : K == QUATERNION ? 4 : K == OCTONION ? 8 : 1;
-
+// An octonion's parts are written to the frame's staging area, which places
+// them in a payload.
 template <uint32_t K> inline void readparts(const element& e, double* p) {
     if constexpr (K == INTEGER) p[0] = static_cast<double>(e.value.integer);
     else if constexpr (K == REAL) p[0] = e.value.real;
@@ -65,11 +63,6 @@ inline copy_mark readcopy(int copy) {
     int8_t mark = static_cast<int8_t>(copy & 0xFF);
     bool nested = mark < 0;
     return {nested, (nested ? mark + 2 : mark) != 0};
-}
-
-[[noreturn]] inline void refuse(int code, space** top, space* instruction) {
-    exception(code, top, instruction);
-    unwind(-1);
 }
 
 // #CT made a real between 0 and 1 where it is not one, and its value: the
@@ -119,30 +112,6 @@ inline bool ownsblocks(const element& e) {
     return payload;
 }
 
-// After a failed slice the unwritten elements of a new block become
-// integers 0, so that the block releases.
-inline uint32_t placeholders(element* result, uint32_t from, uint32_t end) {
-    for (uint32_t i = from; i < end; i++) {
-        result[i] = element{};
-        result[i].kind = INTEGER;
-        result[i].form = FORM_NUMBER;
-    }
-    return from < end ? uint32_t{HASINTEGER} : 0;
-}
-
-// A failed call lets go of the new block it was writing, whose cells from
-// `from` to `end` were never written. An unwritten tail is not walked:
-// writing it would fault in pages only to free them.
-inline void releasepartial(element* block, uint32_t n, uint32_t from, uint32_t end) {
-    if (end < n) placeholders(block, from, end);
-    space partial{};
-    partial.rank = 1;
-    partial.flags = OWNSBLOCKS;
-    partial.elements = end < n ? n : from;
-    partial.data_pointer = block;
-    dereferencepoint(&partial);
-}
-
 // An operand whose own block took part of a failed result gets flags that
 // describe what it holds now.
 inline void recountkinds(space* operand) {
@@ -158,24 +127,6 @@ inline uint32_t resultkinds(uint32_t n, uint32_t produced) {
 
 // The nested calls running on this thread.
 constinit inline thread_local uint32_t nesting = 0;
-
-// The weights are never negative, so that adding none changes no count.
-inline void countflops(bool nested, double flops) {
-    if (nested) {
-        if (flops != 0) from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
-        return;
-    }
-    if (flops != 0) addflops0(flops);
-    flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
-    from_coprocessor[0].total_flops += flopos;
-}
-
-inline void countoperations(uint32_t n) {
-    if (thisslot == 0)
-        operations += n;
-    else
-        from_coprocessor[thisslot].operations += n;
-}
 
 // A worker's part of the posted job: the very slice function the main side
 // runs, over the worker's own slice. A failure has been reported and the

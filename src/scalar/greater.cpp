@@ -1,6 +1,6 @@
 // GREATER: the main side, and the one instantiation of the frame for it that
 // its worker half links to.
-#include "scalar/comparison.h"
+#include "comparison.h"
 
 DYADIC_FRAME_INSTANCES(GreaterRule);
 

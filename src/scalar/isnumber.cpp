@@ -1,5 +1,5 @@
 // ISNUMBER: the monadic frame instantiated with its type test (istests.h).
-#include "scalar/istests.h"
+#include "istests.h"
 
 MONADIC_FRAME_INSTANCES(IsFormRule<ISNUMBER>);
 

@@ -5,7 +5,7 @@
 // instantiates the monadic frame with its rule.
 #pragma once
 
-#include "scalar/truth.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scalar/logarithm.h"
+#include "logarithm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scalar/realcomplex.h"
+#include "realcomplex.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

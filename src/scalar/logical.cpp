@@ -1,7 +1,7 @@
 // LOGICAL: characters and integers become booleans, numbers become truth
 // degrees clamped to [0, 1], truth values pass unchanged; and the one
 // instantiation of the monadic frame for it.
-#include "scalar/truth.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

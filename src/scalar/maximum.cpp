@@ -1,6 +1,6 @@
 // MAXIMUM: the one instantiation of the frame for it, which its worker half
 // links to.
-#include "scalar/extremum.h"
+#include "extremum.h"
 
 DYADIC_FRAME_INSTANCES(MaximumRule);
 

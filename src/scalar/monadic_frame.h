@@ -69,7 +69,7 @@
 
 #include <type_traits>
 
-#include "scalar/frame_common.h"
+#include "frame_common.h"
 #include "tavrin/math.h"
 
 // The traits of a rule over every number whose kernels never fail.

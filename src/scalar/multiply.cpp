@@ -1,6 +1,6 @@
 // MULTIPLY: the main side, and the one instantiation of the frame for
 // multiplication that the worker half links to.
-#include "scalar/multiply.h"
+#include "multiply.h"
 
 DYADIC_FRAME_INSTANCES(MultiplyRule);
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scalar/add.h"
-#include "scalar/algebra.h"
+#include "add.h"
+#include "algebra.h"
 
 struct MultiplyRule {
     static constexpr uint16_t opcode = MULTIPLY;

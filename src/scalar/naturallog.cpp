@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"

@@ -1,6 +1,6 @@
 // NOR: one minus the larger of two truth degrees; the one instantiation of
 // the frame for it, which its worker half links to.
-#include "scalar/connectives.h"
+#include "connectives.h"
 
 DYADIC_FRAME_INSTANCES(NorRule);
 

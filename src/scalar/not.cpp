@@ -3,7 +3,7 @@
 // degree; and the one instantiation of the monadic frame for it.
 #include <bit>
 
-#include "scalar/truth.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

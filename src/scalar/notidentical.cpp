@@ -1,6 +1,6 @@
 // NOTIDENTICAL: the one instantiation of the frame for it, which its worker half
 // links to.
-#include "scalar/equality.h"
+#include "equality.h"
 
 DYADIC_FRAME_INSTANCES(NotIdenticalRule);
 

@@ -1,7 +1,7 @@
 // NUMBER: every number marked FORM_NUMBER and bit-pattern characters made
 // the integers of their bytes, and the one instantiation of the monadic
 // frame for it that its worker half links to.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

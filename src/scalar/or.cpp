@@ -1,6 +1,6 @@
 // OR: the larger of two truth degrees, or the bits of two patterns; the
 // one instantiation of the frame for it, which its worker half links to.
-#include "scalar/connectives.h"
+#include "connectives.h"
 
 DYADIC_FRAME_INSTANCES(OrRule);
 

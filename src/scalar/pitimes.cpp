@@ -2,7 +2,7 @@
 // frame for it that its worker half links to.
 #include <numbers>
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -1,6 +1,6 @@
 // POLAR: hypercomplex values shown in polar form, and the one instantiation
 // of the monadic frame for it that its worker half links to.
-#include "scalar/relabel.h"
+#include "relabel.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "scalar/power.h"
+#include "power.h"
 
 namespace {
 

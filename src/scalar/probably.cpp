@@ -2,7 +2,7 @@
 // as a probability, becomes a truth value drawn with that probability;
 // characters and integers become booleans by fixed tests. With probable_r,
 // the draw, and the one instantiation of the monadic frame for it.
-#include "scalar/truth.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

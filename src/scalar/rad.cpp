@@ -1,6 +1,6 @@
 // RAD: degrees to radians, and the one instantiation of the monadic frame
 // for it that its worker half links to.
-#include "scalar/angles.h"
+#include "angles.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

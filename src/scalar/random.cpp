@@ -3,7 +3,7 @@
 // to.
 #include <cfloat>
 
-#include "scalar/draws.h"
+#include "draws.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

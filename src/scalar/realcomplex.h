@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scalar/verdicts.h"
+#include "verdicts.h"
 #include "tavrin/math.h"
 
 struct RealComplexRule {

@@ -2,8 +2,8 @@
 // inverse (the conjugate over the squared norm) of a complex number,
 // quaternion or octonion; and the one instantiation of the monadic frame for
 // it that its worker half links to.
-#include "scalar/monadic_frame.h"
-#include "scalar/truth.h"
+#include "monadic_frame.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"

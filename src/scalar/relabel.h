@@ -4,7 +4,7 @@
 // other; integers and reals stay whole.
 #pragma once
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 
 template <uint16_t OPCODE, monadic_worker_half WORKER, uint16_t CONVERTED, uint16_t RELABELLED>
 struct RelabelRule : NumericRule<OPCODE, WORKER> {

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scalar/algebra.h"
-#include "scalar/residue.h"
+#include "algebra.h"
+#include "residue.h"
 #include "tavrin/math.h"
 #include "tavrin/wideinteger.h"
 

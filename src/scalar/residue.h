@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scalar/verdicts.h"
+#include "verdicts.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -1,7 +1,7 @@
 // ROLL: every number replaced by a whole number drawn between 1 and it, as
 // a die with that many faces, and the one instantiation of the monadic frame
 // for it that its worker half links to.
-#include "scalar/draws.h"
+#include "draws.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/monadic_frame.h"
-#include "scalar/truth.h"
+#include "monadic_frame.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

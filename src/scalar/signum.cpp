@@ -1,6 +1,6 @@
 // SIGNUM: the sign of every number as an integer -1, 0 or 1, and the one
 // instantiation of the monadic frame for it that its worker half links to.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/math.h"
 #include "tavrin/scalar.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "scalar/dyadic_frame.h"
-#include "scalar/truth.h"
+#include "dyadic_frame.h"
+#include "truth.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

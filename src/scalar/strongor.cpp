@@ -1,6 +1,6 @@
 // STRONGOR: the one instantiation of the frame for it, which its worker half
 // links to.
-#include "scalar/strong.h"
+#include "strong.h"
 
 DYADIC_FRAME_INSTANCES(StrongOrRule);
 

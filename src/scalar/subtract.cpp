@@ -1,6 +1,6 @@
 // SUBTRACT: the main side, and the one instantiation of the frame for
 // subtraction that the worker half links to.
-#include "scalar/subtract.h"
+#include "subtract.h"
 
 DYADIC_FRAME_INSTANCES(SubtractRule);
 

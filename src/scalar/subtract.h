@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "scalar/add.h"
+#include "add.h"
 
 struct SubtractRule {
     static constexpr uint16_t opcode = SUBTRACT;

@@ -2,7 +2,7 @@
 // between 0 and 1 before it is read.
 #include <cmath>
 
-#include "scalar/frame_common.h"
+#include "frame_common.h"
 #include "tavrin/support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // TRUNCATE: every number truncated toward zero, and the one instantiation
 // of the monadic frame for it that its worker half links to.
-#include "scalar/rounding.h"
+#include "rounding.h"
 
 struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
     static constexpr bool unmarked(uint32_t) { return true; }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 
 // A truth degree: the component clamped to [0, 1], a NaN counting as 0.
 inline double clamp01(double x) { return x > 1.0 ? 1.0 : x > 0.0 ? x : 0.0; }

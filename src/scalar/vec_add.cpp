@@ -1,6 +1,6 @@
 // The worker half of ADD: the frame's slice of addition over a worker's part
 // of a handed-off job.
-#include "scalar/add.h"
+#include "add.h"
 
 DYADIC_FRAME_EXTERNS(AddRule);
 

@@ -1,6 +1,6 @@
 // The worker half of AND: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/connectives.h"
+#include "connectives.h"
 
 DYADIC_FRAME_EXTERNS(AndRule);
 

@@ -1,6 +1,6 @@
 // The worker half of BINOMIAL: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/binomial.h"
+#include "binomial.h"
 
 DYADIC_FRAME_EXTERNS(BinomialRule);
 

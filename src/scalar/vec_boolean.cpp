@@ -1,7 +1,7 @@
 // The worker half of BOOLEAN: the frame's slice of BOOLEAN over a worker's part
 // of a handed-off job, drawing from the slot's own generator state. The
 // frame is instantiated with the rule in boolean.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct BooleanRule;

@@ -1,7 +1,7 @@
 // The worker half of CEILING: the frame's slice of rounding up over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in ceiling.cpp.
-#include "scalar/rounding.h"
+#include "rounding.h"
 #include "tavrin/scalar.h"
 
 extern template void monadic_worker<RoundingRule<true>>(space*, space*, space*, unsigned);

@@ -1,6 +1,6 @@
 // The worker half of CIRCULAR: the frame's slice of the circular functions
 // over a worker's part of a handed-off job.
-#include "scalar/circular.h"
+#include "circular.h"
 
 DYADIC_FRAME_EXTERNS(CircularRule);
 

@@ -1,6 +1,6 @@
 // The worker half of DEG: the frame's slice of its rule over a worker's part
 // of a handed-off job. The frame is instantiated with the rule in deg.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct DegRule;

@@ -1,7 +1,7 @@
 // The worker half of DIRECTION: the frame's slice of direction over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in direction.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct DirectionRule;

@@ -1,6 +1,6 @@
 // The worker half of DIVIDE: the frame's slice of division over a
 // worker's part of a handed-off job.
-#include "scalar/divide.h"
+#include "divide.h"
 
 DYADIC_FRAME_EXTERNS(DivideRule);
 

@@ -1,6 +1,6 @@
 // The worker half of EXPONENTIAL: the frame's slice of its rule over a worker's part
 // of a handed-off job. The frame is instantiated with the rule in exponential.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct ExponentialRule;

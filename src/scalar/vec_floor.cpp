@@ -1,7 +1,7 @@
 // The worker half of FLOOR: the frame's slice of rounding down over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in floor.cpp.
-#include "scalar/rounding.h"
+#include "rounding.h"
 #include "tavrin/scalar.h"
 
 extern template void monadic_worker<RoundingRule<false>>(space*, space*, space*, unsigned);

@@ -1,6 +1,6 @@
 // The worker half of GREATER: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/comparison.h"
+#include "comparison.h"
 
 DYADIC_FRAME_EXTERNS(GreaterRule);
 

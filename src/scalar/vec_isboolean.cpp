@@ -1,6 +1,6 @@
 // The worker half of ISBOOLEAN: the frame's slice of its test over a worker's part
 // of a handed-off job. The frame is instantiated with the rule in isboolean.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 

@@ -1,6 +1,6 @@
 // The worker half of LOGARITHM: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/logarithm.h"
+#include "logarithm.h"
 
 DYADIC_FRAME_EXTERNS(LogarithmRule);
 

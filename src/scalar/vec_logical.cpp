@@ -1,7 +1,7 @@
 // The worker half of LOGICAL: the frame's slice of truth values over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in logical.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct LogicalRule;

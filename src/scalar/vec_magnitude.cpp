@@ -1,7 +1,7 @@
 // The worker half of MAGNITUDE: the frame's slice of the magnitude over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in magnitude.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct MagnitudeRule;

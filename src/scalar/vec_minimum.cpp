@@ -1,6 +1,6 @@
 // The worker half of MINIMUM: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/extremum.h"
+#include "extremum.h"
 
 DYADIC_FRAME_EXTERNS(MinimumRule);
 

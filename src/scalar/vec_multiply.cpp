@@ -1,6 +1,6 @@
 // The worker half of MULTIPLY: the frame's slice of multiplication over a
 // worker's part of a handed-off job.
-#include "scalar/multiply.h"
+#include "multiply.h"
 
 DYADIC_FRAME_EXTERNS(MultiplyRule);
 

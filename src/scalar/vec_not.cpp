@@ -1,7 +1,7 @@
 // The worker half of NOT: the frame's slice of negation of truth over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in not.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct NotRule;

@@ -1,6 +1,6 @@
 // The worker half of NOTIDENTICAL: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/equality.h"
+#include "equality.h"
 
 DYADIC_FRAME_EXTERNS(NotIdenticalRule);
 

@@ -1,6 +1,6 @@
 // The worker half of NOTLESS: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/comparison.h"
+#include "comparison.h"
 
 DYADIC_FRAME_EXTERNS(NotLessRule);
 

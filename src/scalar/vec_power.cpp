@@ -1,6 +1,6 @@
 // The worker half of POWER: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/power.h"
+#include "power.h"
 
 DYADIC_FRAME_EXTERNS(PowerRule);
 

@@ -1,7 +1,7 @@
 // The worker half of RECIPROCAL: the frame's slice of the reciprocal over a
 // worker's part of a handed-off job. The frame is instantiated with the rule
 // in reciprocal.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct ReciprocalRule;

@@ -1,6 +1,6 @@
 // The worker half of RESIDUE: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/residue.h"
+#include "residue.h"
 
 DYADIC_FRAME_EXTERNS(ResidueRule);
 

@@ -1,7 +1,7 @@
 // The worker half of ROLL: the frame's slice of its rule over a worker's part
 // of a handed-off job, drawing from the slot's own generator state. The
 // frame is instantiated with the rule in roll.cpp.
-#include "scalar/monadic_frame.h"
+#include "monadic_frame.h"
 #include "tavrin/scalar.h"
 
 struct RollRule;

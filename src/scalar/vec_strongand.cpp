@@ -1,6 +1,6 @@
 // The worker half of STRONGAND: the frame's slice over a worker's part of a
 // handed-off job.
-#include "scalar/strong.h"
+#include "strong.h"
 
 DYADIC_FRAME_EXTERNS(StrongAndRule);
 

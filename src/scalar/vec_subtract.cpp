@@ -1,6 +1,6 @@
 // The worker half of SUBTRACT: the frame's slice of subtraction over a
 // worker's part of a handed-off job.
-#include "scalar/subtract.h"
+#include "subtract.h"
 
 DYADIC_FRAME_EXTERNS(SubtractRule);
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "scalar/dyadic_frame.h"
+#include "dyadic_frame.h"
 
 // A set of element kinds, one bit per kind.
 constexpr uint32_t kinds(std::initializer_list<uint32_t> list) {

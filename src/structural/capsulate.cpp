@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "structural/nesting.h"
+#include "nesting.h"
 #include "tavrin/globals.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"

@@ -13,13 +13,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "structural/runs.h"
+#include "runs.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
-#include "tavrin/scalar.h"
-#include "tavrin/handlers.h"
 #include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
@@ -407,16 +405,17 @@ space* nopositions(space* top) {
 
 }  // namespace
 
-space* mask(const space& function, const activation& caller, space* top, space* cell) {
+space* mask(const space& function, const activation& caller, uint32_t level, space* quads,
+            space* top, space* cell) {
     const space data = top[-1];
     const space maskcopy = *top;
     stencil g = geometry(data, maskcopy, cell->second);
     checkpairs(g, data, maskcopy, top - 1, cell);
     if (g.positions == 0) return nopositions(top);
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
-    maskrun r{g, data, maskcopy, cell, caller.quads};
+    maskrun r{g, data, maskcopy, cell, quads};
     scope* entered = themachine.enterruns(caller, function);
-    activation run = themachine.runsof(caller, function, entered, caller.level + 2);
+    activation run = themachine.runsof(caller, function, entered, level + 2);
     functionruns runs{function, caller, cell, run};
     uint32_t gathered = 0;
     element* block = nullptr;

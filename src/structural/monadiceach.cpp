@@ -4,9 +4,9 @@
 // midway leaves the argument as it was.
 #include <cstdint>
 
-#include "structural/runs.h"
+#include "runs.h"
 #include "tavrin/exception.h"
-#include "tavrin/handlers.h"
+#include "tavrin/globals.h"
 #include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
@@ -34,12 +34,13 @@ void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
 
 }  // namespace
 
-space* monadiceach(const space& function, const activation& caller, space* top, space* cell) {
+space* monadiceach(const space& function, const activation& caller, uint32_t level, space* top,
+                   space* cell) {
     const space argument = *top;
     uint32_t n = elementcount(argument);
     checkargument(argument, n, top, cell);
     scope* entered = themachine.enterruns(caller, function);
-    activation run = themachine.runsof(caller, function, entered, caller.level + 2);
+    activation run = themachine.runsof(caller, function, entered, level + 2);
     functionruns runs{function, caller, cell, run};
     uint32_t gathered = 0;
     element* block = nullptr;

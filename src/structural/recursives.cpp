@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "structural/nesting.h"
+#include "nesting.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"

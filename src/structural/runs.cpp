@@ -1,9 +1,9 @@
 // The runs of EACH and MASK and what their results give.
-#include "structural/runs.h"
+#include "runs.h"
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
-#include "tavrin/handlers.h"
+#include "tavrin/globals.h"
 #include "tavrin/machinelink.h"
 #include "tavrin/refderef.h"
 

@@ -4,8 +4,8 @@
 
 #include "tavrin/instructions.h"
 #include "tavrin/support.h"
-#include "translate/literals.h"
-#include "translate/translator.h"
+#include "literals.h"
+#include "translator.h"
 
 // The element carries the text as written, sign included, as its name.
 static element named(uint32_t kind, uint16_t form, const char* text) {

@@ -12,7 +12,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
-#include "translate/translator.h"
+#include "translator.h"
 
 // An open table has room for the header copy, 1023 body cells (the
 // FUNCTIONEND cell the last of them) and the terminator.

@@ -11,8 +11,8 @@
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
 #include "tavrin/symtab.h"
-#include "translate/literals.h"
-#include "translate/translator.h"
+#include "literals.h"
+#include "translator.h"
 
 space* cursor;
 space* pctop;

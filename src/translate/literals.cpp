@@ -9,8 +9,8 @@
 
 #include "tavrin/exception.h"
 #include "tavrin/math.h"
-#include "translate/literals.h"
-#include "translate/translator.h"
+#include "literals.h"
+#include "translator.h"
 
 
 static bool isdigitat(const char* t, size_t n, size_t p) { return p < n && t[p] >= '0' && t[p] <= '9'; }

@@ -12,7 +12,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
-#include "translate/translator.h"
+#include "translator.h"
 
 // The name being collected, one character at a time; it grows as needed,
 // so names have no length limit.

@@ -8,8 +8,8 @@
 #include "tavrin/instructions.h"
 #include "tavrin/refderef.h"
 #include "tavrin/reshape.h"
-#include "translate/literals.h"
-#include "translate/translator.h"
+#include "literals.h"
+#include "translator.h"
 
 // The levels are kept here, not on the C++ stack, so that a literal may
 // nest as deep as the printer writes.

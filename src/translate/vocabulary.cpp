@@ -13,7 +13,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
-#include "translate/translator.h"
+#include "translator.h"
 
 static_assert(offsetof(scope, table) == 0, "a boundary designates its record");
 

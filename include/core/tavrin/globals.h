@@ -48,6 +48,8 @@ extern space stack[1 + STACKSIZE + STACKHEADROOM];
 extern space* const stacklimit;  // stacktop at rest: STACKSIZE values fit
 extern space* stacktop;  // the highest slot a push may start from
 extern space* sp;        // the authoritative top of the stack
+// No room for one more push.
+inline bool stackfull() { return sp > stacktop; }
 // Pushes a value the caller owns (room already checked).
 inline void push(const space& value) { *++sp = value; }
 // Releases the top value and pops it.

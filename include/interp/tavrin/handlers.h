@@ -60,8 +60,6 @@ using handler = instruction_handler*;
 // ------------------------------------------------------ shared machinery
 // Values in the activation's region.
 inline long present(const activation& act) { return static_cast<long>(sp - act.base) + 1; }
-// No room for one more push.
-inline bool stackfull() { return sp > stacktop; }
 // Reports code with the stack top and the cell; the caller returns the result.
 flow errorexit(int code, space* cell);
 // The current cell is the instruction of a circular or power word and the

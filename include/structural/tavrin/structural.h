@@ -32,13 +32,18 @@ void decapsulate(space** top, space* cell, space* quads);
 
 struct activation;
 
+// EACH and MASK are run by the activation `caller`, whose `level` and
+// system variables (`quads`) the caller passes: the activation itself is
+// the machine's, and only the machine's runs look into it.
+//
 // EACH of a monadic function (taken off the stack by the caller, who keeps
 // and releases it) over the argument in slot top: every element runs the
 // function once, one level below the caller's runs. Returns the result's
 // slot, the new top; what the runs left besides their results lies below.
-space* monadiceach(const space& function, const activation& caller, space* top,
+space* monadiceach(const space& function, const activation& caller, uint32_t level, space* top,
                    space* instruction);
 // MASK of a monadic function over the data below the mask in slot top: the
 // function runs once on the window of every data position. Returns the
 // result's slot; the mask is consumed, the data stays for the caller.
-space* mask(const space& function, const activation& caller, space* top, space* instruction);
+space* mask(const space& function, const activation& caller, uint32_t level, space* quads,
+            space* top, space* instruction);
