@@ -191,28 +191,31 @@ void forget(keptstack& kept) {
 }
 
 // ------------------------------------------------- runs of EACH and MASK
-scope* enterruns(const activation& caller, const space& function) {
+struct functionrun {
+    scope* entered;
+    activation run;
+};
+
+functionrun* enterruns(const activation& caller, const space& function, uint32_t level) {
     symbol* table = caller.names ? definitiontable(function) : nullptr;
-    return table ? pushtable(caller.names, table) : nullptr;
+    scope* entered = table ? pushtable(caller.names, table) : nullptr;
+    return new functionrun{entered, runner(function.code + 1, entered ? entered : caller.names, caller.quads,
+                                           level, caller.slot, function.code)};
 }
 
-void leaveruns(const activation& caller, scope* entered) {
-    if (entered) leavetable(entered, caller.names);
+void leaveruns(const activation& caller, functionrun* runs) {
+    if (runs->entered) leavetable(runs->entered, caller.names);
+    delete runs;
 }
 
-activation runsof(const activation& caller, const space& function, scope* entered, uint32_t level) {
-    return runner(function.code + 1, entered ? entered : caller.names, caller.quads, level, caller.slot,
-                  function.code);
-}
-
-space* runonce(const activation& caller, const space& function, activation& run, space* cell) {
+space* runonce(const activation& caller, const space& function, functionrun* runs, space* cell) {
     if (stacktop - sp + 1 < function.locals) {
         exception(806, &sp, cell);
         unwind(-1);
     }
     frame f = placearguments(caller, function);
     try {
-        sp = runagain(run, f.locals, f.base, sp);
+        sp = runagain(runs->run, f.locals, f.base, sp);
     } catch (const unwinding&) {
         removelocals(f);
         throw;

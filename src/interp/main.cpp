@@ -238,7 +238,7 @@ static int optionsexit(const optionscan& scan, const char* program) {
 
 // ------------------------------------------------------------ start-up
 void resetinterpreter() {
-    themachine = {enterruns, leaveruns, runsof, runonce};
+    themachine = {enterruns, leaveruns, runonce};
     defaultoptions();
     A_Problem = 0;
     endprocess = 0;

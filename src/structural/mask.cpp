@@ -414,9 +414,7 @@ space* mask(const space& function, const activation& caller, uint32_t level, spa
     if (g.positions == 0) return nopositions(top);
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
     maskrun r{g, data, maskcopy, cell, quads};
-    scope* entered = themachine.enterruns(caller, function);
-    activation run = themachine.runsof(caller, function, entered, level + 2);
-    functionruns runs{function, caller, cell, run};
+    functionruns runs{function, caller, cell, themachine.enterruns(caller, function, level + 2)};
     uint32_t gathered = 0;
     element* block = nullptr;
     uint32_t filled = 0;
@@ -439,10 +437,10 @@ space* mask(const space& function, const activation& caller, uint32_t level, spa
         if (maskout) *top = maskcopy;
         sp = top;
         if (block) droppartial(block, filled);
-        themachine.leaveruns(caller, entered);
+        themachine.leaveruns(caller, runs.run);
         throw;
     }
-    themachine.leaveruns(caller, entered);
+    themachine.leaveruns(caller, runs.run);
     space result = data;
     take(result.shape_pointer);
     result.data_pointer = block;

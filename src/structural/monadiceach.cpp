@@ -39,9 +39,7 @@ space* monadiceach(const space& function, const activation& caller, uint32_t lev
     const space argument = *top;
     uint32_t n = elementcount(argument);
     checkargument(argument, n, top, cell);
-    scope* entered = themachine.enterruns(caller, function);
-    activation run = themachine.runsof(caller, function, entered, level + 2);
-    functionruns runs{function, caller, cell, run};
+    functionruns runs{function, caller, cell, themachine.enterruns(caller, function, level + 2)};
     uint32_t gathered = 0;
     element* block = nullptr;
     element* spare = nullptr;  // the block of the last run's scalar, for the next element
@@ -64,11 +62,11 @@ space* monadiceach(const space& function, const activation& caller, uint32_t lev
         if (block) droppartial(block, filled);
         *top = argument;
         sp = top;
-        themachine.leaveruns(caller, entered);
+        themachine.leaveruns(caller, runs.run);
         throw;
     }
     if (spare) freeblock(spare);
-    themachine.leaveruns(caller, entered);
+    themachine.leaveruns(caller, runs.run);
     space result = argument;
     result.data_pointer = block;
     finishresult(result, argument, gathered, n);

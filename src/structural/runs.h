@@ -9,13 +9,13 @@
 #include "tavrin/space.h"
 
 struct activation;
-struct scope;
+struct functionrun;
 
 struct functionruns {
     const space& function;
     const activation& caller;
     space* cell;      // the EACH or MASK cell, for reports
-    activation& run;  // of every run, in the function's local table entered once for all
+    functionrun* run;  // of every run, in the function's local table entered once for all
 };
 
 // The value a function is given for an element: a subarray's nested value,

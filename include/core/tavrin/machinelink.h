@@ -8,13 +8,12 @@
 
 struct scope;
 struct activation;
+struct functionrun;  // the machine's own record of the runs of a function
 
 struct machinelink {
-    // as enterruns, leaveruns, runsof and runonce (machine.h)
-    scope* (*enterruns)(const activation& caller, const space& function);
-    void (*leaveruns)(const activation& caller, scope* entered);
-    activation (*runsof)(const activation& caller, const space& function, scope* entered,
-                         uint32_t level);
-    space* (*runonce)(const activation& caller, const space& function, activation& run, space* cell);
+    // as enterruns, leaveruns and runonce (machine.h)
+    functionrun* (*enterruns)(const activation& caller, const space& function, uint32_t level);
+    void (*leaveruns)(const activation& caller, functionrun* runs);
+    space* (*runonce)(const activation& caller, const space& function, functionrun* runs, space* cell);
 };
 extern machinelink themachine;

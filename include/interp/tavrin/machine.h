@@ -28,13 +28,13 @@ activation runner(space* code, scope* names, space* quads, uint32_t level, uint3
 space* runagain(activation& act, space* locals, space* base, space* top);
 
 // EACH and MASK run one monadic function many times, each run laid out as a
-// direct call on the value on top. The function's local table is entered
-// once for all the runs (none when it has no table) and left once.
-scope* enterruns(const activation& caller, const space& function);
-void leaveruns(const activation& caller, scope* entered);
-// The activation of all the runs, at `level` in the table entered.
-activation runsof(const activation& caller, const space& function, scope* entered, uint32_t level);
-// One run in it; returns the top it leaves (the slot below the argument's
-// when it leaves nothing). Local slots above the stack limit are refused
-// with 806, which unwinds.
-space* runonce(const activation& caller, const space& function, activation& run, space* cell);
+// direct call on the value on top, all in one activation at `level`. The
+// function's local table is entered once for all the runs (none when it has
+// no table) and left once, with the activation.
+struct functionrun;
+functionrun* enterruns(const activation& caller, const space& function, uint32_t level);
+void leaveruns(const activation& caller, functionrun* runs);
+// One run; returns the top it leaves (the slot below the argument's when it
+// leaves nothing). Local slots above the stack limit are refused with 806,
+// which unwinds.
+space* runonce(const activation& caller, const space& function, functionrun* runs, space* cell);
