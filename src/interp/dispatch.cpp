@@ -2,6 +2,7 @@
 // the scalar functions.
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
@@ -21,14 +22,28 @@ static constexpr handler Handlers[OPCODES] = {
 };
 
 // The scalar functions come from the instruction list (scalar.h): a line
-// whose handler calls one names it, and a constant's function has a main
-// side, so neither handler, MASK nor a reduction looks for a missing one.
+// whose handler calls one names it in its function column, and a constant's
+// function is a dyadic one, so neither handler, MASK nor a reduction looks
+// for a missing one. The check reads the list's own text: the addresses of
+// functions are no constants in the sanitizer builds.
+struct listline {
+    std::string_view handler, function;
+};
+static constexpr listline Listlines[OPCODES] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) {#handler, #function},
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+    {"refused_instruction", "NONE"},
+};
 static constexpr bool scalarfunctionsnamed() {
     for (int op = 0; op < OPCODES; op++) {
-        const scalarfunction& f = Scalarfunctions[op];
-        if (Handlers[op] == monadic_scalar && !f.monadic && !f.drawing && !f.based) return false;
-        if (Handlers[op] == dyadic_scalar && !f.dyadic) return false;
-        if (f.based && !Scalarfunctions[f.based].dyadic) return false;
+        std::string_view handler = Listlines[op].handler, function = Listlines[op].function;
+        bool monadic = function.starts_with("MONADIC(") || function.starts_with("DRAWING(") ||
+                       function.starts_with("TIEBREAKING(") || function.starts_with("BASED(");
+        if (handler == "monadic_scalar" && !monadic) return false;
+        if (handler == "dyadic_scalar" && !function.starts_with("DYADIC(")) return false;
+        uint16_t based = Scalarfunctions[op].based;
+        if (function.starts_with("BASED(") && !Listlines[based].function.starts_with("DYADIC(")) return false;
     }
     return true;
 }
