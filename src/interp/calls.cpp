@@ -196,11 +196,14 @@ struct functionrun {
     activation run;
 };
 
+// The record comes first: storage refused for it leaves no table entered.
 functionrun* enterruns(const activation& caller, const space& function, uint32_t level) {
+    auto* runs = new functionrun{};
     symbol* table = caller.names ? definitiontable(function) : nullptr;
-    scope* entered = table ? pushtable(caller.names, table) : nullptr;
-    return new functionrun{entered, runner(function.code + 1, entered ? entered : caller.names, caller.quads,
-                                           level, caller.slot, function.code)};
+    runs->entered = table ? pushtable(caller.names, table) : nullptr;
+    runs->run = runner(function.code + 1, runs->entered ? runs->entered : caller.names, caller.quads, level,
+                       caller.slot, function.code);
+    return runs;
 }
 
 void leaveruns(const activation& caller, functionrun* runs) {
