@@ -344,9 +344,9 @@ static block_header* remapped(block_header* header, size_t from, size_t to, size
 
 // A block owned alone stays where it is while its class holds the new size;
 // small blocks grow and shrink by realloc, large ones by remapping, and
-// anything else moves. What it grows by reads zero: the pages that a
-// remapping adds are the kernel's, zero already.
-static block_header* resize(block_header* header, size_t bytes) {
+// anything else moves. What it grows by reads zero when asked: the pages
+// that a remapping adds are the kernel's, zero already.
+static block_header* resize(block_header* header, size_t bytes, bool zeroed) {
     size_t old = header->length;
     char* grown = nullptr;  // the bytes to zero from old up to here
     bool large = islarge(old);
@@ -361,6 +361,15 @@ static block_header* resize(block_header* header, size_t bytes) {
         ASAN_UNPOISON_MEMORY_REGION(header, classbytes(total));
         ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, classbytes(total) - total);
         grown = reinterpret_cast<char*>(header) + total;
+    } else if (void* reused = large && islarge(bytes) ? reuse(classbytes(total)) : nullptr) {
+        // a cached mapping of the class: copying the bytes costs less than
+        // faulting in the fresh pages that a remapping would add
+        ASAN_UNPOISON_MEMORY_REGION(reused, total);
+        std::memcpy(reused, header, sizeof(block_header) + std::min(old, bytes));
+        ASAN_UNPOISON_MEMORY_REGION(header, from);
+        munmap(header, from);
+        header = static_cast<block_header*>(reused);
+        grown = reinterpret_cast<char*>(header) + total;
     } else if (block_header* moved = large && islarge(bytes) ? remapped(header, from, classbytes(total), total)
                                                              : nullptr) {
         header = moved;
@@ -374,22 +383,26 @@ static block_header* resize(block_header* header, size_t bytes) {
         grown = reinterpret_cast<char*>(header) + total;
     }
     char* end = reinterpret_cast<char*>(header + 1) + old;
-    if (grown > end) std::memset(end, 0, static_cast<size_t>(grown - end));
+    if (zeroed && grown > end) std::memset(end, 0, static_cast<size_t>(grown - end));
     return header;
 }
 
-void* Reallocate(void* payload, size_t bytes) {
-    if (!payload) return newblock(bytes);
-    block_header* header = header_of(payload);
-    if (header->count.load(std::memory_order_acquire) == 1) {
-        header = resize(header, bytes);
+static void* reallocate(void* payload, size_t bytes, bool zeroed) {
+    block_header* header = payload ? header_of(payload) : nullptr;
+    if (header && header->count.load(std::memory_order_acquire) == 1) {
+        header = resize(header, bytes, zeroed);
         header->length = bytes;
         return header + 1;
     }
-    void* fresh = newblock(bytes);
-    std::memcpy(fresh, payload, header->length < bytes ? header->length : bytes);
+    void* fresh = allocate(bytes, zeroed);
+    if (!fresh) exceptionjump();
+    if (header) std::memcpy(fresh, payload, header->length < bytes ? header->length : bytes);
     return fresh;
 }
+
+void* Reallocate(void* payload, size_t bytes) { return reallocate(payload, bytes, true); }
+
+void* Reallocateraw(void* payload, size_t bytes) { return reallocate(payload, bytes, false); }
 
 uint32_t shapeflags(int32_t rank, uint32_t elements) {
     uint32_t flags = rank == 0 ? ISSCALAR : rank == 1 ? ISVECTOR : ISARRAY;

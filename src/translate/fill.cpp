@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <new>
+#include <type_traits>
 
 #include "tavrin/exception.h"
 #include "tavrin/input.h"
@@ -90,14 +92,133 @@ static constexpr auto literalbyte = [] {
     return kinds;
 }();
 
-// Given: some stream holds bytes given back, which come first (none are
-// given back while the bytes come).
-template <bool Text, bool Given> static int literalbytes(FILE* stream, char* buffer, int size) {
-    const unsigned char* text = string;  // kept in a register: the buffer's bytes may alias it
-    int n = 0;                           // the bytes given: the token under way
+// The bytes that scanelement may look at: two parts of a sign, the 19
+// digits past which it gives up and a point, the "i" between them and the
+// byte after them.
+constexpr long SCANNEDBYTES = 2 * 20 + 2;
+
+// The digits of a number of simplenumber's forms at p, read in place: where
+// they end, or nullptr when they pass what simplenumber takes.
+static inline const unsigned char* scanpart(const unsigned char* p, simplenumber& number) {
+    bool negative = *p == '-' || *p == 0xAF;
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, point = -1;
+    for (;; p++) {
+        unsigned digit = *p - unsigned{'0'};
+        if (digit < 10) {
+            if (++digits > 18) return nullptr;
+            mantissa = mantissa * 10 + digit;
+        } else if (*p == '.' && point < 0) {
+            point = digits;
+        } else {
+            number = simplenumber{mantissa, digits, point, negative, true};
+            return p;
+        }
+    }
+}
+
+// A number or a complex number of two parts, of simplenumber's forms and
+// ended by a blank, read in place: its element and where the blank is, or
+// nullptr for anything else (the byte loop then reads it). Digits that a
+// double does not hold exactly take the plain reader's road.
+static const unsigned char* scanelement(const unsigned char* start, element* e) {
+    simplenumber number, imaginary;
+    const unsigned char* p = scanpart(start, number);
+    if (!p) return nullptr;
+    if (isblankbyte(*p))
+        return number.element(e) || (number.covered() && plainelement(reinterpret_cast<const char*>(start),
+                                                                       static_cast<size_t>(p - start), e))
+                   ? p
+                   : nullptr;
+    double parts[2];
+    if (*p != 'i' || !(p = scanpart(p + 1, imaginary)) || !isblankbyte(*p) || !number.real(&parts[0]) ||
+        !imaginary.real(&parts[1]))
+        return nullptr;
+    *e = element{};
+    e->kind = COMPLEX;
+    e->form = FORM_CARTESIAN;
+    e->value.complex_[0] = parts[0];
+    e->value.complex_[1] = parts[1];
+    return p;
+}
+
+// Where literalbytes takes its bytes: the text, the stream's buffer in
+// place, or a stream holding bytes given back (which come first, a byte at a
+// time). `next` gives a byte or EOF and `giveback` returns the byte just
+// taken; `ahead` shows the bytes to come in place when SCANNEDBYTES of them
+// are there, and `skipto` takes them up to a point; `keep` leaves the
+// source after the bytes taken: before elements are appended (one that
+// fails unwinds from there) and at the end.
+struct textsource {
+    const unsigned char* at = string;  // kept in a register: the buffer's bytes may alias it
+    int next() { return *at++; }
+    void giveback(char) { at--; }
+    const unsigned char* ahead() const { return at; }  // its NUL ends a number
+    void skipto(const unsigned char* p) { at = p; }
+    void keep() const { string = at; }
+};
+
+struct buffersource {
+    FILE* stream;
+    readahead window = bufferedbytes(stream);
+    int next() { return window.next < window.end ? *window.next++ : refill(); }
+    // The buffer is spent: getc fills it again and delivers its first byte,
+    // which stays in it for giveback.
+    int refill() {
+        delivered(stream, window.next);
+        int c = getc_unlocked(stream);
+        window = bufferedbytes(stream);
+        return c;
+    }
+    void giveback(char) { window.next--; }
+    const unsigned char* ahead() const { return window.end - window.next >= SCANNEDBYTES ? window.next : nullptr; }
+    void skipto(const unsigned char* p) { window.next = p; }
+    void keep() const { delivered(stream, window.next); }
+};
+
+struct givensource {
+    FILE* stream;
+    int next() const { return inputbyte(stream); }
+    void giveback(char c) const { unreadbytes(stream, &c, 1); }
+    const unsigned char* ahead() const { return nullptr; }
+    void skipto(const unsigned char*) const {}
+    void keep() const {}
+};
+
+// The elements read, appended a batch at a time.
+template <class Source> struct elementbatch {
+    Source& source;
+    element held[64];
+    uint32_t count = 0;
+    void add(const element& e) {
+        held[count++] = e;
+        if (count == std::size(held)) append();
+    }
+    void append() {
+        source.keep();
+        if (count == 0) return;
+        vectorelements(held, count);
+        count = 0;
+    }
+};
+
+template <class Source> static int literalbytes(Source source, char* buffer, int size) {
+    constexpr bool Text = std::is_same_v<Source, textsource>;
+    int n = 0;  // the bytes given: the token under way
     simplenumber number;
+    elementbatch<Source> batch{source, {}};
     while (n < size) {
-        int c = Text ? *text++ : Given ? inputbyte(stream) : getc_unlocked(stream);
+        if (n == 0)
+            if (const unsigned char* at = source.ahead()) {
+                element e;
+                if (const unsigned char* blank = scanelement(at, &e)) {
+                    batch.add(e);
+                    source.skipto(blank + 1);
+                    continue;
+                }
+            }
+        int c = source.next();
         unsigned char kind = literalbyte[c + 1];
         if (kind == OTHERBYTE) {
             number.take(n, static_cast<unsigned char>(c));
@@ -110,11 +231,7 @@ template <bool Text, bool Given> static int literalbytes(FILE* stream, char* buf
         }
         if (kind == CLOSINGBYTE) {
             if (n > 0) {
-                char back = static_cast<char>(c);
-                if (Text)
-                    text--;
-                else
-                    unreadbytes(stream, &back, 1);
+                source.giveback(static_cast<char>(c));
                 break;
             }
             buffer[n++] = static_cast<char>(c);
@@ -130,13 +247,12 @@ template <bool Text, bool Given> static int literalbytes(FILE* stream, char* buf
                 closing = buffer[length - 1] == '\'';
                 break;
             }
-            string = text;  // an element that fails unwinds from here
-            vectorelement(e);
+            batch.add(e);
         }
         n = 0;
         number = simplenumber{};
     }
-    string = text;
+    batch.append();
     if (n > 0) {
         beforelast = n > 1 ? static_cast<unsigned char>(buffer[n - 2]) : lastbyte;
         lastbyte = static_cast<unsigned char>(buffer[n - 1]);
@@ -167,9 +283,9 @@ static int endofsource() {
 int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
     if (inliteral && !closing && (string || stream != stdin) && isblankbyte(lastbyte))
         return ended     ? 0
-               : string  ? literalbytes<true, false>(stream, buffer, size)
-               : holding ? literalbytes<false, true>(stream, buffer, size)
-                         : literalbytes<false, false>(stream, buffer, size);
+               : string  ? literalbytes(textsource{}, buffer, size)
+               : holding ? literalbytes(givensource{stream}, buffer, size)
+                         : literalbytes(buffersource{stream}, buffer, size);
     int n = 0;
     do {
         int c = nextsourcebyte(stream);

@@ -39,28 +39,35 @@ struct simplenumber {
             simple = false;
         }
     }
-    // Its element, when it is one of the forms that it covers: digits, or
-    // digits on both sides of a point, that a double holds exactly.
+    // Whether it is one of the forms that it covers: digits, or digits on
+    // both sides of a point.
+    bool covered() const { return simple && digits > 0 && digits <= 18 && point != 0 && point != digits; }
+    // Its value, when it is covered and a double holds its digits exactly.
+    bool real(double* value) const;
+    // Its element, when it is covered and exact.
     bool element(::element* e) const;
 };
 
 // In line: the reader's loop then keeps the number in registers.
+inline bool simplenumber::real(double* value) const {
+    int fraction = point < 0 ? 0 : digits - point;
+    if (!covered() || mantissa >= (uint64_t{1} << 53) || fraction > 22) return false;
+    double magnitude = static_cast<double>(mantissa) / EXACTTENS[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 inline bool simplenumber::element(::element* e) const {
-    if (!simple || digits == 0 || digits > 18 || point == 0 || point == digits) return false;
     *e = ::element{};
     e->form = FORM_NUMBER;
-    if (point < 0) {
+    if (point < 0 && covered()) {
         if (mantissa > static_cast<uint64_t>(INTEGER_LIMIT)) return false;
         e->kind = INTEGER;
         e->value.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
         return true;
     }
-    int fraction = digits - point;
-    if (mantissa >= (uint64_t{1} << 53) || fraction > 22) return false;
-    double value = static_cast<double>(mantissa) / EXACTTENS[fraction];
     e->kind = REAL;
-    e->value.real = negative ? -value : value;
-    return true;
+    return real(&e->value.real);
 }
 
 // A number of the integer or the real form that the scanner reads, a sign,

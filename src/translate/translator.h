@@ -170,6 +170,8 @@ void vectorindexlist(const char* text);
 void indexaxis(const char* text);
 void endindexlist();
 void vectorelement(element e);
+// Appends count elements at once.
+void vectorelements(const element* e, uint32_t count);
 void vectorinteger(const char* text, size_t length);
 void vectorreal(const char* text, size_t length);
 void vectorcartesian(const char* text, uint32_t kind);

@@ -1,5 +1,6 @@
 // Strings and vector literals: the value under construction, its nested
 // levels, its elements and the index list after it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -42,25 +43,33 @@ static space* newinnerlevel() {
     return holder;
 }
 
-// Appends an element; a second element kind makes the value COMPLEXED.
-static void addelement(space* v, element e) {
-    if (e.kind == SUBARRAY) {
-        v->flags |= STRUCTURED;
-    } else {
-        uint32_t bit = kindbit(e.kind);
-        if (v->flags & (KINDBITS | HASFILE) & ~bit) v->flags |= COMPLEXED;
-        v->flags |= bit;
+// Appends elements; a second element kind makes the value COMPLEXED.
+static void addelements(space* v, const element* e, uint32_t count) {
+    uint32_t flags = v->flags;
+    for (uint32_t i = 0; i < count; i++) {
+        if (e[i].kind == SUBARRAY) {
+            flags |= STRUCTURED;
+            continue;
+        }
+        uint32_t bit = kindbit(e[i].kind);
+        if (flags & (KINDBITS | HASFILE) & ~bit) flags |= COMPLEXED;
+        flags |= bit;
     }
+    v->flags = flags;
     uint32_t n = v->elements;
+    size_t needed = (size_t{n} + count) * sizeof(element);
     if (!v->data_pointer)
-        v->data_pointer = newelements(4);
-    else if ((n + 1) * sizeof(element) > header_of(v->data_pointer)->length)
-        v->data_pointer = static_cast<element*>(Reallocate(v->data_pointer, 2 * n * sizeof(element)));
-    v->data_pointer[n] = e;
-    v->elements = n + 1;
-    v->bounds.high++;
-    v->shape_pointer[0].value.integer = n + 1;
+        v->data_pointer = newelements(std::max(count, 4u));
+    else if (needed > header_of(v->data_pointer)->length)
+        v->data_pointer =
+            static_cast<element*>(Reallocateraw(v->data_pointer, std::max(needed, 2 * n * sizeof(element))));
+    std::memcpy(static_cast<void*>(v->data_pointer + n), e, count * sizeof(element));
+    v->elements = n + count;
+    v->bounds.high += count;
+    v->shape_pointer[0].value.integer = n + count;
 }
+
+static void addelement(space* v, element e) { addelements(v, &e, 1); }
 
 static element subarray(space* holder) {
     element e{};
@@ -260,6 +269,8 @@ static bool closelevel(const char* text) {
 void endvector(const char* text) { closelevel(text); }
 
 void vectorelement(element e) { addelement(building, e); }
+
+void vectorelements(const element* e, uint32_t count) { addelements(building, e, count); }
 
 void vectorinteger(const char* text, size_t length) {
     addelement(building, numberelement(numbervalue(text, length)));

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -178,6 +179,40 @@ TEST_F(BlockCache, ARemappedBlockGrowsByZeroes) {
     EXPECT_EQ(grown[length - 1], 7) << "the contents stay";
     for (size_t at : {length, THREE - 1, 6 * MiB - 1}) EXPECT_EQ(grown[at], 0) << at;
     drop(grown);
+}
+
+// A large block that grows or shrinks into a class the cache holds takes
+// that mapping, keeps its contents and gives its own pages back; the room
+// it gains reads zero unless the raw form was asked for.
+TEST_F(BlockCache, ResizingIntoACachedClassTakesTheCachedMapping) {
+    constexpr size_t SIX = 6 * MiB - sizeof(block_header);
+    struct resizing {
+        size_t from, to;
+        bool raw;
+    };
+    for (resizing r : {resizing{THREE, SIX, false}, resizing{THREE, SIX, true}, resizing{SIX, THREE, false}}) {
+        SCOPED_TRACE(std::to_string(r.from) + " to " + std::to_string(r.to) + (r.raw ? " raw" : ""));
+        auto* cached = static_cast<unsigned char*>(newblock(r.to));
+        fill(cached, r.to, 9);
+        void* field = cached;
+        drop(field);
+        ASSERT_EQ(blockcache().blocks, 1);
+        auto* bytes = static_cast<unsigned char*>(newblock(r.from));
+        fill(bytes, r.from, 7);
+        auto* resized = static_cast<unsigned char*>(r.raw ? Reallocateraw(bytes, r.to) : Reallocate(bytes, r.to));
+        EXPECT_EQ(resized, cached);
+        EXPECT_EQ(blockcache().blocks, 0) << "the old mapping went back to the system";
+        EXPECT_EQ(header_of(resized)->length, r.to);
+        size_t kept = std::min(r.from, r.to);
+        EXPECT_EQ(resized[0], 7);
+        EXPECT_EQ(resized[kept - 1], 7);
+        if (r.to > r.from) {
+            EXPECT_EQ(resized[r.from], r.raw ? 9 : 0);
+            EXPECT_EQ(resized[r.to - 1], r.raw ? 9 : 0);
+        }
+        drop(resized);
+        releaseblockcache();
+    }
 }
 
 }  // namespace

@@ -371,45 +371,91 @@ TEST_F(Fill, VectorLiteralsCollectTheirKinds) {
 // the same text standing alone, in a text and in a file alike: each token
 // stands between blanks in the literal, and with the blank after it at the
 // end of what a read of the file takes.
-TEST_F(Fill, ALiteralsNumbersAreWhatTheScannerReads) {
-    const char* const tokens[] = {
-        "5", "-7", "\xAF" "7", "007", "-0", "2147483647", "-2147483647", "2147483648",
-        "99999999999999999999", "1e5", "1e+5", "1E5", "12e-2", "1e\xAF" "2", "1.5", ".5", "-.5",
-        "0.1", "-0.0", "0.30000000000000004", "123456789012345678901234567890.5",
-        "1.7976931348623157e308", "1e400", "4.9e-324", "1e-400", "9007199254740993",
-        "0.1000000000000000055511151231257827", "Inf", "-inf", "Infinity", "nan", "NaN", "1e5i2",
-        "1i2", "#1i2", "r1i2", "#r1.5i-2.5e-3", "\xAF" "1i\xAF" "2", "1i2j3", "1i2l3", "1p2",
-        "d1p2", "#1", "`0#01000001`", "T", "#PI", "'a'",
-    };
-    for (const char* token : tokens) {
-        SCOPED_TRACE(token);
+const char* const literaltokens[] = {
+    "5", "-7", "\xAF" "7", "007", "-0", "2147483647", "-2147483647", "2147483648",
+    "99999999999999999999", "1e5", "1e+5", "1E5", "12e-2", "1e\xAF" "2", "1.5", ".5", "-.5",
+    "0.1", "-0.0", "0.30000000000000004", "123456789012345678901234567890.5", "1.7976931348623157e308",
+    "1e400", "4.9e-324", "1e-400", "9007199254740993", "900719925474099.3",
+    "999999999999999999", "0.99999999999999999", "0.1000000000000000055511151231257827", "Inf", "-inf",
+    "Infinity", "nan", "NaN", "1e5i2", "1i2", "#1i2", "r1i2", "#r1.5i-2.5e-3", "\xAF" "1i\xAF" "2",
+    "-0i-0.0", "1.5i0.30000000000000004", "12345.5i0.25", "1i2j3", "1i2l3", "1p2",
+    "d1p2", "#1", "`0#01000001`", "T", "#PI", "'a'",
+};
+
+// Checks the element in a literal against the token read alone.
+class LiteralTokens : public Fill {
+  protected:
+    element expected{};
+    std::string name;
+    std::vector<double> parts;
+
+    void readalone(const char* token) {
         std::string alone = std::string(token) + " .";
         ASSERT_EQ(translate(alone.c_str()), 2);
-        element expected = first(area[0]);
-        std::string name = expected.attributes & NAMED ? std::string(expected.name) : "";
-        std::vector<double> parts = partsof(expected);
+        expected = first(area[0]);
+        name = expected.attributes & NAMED ? std::string(expected.name) : "";
+        parts = partsof(expected);
+    }
+    void readfile(const std::string& literal, int buffer) {
+        FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        std::setvbuf(stream, nullptr, _IOFBF, static_cast<size_t>(buffer));
+        std::fwrite(literal.data(), 1, literal.size(), stream);
+        std::rewind(stream);
+        release();
+        cells = fill(area, names, quads, stream, nullptr, 0);
+        std::fclose(stream);
+    }
+    void expectat(uint32_t at, uint32_t count) {
+        ASSERT_EQ(cells, 2);
+        ASSERT_EQ(area[0].elements, count);
+        const element& got = area[0].data_pointer[at];
+        EXPECT_EQ(got.kind, expected.kind);
+        EXPECT_EQ(got.form, expected.form);
+        EXPECT_EQ(got.attributes, expected.attributes);
+        EXPECT_TRUE(sameparts(partsof(got), parts));
+        if (got.attributes & NAMED) {
+            EXPECT_EQ(std::string(got.name), name);
+        }
+    }
+};
+
+TEST_F(LiteralTokens, ALiteralsNumbersAreWhatTheScannerReads) {
+    for (const char* token : literaltokens) {
+        SCOPED_TRACE(token);
+        readalone(token);
         std::string literal = std::string("( 0 ") + token + " 0 ) .";
         for (bool file : {false, true}) {
-            if (file) {
-                FILE* stream = fmemopen(literal.data(), literal.size(), "r");
-                ASSERT_NE(stream, nullptr);
-                release();
-                cells = fill(area, names, quads, stream, nullptr, 0);
-                std::fclose(stream);
-            } else {
+            SCOPED_TRACE(file ? "file" : "text");
+            if (file)
+                readfile(literal, BUFSIZ);
+            else
                 translate(literal.c_str());
-            }
-            ASSERT_EQ(cells, 2) << file;
-            ASSERT_EQ(area[0].elements, 3u) << file;
-            const element& got = area[0].data_pointer[1];
-            EXPECT_EQ(got.kind, expected.kind) << file;
-            EXPECT_EQ(got.form, expected.form) << file;
-            EXPECT_EQ(got.attributes, expected.attributes) << file;
-            EXPECT_TRUE(sameparts(partsof(got), parts)) << file;
-            if (got.attributes & NAMED) {
-                EXPECT_EQ(std::string(got.name), name) << file;
+            expectat(1, 3);
+        }
+    }
+}
+
+// A file is read in place from its stream's buffer: a token that the end of
+// the buffer cuts, or that a closing parenthesis ends right after it, or one
+// long literal of them, reads as the token alone.
+TEST_F(LiteralTokens, AFilesNumbersReadAsTheScannerReadsThemWhereverItsBufferEnds) {
+    constexpr int BUFFER = 64;  // a few tokens a buffer, so that every cut is met
+    for (const char* token : literaltokens) {
+        SCOPED_TRACE(token);
+        readalone(token);
+        for (int shift = 0; shift < BUFFER; shift++) {
+            SCOPED_TRACE(shift);
+            std::string before = "( 0 0 0 0 0 " + std::string(static_cast<size_t>(shift), ' ');
+            for (const char* after : {" 0 ) .", ") ."}) {
+                readfile(before + token + after, BUFFER);
+                expectat(5, after[0] == ' ' ? 7 : 6);
             }
         }
+        std::string many = "(";
+        for (int i = 0; i < 200; i++) many += std::string(" ") + token;
+        readfile(many + " ) .", BUFFER);
+        for (uint32_t i = 0; i < 200; i += 37) expectat(i, 200);
     }
 }
 

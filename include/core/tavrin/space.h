@@ -277,6 +277,8 @@ template <class T> inline void drop(T*& field) {
 // Resize a payload to at least `bytes`, keeping the contents: in place when
 // the block is owned alone, otherwise into a new block (the old one is left).
 void* Reallocate(void* payload, size_t bytes);
+// The same, leaving what it grows by as it comes, for a caller that writes it.
+void* Reallocateraw(void* payload, size_t bytes);
 
 // Blocks of LARGEBLOCK bytes or more, header included, are mapped on their
 // own; a freed one is cached for the next request of its size class, within

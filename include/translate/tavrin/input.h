@@ -1,6 +1,8 @@
 // Standard input is shared by the translator and the console instructions
 // (INPUT, QUOTEDIN, WAIT). Every reader takes its bytes through here, one
-// at a time, so that none holds bytes that another one should see.
+// at a time, so that none holds bytes that another one should see. Only a
+// source file's reader takes the bytes that its stream has read ahead in
+// place, as getc would take them one by one.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,20 @@ inline int inputbyte(FILE* stream) { return holding ? heldbyte(stream) : getc_un
 void unreadbytes(FILE* stream, const char* bytes, size_t count);
 // Lets go of what was given back to a stream that is about to close.
 void dropunread(FILE* stream);
+// The bytes a stream has read ahead and not delivered yet: a window into
+// its buffer (glibc's FILE keeps them from _IO_read_ptr to _IO_read_end).
+struct readahead {
+    const unsigned char* next;
+    const unsigned char* end;
+};
+inline readahead bufferedbytes(FILE* stream) {
+    return {reinterpret_cast<const unsigned char*>(stream->_IO_read_ptr),
+            reinterpret_cast<const unsigned char*>(stream->_IO_read_end)};
+}
+// The window's bytes before next are delivered.
+inline void delivered(FILE* stream, const unsigned char* next) {
+    stream->_IO_read_ptr = reinterpret_cast<char*>(const_cast<unsigned char*>(next));
+}
 // The next byte of standard input, or EOF.
 inline int consolebyte() { return inputbyte(stdin); }
 // After a read for an instruction or the Inspect prompt: an end of input
