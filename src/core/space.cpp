@@ -311,6 +311,11 @@ void freeblock(void* payload) {
 bool lastreference(void* payload) {
     auto& count = header_of(payload)->count;
     int64_t c = count.load(std::memory_order_acquire);
+    // the only holder: nobody else can take a reference to race with
+    if (c == 1) {
+        count.store(0, std::memory_order_relaxed);
+        return true;
+    }
     for (;;) {
         if (c < 0) return false;
         // A count of 0 means the block is already being freed by its last holder.
