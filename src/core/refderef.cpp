@@ -262,8 +262,6 @@ template <bool Check> bool releasespace(space& s) {
 
 }  // namespace
 
-bool letsgo(const element& e) { return e.kind < ASCII || e.kind > QUATERNION || ownsname(e); }
-
 void referencepoint(space* s) {
     if (!s) return;
     if (!knownrank(s->rank)) impossible();

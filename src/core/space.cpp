@@ -288,12 +288,12 @@ void setcount(void* payload, int64_t count) {
     header_of(payload)->count.store(count, std::memory_order_release);
 }
 
+// A holder takes another reference: the count cannot fall to 0 meanwhile,
+// and a permanent block's stays as it is.
 void take(void* payload) {
     if (!payload) return;
     auto& count = header_of(payload)->count;
-    int64_t c = count.load(std::memory_order_relaxed);
-    while (c >= 0 && !count.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel)) {
-    }
+    if (count.load(std::memory_order_relaxed) >= 0) count.fetch_add(1, std::memory_order_acq_rel);
 }
 
 static void release(block_header* header) {

@@ -206,6 +206,25 @@ static space* passbase(space* h, int arguments) {
 // the next pass meets what the first met: only the first is judged, and
 // every pass has the first one's region. Every pass runs in one
 // activation, started afresh each time.
+// The pass number: the loop keeps a reference to the block it pushed, so
+// that a pass whose function let its copy go leaves the block to the loop
+// alone, which writes the next number into it, instead of a block freed
+// by the pass and another taken for the next.
+struct passnumber {
+    space kept{};
+    const space& next(int64_t number) {
+        if (kept.data_pointer && blockcount(kept.data_pointer) == 1) {
+            kept.data_pointer[0].value.integer = number;
+        } else {
+            dereferencepoint(&kept);
+            kept = makeinteger(number);
+        }
+        take(kept.data_pointer);  // the pushed copy's: a scalar's only block
+        return kept;
+    }
+    ~passnumber() { dereferencepoint(&kept); }
+};
+
 static flow loop(activation& act, const space& function, int64_t n, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;
@@ -213,6 +232,7 @@ static flow loop(activation& act, const space& function, int64_t n, space* cell)
         runner(function.code + 1, act.names, act.quads, act.level + 1, act.slot, function.code);
     space* h = sp;
     space* base = repeat ? act.base : passbase(h, arguments);
+    passnumber numbers;
     for (int64_t number = 1; number <= n; number++) {
         if (number == 1 || repeat) {
             if (int code = passrefusal(function, repeat, present(act))) return errorexit(code, cell);
@@ -220,7 +240,7 @@ static flow loop(activation& act, const space& function, int64_t n, space* cell)
         }
         if (!repeat && arguments >= 1) {
             if (stackfull()) return errorexit(806, cell);
-            push(makeinteger(number));
+            push(numbers.next(number));
         }
         sp = runagain(pass, base, base, sp);
         discountnested(act);

@@ -948,8 +948,13 @@ template <class R> uint32_t scalarsprobable(const space& left, const space& righ
     }
 }
 
-// A block of one scalar that the result does not take over.
+// A block of one scalar that the result does not take over: one whose
+// element owns nothing goes by its count alone.
 inline void letgoscalar(uint32_t flags, element* data) {
+    if (!letsgo(*data)) {
+        dropblock(data);
+        return;
+    }
     space gone{};
     gone.flags = flags;
     gone.data_pointer = data;
@@ -1001,13 +1006,17 @@ template <class R>
     uint32_t probable = scalarsprobable<R>(*left, *right);
     uint32_t leftflags = left->flags;
     space rest = *right;  // R goes, but for the block that holds the result
-    if (block == rdata) rest.data_pointer = nullptr;
     left->flags = (leftflags & ~PRODUCEDBITS) | produced | probable;
     left->data_pointer = block;
     left->depth = produceddepth(0, false, produced, pc.deepest);
     *right = space{};
     if (block != ldata) letgoscalar(leftflags, ldata);
-    if (rest.shape_pointer || rest.data_pointer) dereferencepoint(&rest);
+    if (!rest.shape_pointer && block != rdata) {
+        letgoscalar(rest.flags, rdata);
+    } else if (rest.shape_pointer) {
+        if (block == rdata) rest.data_pointer = nullptr;
+        dereferencepoint(&rest);
+    }
     countflops(nested, pc.flops);
     countoperations(1);
     *top = left;

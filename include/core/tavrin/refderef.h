@@ -52,7 +52,7 @@ inline bool ownsname(const element& e) {
 }
 // Whether letting the element go releases anything: every kind but the
 // plain numbers and characters may own blocks, and those their name.
-bool letsgo(const element& e);
+inline bool letsgo(const element& e) { return e.kind < ASCII || e.kind > QUATERNION || ownsname(e); }
 // What count elements own.
 void referencedataelems(element* elements, uint32_t count);
 void dereferencedataelems(element* elements, uint32_t count);
