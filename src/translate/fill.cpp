@@ -92,10 +92,10 @@ static constexpr auto literalbyte = [] {
     return kinds;
 }();
 
-// The bytes that scanelement may look at: two parts of a sign, the 19
-// digits past which it gives up and a point, the "i" between them and the
-// byte after them.
-constexpr long SCANNEDBYTES = 2 * 20 + 2;
+// The bytes that scanelement may look at: each of two parts reads at most
+// a sign, 18 digits, a point and the byte that ends it (the "i" after the
+// first) or a 19th digit, at which it gives up.
+constexpr long SCANNEDBYTES = 2 * (1 + 18 + 1 + 1);
 
 // The digits of a number of simplenumber's forms at p, read in place: where
 // they end, or nullptr when they pass what simplenumber takes.
