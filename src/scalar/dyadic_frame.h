@@ -1011,11 +1011,11 @@ template <class R>
     left->depth = produceddepth(0, false, produced, pc.deepest);
     *right = space{};
     if (block != ldata) letgoscalar(leftflags, ldata);
-    if (!rest.shape_pointer && block != rdata) {
-        letgoscalar(rest.flags, rdata);
-    } else if (rest.shape_pointer) {
+    if (rest.shape_pointer) {
         if (block == rdata) rest.data_pointer = nullptr;
         dereferencepoint(&rest);
+    } else if (block != rdata) {
+        letgoscalar(rest.flags, rdata);
     }
     countflops(nested, pc.flops);
     countoperations(1);

@@ -98,24 +98,15 @@ static constexpr auto literalbyte = [] {
 constexpr long SCANNEDBYTES = 2 * (1 + 18 + 1 + 1);
 
 // The digits of a number of simplenumber's forms at p, read in place: where
-// they end, or nullptr when they pass what simplenumber takes.
+// the first byte it does not take is, or nullptr when its digits pass what
+// simplenumber takes.
 static inline const unsigned char* scanpart(const unsigned char* p, simplenumber& number) {
-    bool negative = *p == '-' || *p == 0xAF;
-    p += negative;
-    uint64_t mantissa = 0;
-    int digits = 0, point = -1;
-    for (;; p++) {
-        unsigned digit = *p - unsigned{'0'};
-        if (digit < 10) {
-            if (++digits > 18) return nullptr;
-            mantissa = mantissa * 10 + digit;
-        } else if (*p == '.' && point < 0) {
-            point = digits;
-        } else {
-            number = simplenumber{mantissa, digits, point, negative, true};
-            return p;
-        }
-    }
+    simplenumber part;  // in registers while it is read
+    int at = 0;
+    for (; part.takes(at, p[at]); at++)
+        if (part.digits > 18) return nullptr;
+    number = part;
+    return p + at;
 }
 
 // A number or a complex number of two parts, of simplenumber's forms and
@@ -186,8 +177,10 @@ struct givensource {
     void keep() const {}
 };
 
-// The elements read, appended a batch at a time.
+// The elements read, appended a batch at a time. The batch is not cleared:
+// the scanner asks again after every token the literal's loop gives it.
 template <class Source> struct elementbatch {
+    explicit elementbatch(Source& from) : source(from) {}
     Source& source;
     element held[64];
     uint32_t count = 0;
@@ -207,7 +200,7 @@ template <class Source> static int literalbytes(Source source, char* buffer, int
     constexpr bool Text = std::is_same_v<Source, textsource>;
     int n = 0;  // the bytes given: the token under way
     simplenumber number;
-    elementbatch<Source> batch{source, {}};
+    elementbatch<Source> batch(source);
     while (n < size) {
         if (n == 0)
             if (const unsigned char* at = source.ahead()) {

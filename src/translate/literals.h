@@ -26,7 +26,9 @@ struct simplenumber {
     int digits = 0;  // digits read: the mantissa holds them up to 19
     int point = -1;  // digits before the point, when there is one
     bool negative = false, simple = true;
-    void take(int at, unsigned char c) {
+    // Takes the byte at `at` of the token: false, leaving the number as it
+    // was, for a byte that none of its forms holds there.
+    bool takes(int at, unsigned char c) {
         unsigned digit = c - unsigned{'0'};
         if (digit < 10) {
             mantissa = mantissa * 10 + digit;
@@ -36,8 +38,12 @@ struct simplenumber {
         } else if (at == 0 && (c == '-' || c == 0xAF)) {
             negative = true;
         } else {
-            simple = false;
+            return false;
         }
+        return true;
+    }
+    void take(int at, unsigned char c) {
+        if (!takes(at, c)) simple = false;
     }
     // Whether it is one of the forms that it covers: digits, or digits on
     // both sides of a point.
