@@ -262,7 +262,7 @@ template <bool Check> bool releasespace(space& s) {
 
 }  // namespace
 
-void referencepoint(space* s) {
+void referencecell(space* s) {
     if (!s) return;
     if (!knownrank(s->rank)) impossible();
     takespace(*s);

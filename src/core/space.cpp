@@ -290,12 +290,6 @@ void setcount(void* payload, int64_t count) {
 
 // A holder takes another reference: the count cannot fall to 0 meanwhile,
 // and a permanent block's stays as it is.
-void take(void* payload) {
-    if (!payload) return;
-    auto& count = header_of(payload)->count;
-    if (count.load(std::memory_order_relaxed) >= 0) count.fetch_add(1, std::memory_order_acq_rel);
-}
-
 static void release(block_header* header) {
     if (islarge(header->length))
         keep(header, classbytes(sizeof(block_header) + header->length));

@@ -52,12 +52,6 @@ bool nestingroom(const activation& act, space* cell) {
 }
 
 // ------------------------------------------------------------ the layout
-// Where a call's activation lives: its first local slot and its base.
-struct frame {
-    space* locals;
-    space* base;
-};
-
 space placeholder() {
     space slot{};
     slot.rank = RANK_VARIABLE;
@@ -91,25 +85,8 @@ space* callreach(const activation& caller, const space& function, space* top) {
     return function.arguments < 0 ? caller.base : top - function.arguments + 1;
 }
 
-// The arguments move up over the local slots, which start as placeholders.
-// A NEADIC function works on the caller's whole region.
-static frame placearguments(const activation& caller, const space& function) {
-    if (function.arguments < 0) return {caller.base, caller.base};
-    space* first = sp - function.arguments + 1;
-    uint16_t m = function.locals;
-    if (m > 0) {
-        std::memmove(static_cast<void*>(first + m), first,
-                     static_cast<size_t>(function.arguments) * sizeof(space));
-        for (uint16_t i = 0; i < m; i++) first[i] = placeholder();
-        sp += m;
-    }
-    return {first, first + m};
-}
-
-// However the function's activation ended, its local slots go and its
-// values move down over them, keeping their order. The slots above the
-// top are dead already.
-[[gnu::noinline]] static void droplocals(const frame& f) {
+// The slots above the top are dead already.
+void droplocals(const frame& f) {
     for (space* slot = f.locals; slot < f.base && slot <= sp; slot++) {
         dereferencepoint(slot);
         *slot = space{};
@@ -123,10 +100,6 @@ static frame placearguments(const activation& caller, const space& function) {
     space* top = f.locals + results - 1;
     for (space* slot = top + 1; slot <= sp; slot++) *slot = space{};
     sp = top;
-}
-
-static void removelocals(const frame& f) {
-    if (f.locals != f.base) droplocals(f);
 }
 
 // The caller's scope is again what it was before the call: a table that
@@ -191,11 +164,6 @@ void forget(keptstack& kept) {
 }
 
 // ------------------------------------------------- runs of EACH and MASK
-struct functionrun {
-    scope* entered;
-    activation run;
-};
-
 // The record comes first: storage refused for it leaves no table entered.
 functionrun* enterruns(const activation& caller, const space& function, uint32_t level) {
     auto* runs = new functionrun{};
@@ -209,22 +177,6 @@ functionrun* enterruns(const activation& caller, const space& function, uint32_t
 void leaveruns(const activation& caller, functionrun* runs) {
     if (runs->entered) leavetable(runs->entered, caller.names);
     delete runs;
-}
-
-space* runonce(const activation& caller, const space& function, functionrun* runs, space* cell) {
-    if (stacktop - sp + 1 < function.locals) {
-        exception(806, &sp, cell);
-        unwind(-1);
-    }
-    frame f = placearguments(caller, function);
-    try {
-        sp = runagain(runs->run, f.locals, f.base, sp);
-    } catch (const unwinding&) {
-        removelocals(f);
-        throw;
-    }
-    removelocals(f);
-    return sp;
 }
 
 // The function on top is called; the kept stack holds it, and everything

@@ -16,6 +16,7 @@
 // when it says no.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "tavrin/handlers.h"
@@ -82,6 +83,41 @@ flow executetop(activation& act, space* cell);
 // flag word 0, no name and no value.
 space placeholder();
 inline bool isplaceholder(const space& slot) { return slot.rank == RANK_VARIABLE; }
+
+// Where a call's activation lives: its first local slot and its base.
+struct frame {
+    space* locals;
+    space* base;
+};
+
+// The arguments move up over the local slots, which start as placeholders.
+// A NEADIC function works on the caller's whole region.
+inline frame placearguments(const activation& caller, const space& function) {
+    if (function.arguments < 0) return {caller.base, caller.base};
+    space* first = sp - function.arguments + 1;
+    uint16_t m = function.locals;
+    if (m > 0) {
+        std::memmove(static_cast<void*>(first + m), first,
+                     static_cast<size_t>(function.arguments) * sizeof(space));
+        for (uint16_t i = 0; i < m; i++) first[i] = placeholder();
+        sp += m;
+    }
+    return {first, first + m};
+}
+
+// However the function's activation ended, its local slots go and its
+// values move down over them, keeping their order.
+void droplocals(const frame& f);
+inline void removelocals(const frame& f) {
+    if (f.locals != f.base) droplocals(f);
+}
+
+// The runs of EACH and MASK: the function's local table, entered once, and
+// the activation that every run starts afresh.
+struct functionrun {
+    scope* entered;
+    activation run;
+};
 
 // Whether the activation may start one more nested below it; when it may
 // not (too deep, or too little of the C++ stack left), 994 has been

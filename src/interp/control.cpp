@@ -163,7 +163,7 @@ flow prefix_instruction(activation& act, space* cell) {
     guarded.opcode = cell->second;
     guarded.second = guardedsecond(cell->third);
     flopos = 0;
-    if (act.trace || act.step || Trace || Step) tracehooks(act, &guarded);
+    if (hooked(act)) tracehooks(act, &guarded);
     operators += 1;
     flow f = instruction(act, &guarded);
     // a job that the guarded instruction handed off names its cell, which

@@ -251,7 +251,7 @@ static flow run(activation& act) {
         pollsignals();
         if (cell->flags == 0) return LEAVE;
         flopos = 0;
-        if (act.trace || act.step || Trace || Step) {
+        if (hooked(act)) {
             wait_for_coprocessors();  // a failed slice ends the sentence before the hook shows it
             tracehooks(act, cell);
         }
@@ -469,10 +469,32 @@ activation runner(space* code, scope* names, space* quads, uint32_t level, uint3
     return act;
 }
 
-space* runagain(activation& act, space* locals, space* base, space* top) {
+[[gnu::always_inline]] inline static space* startagain(activation& act, space* locals, space* base,
+                                                      space* top) {
     if (clocked()) tval = walltime();
     restart(act, locals, base);
     contextguard contexts{act};
     sp = top;
     return nested(act);
+}
+
+space* runagain(activation& act, space* locals, space* base, space* top) {
+    return startagain(act, locals, base, top);
+}
+
+// A run of EACH or MASK is a call laid out in the activation of the runs.
+space* runonce(const activation& caller, const space& function, functionrun* runs, space* cell) {
+    if (function.locals > 0 && stacktop - sp + 1 < function.locals) {
+        exception(806, &sp, cell);
+        unwind(-1);
+    }
+    frame f = placearguments(caller, function);
+    try {
+        sp = startagain(runs->run, f.locals, f.base, sp);
+    } catch (const unwinding&) {
+        removelocals(f);
+        throw;
+    }
+    removelocals(f);
+    return sp;
 }

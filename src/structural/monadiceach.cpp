@@ -42,7 +42,6 @@ space* monadiceach(const space& function, const activation& caller, uint32_t lev
     functionruns runs{function, caller, cell, themachine.enterruns(caller, function, level + 2)};
     uint32_t gathered = 0;
     element* block = nullptr;
-    element* spare = nullptr;  // the block of the last run's scalar, for the next element
     uint32_t filled = 0;
     space* slot = top;
     // the argument lives in its copy until the result takes its place
@@ -50,14 +49,8 @@ space* monadiceach(const space& function, const activation& caller, uint32_t lev
     sp = top - 1;
     try {
         block = newelements(n);
-        for (; filled < n; filled++) {
-            const element& given = argument.data_pointer[filled];
-            *slot = valueof(given, &spare);
-            sp = slot;
-            block[filled] = runon(runs, slot, gathered, enclosedscalar(given), &spare);
-        }
+        runelements(runs, argument.data_pointer, n, block, filled, slot, gathered);
     } catch (const unwinding&) {
-        if (spare) freeblock(spare);
         dropfrom(top);
         if (block) droppartial(block, filled);
         *top = argument;
@@ -65,7 +58,6 @@ space* monadiceach(const space& function, const activation& caller, uint32_t lev
         themachine.leaveruns(caller, runs.run);
         throw;
     }
-    if (spare) freeblock(spare);
     themachine.leaveruns(caller, runs.run);
     space result = argument;
     result.data_pointer = block;

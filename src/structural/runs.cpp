@@ -1,6 +1,8 @@
 // The runs of EACH and MASK and what their results give.
 #include "runs.h"
 
+#include <utility>
+
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
 #include "tavrin/globals.h"
@@ -10,41 +12,43 @@
 namespace {
 
 // A value on top goes into a holder of its own.
-element held(space* top) {
-    element e{};
-    e.kind = SUBARRAY;
-    e.value.subarray = holderfor(*top);
+void held(space* top, element& out) {
+    space* holder = holderfor(*top);
+    out = element{};
+    out.kind = SUBARRAY;
+    out.value.subarray = holder;
     *top = space{};
-    return e;
 }
 
 // A simple scalar on top gives its element with what the element owns. A
 // block that only the top holds goes without the count's exchange, or to
 // `spare` when that is asked for and empty.
-element scalar(space* top, element** spare) {
-    element e = top->data_pointer[0];
+void scalar(space* top, element** spare, element& out) {
+    out = top->data_pointer[0];
     if (blockcount(top->data_pointer) == 1) {
         if (spare && !*spare)
             *spare = top->data_pointer;
         else
             freeblock(top->data_pointer);
     } else {
-        referencedataelems(&e, 1);
+        referencedataelems(&out, 1);
         dropblock(top->data_pointer);
     }
     drop(top->shape_pointer);
     *top = space{};
-    return e;
 }
 
 bool simplescalar(const space& s) {
     return s.rank == 0 && s.data_pointer && s.data_pointer[0].kind != SUBARRAY;
 }
 
-element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cell, element** spare) {
+// What the run left gives the result's element `out`.
+void take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cell, element** spare,
+          element& out) {
     if (top < slot) {
         space empty = emptyvector();
-        return held(&empty);
+        held(&empty, out);
+        return;
     }
     if (top->rank < 0) {
         // a cell is no value: it goes when the stack is cut back
@@ -52,49 +56,80 @@ element take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* 
         unwind(-1);
     }
     gathered |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
-    if (simplescalar(*top) && !enclosed) return scalar(top, spare);
+    if (simplescalar(*top) && !enclosed) return scalar(top, spare, out);
     if (fullydeep(*top)) {
         exception(TOODEEP, &sp, cell);
         unwind(-1);
     }
-    return held(top);
+    held(top, out);
 }
 
-}  // namespace
-
-space valueof(const element& e, element** spare) {
-    space s{};
-    if (e.kind == SUBARRAY) {
-        s = *e.value.subarray;
-        referencepoint(&s);
-        return s;
-    }
-    s.flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
-    s.elements = 1;
-    if (spare && *spare) {
-        s.data_pointer = *spare;
-        *spare = nullptr;
-    } else {
-        s.data_pointer = newelementsraw(1);
-    }
-    s.data_pointer[0] = e;
-    if (letsgo(e)) referencedataelems(s.data_pointer, 1);
-    return s;
-}
-
+// A subarray that holds a simple scalar, as ATOM makes one.
 bool enclosedscalar(const element& e) {
     return e.kind == SUBARRAY && simplescalar(*e.value.subarray);
 }
 
-element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed, element** spare) {
-    space* top =
-        themachine.runonce(runs.caller, runs.function, runs.run, runs.cell);
+// The value for an element, written into its slot in line in the loop of
+// every element.
+[[gnu::always_inline]] inline void givevalue(space& s, const element& e, element** spare) {
+    if (e.kind == SUBARRAY) {
+        s = *e.value.subarray;
+        referencepoint(&s);
+        return;
+    }
+    element* data = spare && *spare ? std::exchange(*spare, nullptr) : newelementsraw(1);
+    data[0] = e;
+    if (letsgo(e)) referencedataelems(data, 1);
+    s = space{};
+    s.flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
+    s.elements = 1;
+    s.data_pointer = data;
+}
+
+[[gnu::always_inline]] inline void runvalue(const functionruns& runs, space*& slot, uint32_t& gathered,
+                                           bool enclosed, element** spare, element& out) {
+    space* top = themachine.runonce(runs.caller, runs.function, runs.run, runs.cell);
     // what the run handed off is complete before it is moved
     wait_for_coprocessors();
-    element e = take(top, slot, gathered, enclosed, runs.cell, spare);
+    take(top, slot, gathered, enclosed, runs.cell, spare, out);
     if (top >= slot) slot = top;
     sp = slot - 1;
+}
+
+}  // namespace
+
+space valueof(const element& e) {
+    space s;
+    givevalue(s, e, nullptr);
+    return s;
+}
+
+element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed) {
+    element e;
+    runvalue(runs, slot, gathered, enclosed, nullptr, e);
     return e;
+}
+
+void runelements(const functionruns& runs, const element* given, uint32_t n, element* block,
+                 uint32_t& filled, space*& slot, uint32_t& gathered) {
+    // in registers for the loop, written back however it ends
+    uint32_t k = filled, flags = gathered;
+    space* at = slot;
+    element* spare = nullptr;  // the block of the last run's scalar, for the next element
+    try {
+        for (; k < n; k++) {
+            const element& e = given[k];
+            givevalue(*at, e, &spare);
+            sp = at;
+            runvalue(runs, at, flags, enclosedscalar(e), &spare, block[k]);
+        }
+    } catch (...) {
+        if (spare) freeblock(spare);
+        filled = k, slot = at, gathered = flags;
+        throw;
+    }
+    if (spare) freeblock(spare);
+    filled = k, slot = at, gathered = flags;
 }
 
 // A value that holds no subarray has the shape flags of its rank: an atom

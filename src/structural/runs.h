@@ -20,12 +20,8 @@ struct functionruns {
 
 // The value a function is given for an element: a subarray's nested value,
 // or a scalar holding a copy of the element; either holds its own
-// references. A scalar goes into the block of one element in `spare`, if
-// any, which it then owns.
-space valueof(const element& e, element** spare = nullptr);
-
-// A subarray that holds a simple scalar, as ATOM makes one.
-bool enclosedscalar(const element& e);
+// references.
+space valueof(const element& e);
 
 // Runs the function on the value in `slot`, the top, and returns the
 // element of the result that the run leaves: a simple scalar gives its
@@ -36,11 +32,16 @@ bool enclosedscalar(const element& e);
 // the next value goes: the top the run left, which is free again, or the
 // same slot when the run left nothing. Values a run leaves below its top
 // stay on the stack. `gathered` collects the flags that the results pass
-// on (ISPROBABLE). With `spare`, the block of a simple scalar that only the
-// run's result held is kept there for the next value instead of freed; the
-// caller frees what is left in it.
-element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed,
-              element** spare = nullptr);
+// on (ISPROBABLE).
+element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed);
+
+// The runs on the values of the n elements given, each put in `slot`, and
+// what each leaves written into `block`; `filled` counts the elements
+// written, also when a run unwinds. An enclosed simple scalar is given back
+// enclosed. A scalar's value takes the block of the last run's simple
+// scalar when only that result held it.
+void runelements(const functionruns& runs, const element* given, uint32_t n, element* block,
+                 uint32_t& filled, space*& slot, uint32_t& gathered);
 
 // The result's flags and depth, from the elements it holds: the kinds, the
 // subarrays and their depth are the elements', the rest the source's with

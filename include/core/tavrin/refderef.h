@@ -32,7 +32,17 @@
 struct scope;
 
 // One more reference on every block the space points at; nothing for none.
-void referencepoint(space* s);
+// A value's blocks are its shape (a scalar has none) and its data; the
+// other cells go out of line.
+void referencecell(space* s);
+inline void referencepoint(space* s) {
+    if (s && s->rank >= 0) {
+        take(s->shape_pointer);
+        take(s->data_pointer);
+        return;
+    }
+    referencecell(s);
+}
 // One reference less on the same blocks; the blocks that this lets go
 // release what they own. A freed block's field is cleared.
 void dereferencepoint(space* s);

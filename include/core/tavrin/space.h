@@ -261,7 +261,11 @@ void makepermanent(void* payload);
 void setcount(void* payload, int64_t count);
 
 // take: one more reference (negative counts are left alone).
-void take(void* payload);
+inline void take(void* payload) {
+    if (!payload) return;
+    auto& count = header_of(payload)->count;
+    if (count.load(std::memory_order_relaxed) >= 0) count.fetch_add(1, std::memory_order_acq_rel);
+}
 // drop: one reference less; frees the block and clears the field at 0.
 // A drop that does not free leaves the field as it was. A block whose count
 // is already 0 is never freed a second time.

@@ -124,6 +124,8 @@ instruction_handler
     run_instruction;
 // Before each cell: the trace line and the Inspect prompt, as switched on.
 void tracehooks(activation& act, space* cell);
+// Whether a hook is switched on: one test, without a branch for each switch.
+inline bool hooked(const activation& act) { return (act.trace | act.step | Trace | Step) != 0; }
 
 // Console (console.cpp).
 instruction_handler
