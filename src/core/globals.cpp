@@ -32,7 +32,7 @@ double prevtime = 0;
 double duration = 0;
 
 double verbs = 0;
-double operators = 0;
+uint64_t operators = 0;
 double operations = 0;
 double flopos = 0;
 

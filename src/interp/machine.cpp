@@ -120,7 +120,7 @@ void bindaddress(activation& act, space* address) {
 // Translator marks that never reach a value; a function keeps its own.
 constexpr uint32_t CELLMARKS = CONDITIONAL | YES | YESANDNO | GLOBALCHANGE;
 
-static flow pushcopy(space* cell, const space& value) {
+[[gnu::always_inline]] inline static flow pushcopy(space* cell, const space& value) {
     if (stackfull()) return errorexit(806, cell);
     push(value);
     if (sp->rank != RANK_FUNCTION) sp->flags &= ~CELLMARKS;
@@ -192,7 +192,7 @@ static flow pushlabel(space* cell) {
 }
 
 static flow pushcell(activation& act, space* cell) {
-    if (cell->rank != RANK_FUNCTION && (cell->flags & CONDITIONAL)) {
+    if ((cell->flags & CONDITIONAL) && cell->rank != RANK_FUNCTION) {
         if (act.condition < 0) return errorexit(guardsof(*cell).yes ? 147 : 148, cell);
         if (!guardlets(act, *cell)) return NEXT;
     }
@@ -266,13 +266,14 @@ static void performancelines() {
     tval = walltime();
     duration = tval - prevtime;
     fputs("\n", stdout);
+    auto cells = static_cast<double>(operators);
     if (performance && operators != 0)
         printf("\n-->\tExecuted %.0lf operators, %.0lf operations.\n-->\tPerformance:\t%.2lf "
                "Tavrin operators/sec,\n\t\t\t%.2lf scalar operations/sec.\n",
-               operators, operations, operators / duration, operations / duration);
+               cells, operations, cells / duration, operations / duration);
     if (processor_performance)
         printf("\n-->\tProcessor performance: %lg Tavrin operations per Mhz\n",
-               (operators + operations) / duration / static_cast<double>(MHz));
+               (cells + operations) / duration / static_cast<double>(MHz));
 }
 
 static space* endtoplevel(activation& act) {
@@ -290,7 +291,6 @@ static space* endtoplevel(activation& act) {
 static bool clocked() { return opstime || timing || performance || processor_performance; }
 
 static void measure(const activation& act) {
-    if (!clocked()) return;
     tval = walltime();
     duration = tval - act.start;
 }
@@ -395,7 +395,7 @@ static space* toplevel(activation& act) {
 }
 
 // A nested activation lets an unwind pass, releasing the values it pushed.
-[[gnu::always_inline]] inline static space* nested(activation& act) {
+[[gnu::always_inline]] inline static space* nested(activation& act, bool clocks) {
     space* entrytop = sp;
     flow f;
     try {
@@ -406,7 +406,7 @@ static space* toplevel(activation& act) {
         while (sp > entrytop) popvalue();
         throw;
     }
-    measure(act);
+    if (clocks) measure(act);
     return f == LEAVE ? sp : leaveonerror(act);
 }
 
@@ -438,28 +438,32 @@ static void setup(activation& act, space* code, scope* names, space* quads, uint
 
 // What a run may have changed goes back to what a new activation holds;
 // what a ROOT kept went with the contexts at the end of the run before.
-static void restart(activation& act, space* locals, space* base) {
+// Its clocks are read only by the reports that read the clock, which it
+// tells of.
+static bool restart(activation& act, space* locals, space* base) {
     act.pc = 0;
     act.names = act.startnames;
     act.locals = locals;
     act.base = base;
     act.condition = -1;
     act.trace = act.step = false;
+    if (act.word.flags) act.word = space{};
+    if (!clocked()) return false;
+    tval = walltime();
     act.start = act.instruction_start = tval;
     act.operations_start = operations;
-    if (act.word.flags) act.word = space{};
+    return true;
 }
 
 space* machine(space* code, scope* names, space* locals, space* base, space* top, space* quads,
                uint32_t level, uint32_t slot, space* function, bool userstack) {
-    if (clocked()) tval = walltime();
     activation act;
     setup(act, code, names, quads, level, slot, function);
-    restart(act, locals, base);
+    bool clocks = restart(act, locals, base);
     act.userstack = level == 0 || userstack;
     contextguard contexts{act};
     sp = top;
-    return level == 0 ? toplevel(act) : nested(act);
+    return level == 0 ? toplevel(act) : nested(act, clocks);
 }
 
 activation runner(space* code, scope* names, space* quads, uint32_t level, uint32_t slot,
@@ -471,11 +475,10 @@ activation runner(space* code, scope* names, space* quads, uint32_t level, uint3
 
 [[gnu::always_inline]] inline static space* startagain(activation& act, space* locals, space* base,
                                                       space* top) {
-    if (clocked()) tval = walltime();
-    restart(act, locals, base);
+    bool clocks = restart(act, locals, base);
     contextguard contexts{act};
     sp = top;
-    return nested(act);
+    return nested(act, clocks);
 }
 
 space* runagain(activation& act, space* locals, space* base, space* top) {

@@ -246,7 +246,8 @@ void resetinterpreter() {
     violations = 0;
     stepping = 0;
     Trace = Step = inspecting = 0;
-    verbs = operators = operations = flopos = 0;
+    verbs = operations = flopos = 0;
+    operators = 0;
     prevtime = duration = 0;
     for (timing_record& r : InstructionTiming) r = timing_record{};
     sp = stack;
@@ -391,7 +392,7 @@ static void sentenceloop() {
         if (cells > 0) sp = machine(instructions, variables, stack + 1, stack + 1, sp, quads, 0, 0);
         releasecells();
         fflush(stdout);
-        verbs += operators;
+        verbs += static_cast<double>(operators);
     }
 }
 

@@ -304,7 +304,10 @@ template <class R, uint32_t KL, uint32_t KR>
         std::memcpy(parts, pc.octonion, sizeof parts);
         out.value.octonion = octonionpayload(old, pc.reuse, parts);
     }
-    if (pc.inplace && ownsblocks(old)) [[unlikely]]
+    // the overwritten cell is one of the two, of kind KL or KR: of plain
+    // kinds it owns its name alone
+    constexpr bool plain = KL != SUBARRAY && KL != OCTONION && KR != SUBARRAY && KR != OCTONION;
+    if (pc.inplace && (plain ? (old.attributes & NAMED) != 0 : ownsblocks(old))) [[unlikely]]
         letgo(old.kind, old.attributes, old.name, old.value.octonion, out);
     return kind;
 }
@@ -1005,17 +1008,20 @@ template <class R>
 
     uint32_t probable = scalarsprobable<R>(*left, *right);
     uint32_t leftflags = left->flags;
-    space rest = *right;  // R goes, but for the block that holds the result
     left->flags = (leftflags & ~PRODUCEDBITS) | produced | probable;
     left->data_pointer = block;
     left->depth = produceddepth(0, false, produced, pc.deepest);
-    *right = space{};
     if (block != ldata) letgoscalar(leftflags, ldata);
-    if (rest.shape_pointer) {
+    // R goes, but for the block that holds the result
+    if (right->shape_pointer) {
+        space rest = *right;
+        *right = space{};
         if (block == rdata) rest.data_pointer = nullptr;
         dereferencepoint(&rest);
-    } else if (block != rdata) {
-        letgoscalar(rest.flags, rdata);
+    } else {
+        uint32_t rightflags = right->flags;
+        *right = space{};
+        if (block != rdata) letgoscalar(rightflags, rdata);
     }
     countflops(nested, pc.flops);
     countoperations(1);

@@ -415,7 +415,7 @@ space* mask(const space& function, const activation& caller, uint32_t level, spa
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
     maskrun r{g, data, maskcopy, cell, quads};
     functionruns runs{function, caller, cell, themachine.enterruns(caller, function, level + 2)};
-    uint32_t gathered = 0;
+    gathering gathered;
     element* block = nullptr;
     uint32_t filled = 0;
     bool maskout = false;  // the slot holds windows now, the mask is in its copy

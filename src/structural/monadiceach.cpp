@@ -40,7 +40,7 @@ space* monadiceach(const space& function, const activation& caller, uint32_t lev
     uint32_t n = elementcount(argument);
     checkargument(argument, n, top, cell);
     functionruns runs{function, caller, cell, themachine.enterruns(caller, function, level + 2)};
-    uint32_t gathered = 0;
+    gathering gathered;
     element* block = nullptr;
     uint32_t filled = 0;
     space* slot = top;

@@ -1,6 +1,7 @@
 // The runs of EACH and MASK and what their results give.
 #include "runs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tavrin/coprocessor.h"
@@ -12,12 +13,15 @@
 namespace {
 
 // A value on top goes into a holder of its own.
-void held(space* top, element& out) {
+void held(space* top, gathering& gathered, element& out) {
     space* holder = holderfor(*top);
     out = element{};
     out.kind = SUBARRAY;
     out.value.subarray = holder;
     *top = space{};
+    gathered.produced |= STRUCTURED;
+    // a cell's depth field holds no depth
+    if (holder->rank >= 0) gathered.deepest = std::max(gathered.deepest, holder->depth);
 }
 
 // A simple scalar on top gives its element with what the element owns. A
@@ -43,11 +47,11 @@ bool simplescalar(const space& s) {
 }
 
 // What the run left gives the result's element `out`.
-void take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cell, element** spare,
+void take(space* top, space* slot, gathering& gathered, bool enclosed, space* cell, element** spare,
           element& out) {
     if (top < slot) {
         space empty = emptyvector();
-        held(&empty, out);
+        held(&empty, gathered, out);
         return;
     }
     if (top->rank < 0) {
@@ -55,13 +59,17 @@ void take(space* top, space* slot, uint32_t& gathered, bool enclosed, space* cel
         exception(994, &sp, cell);
         unwind(-1);
     }
-    gathered |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
-    if (simplescalar(*top) && !enclosed) return scalar(top, spare, out);
+    gathered.passed |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
+    if (simplescalar(*top) && !enclosed) {
+        scalar(top, spare, out);
+        gathered.produced |= elementflag(out.kind);
+        return;
+    }
     if (fullydeep(*top)) {
         exception(TOODEEP, &sp, cell);
         unwind(-1);
     }
-    held(top, out);
+    held(top, gathered, out);
 }
 
 // A subarray that holds a simple scalar, as ATOM makes one.
@@ -86,7 +94,7 @@ bool enclosedscalar(const element& e) {
     s.data_pointer = data;
 }
 
-[[gnu::always_inline]] inline void runvalue(const functionruns& runs, space*& slot, uint32_t& gathered,
+[[gnu::always_inline]] inline void runvalue(const functionruns& runs, space*& slot, gathering& gathered,
                                            bool enclosed, element** spare, element& out) {
     space* top = themachine.runonce(runs.caller, runs.function, runs.run, runs.cell);
     // what the run handed off is complete before it is moved
@@ -104,16 +112,17 @@ space valueof(const element& e) {
     return s;
 }
 
-element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed) {
+element runon(const functionruns& runs, space*& slot, gathering& gathered, bool enclosed) {
     element e;
     runvalue(runs, slot, gathered, enclosed, nullptr, e);
     return e;
 }
 
 void runelements(const functionruns& runs, const element* given, uint32_t n, element* block,
-                 uint32_t& filled, space*& slot, uint32_t& gathered) {
+                 uint32_t& filled, space*& slot, gathering& gathered) {
     // in registers for the loop, written back however it ends
-    uint32_t k = filled, flags = gathered;
+    uint32_t k = filled;
+    gathering flags = gathered;
     space* at = slot;
     element* spare = nullptr;  // the block of the last run's scalar, for the next element
     try {
@@ -134,13 +143,13 @@ void runelements(const functionruns& runs, const element* given, uint32_t n, ele
 
 // A value that holds no subarray has the shape flags of its rank: an atom
 // whose run gave a simple scalar is a one-element vector.
-void finishresult(space& result, const space& source, uint32_t gathered, uint32_t elements) {
-    uint32_t produced = contentflags(result.data_pointer, elements);
+void finishresult(space& result, const space& source, const gathering& gathered, uint32_t elements) {
+    uint32_t produced = complexedrule(gathered.produced, elements);
     bool structured = produced & STRUCTURED;
     uint32_t shape = structured ? source.flags & SHAPEBITS : shapeflags(result.rank, elements);
     uint32_t kept = source.flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
-    result.flags = kept | gathered | shape | produced | (structured ? uint32_t{ISSTRUCTURE} : 0);
-    auto deepest = static_cast<uint32_t>(arraydepth(result.data_pointer, elements) - 1);
+    result.flags = kept | gathered.passed | shape | produced | (structured ? uint32_t{ISSTRUCTURE} : 0);
+    auto deepest = static_cast<uint32_t>(gathered.deepest);
     result.depth = produceddepth(result.rank, literalscalar(source), produced, deepest);
 }
 

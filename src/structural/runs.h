@@ -11,6 +11,15 @@
 struct activation;
 struct functionrun;
 
+// What the runs' results gather for the value they make: the flags they
+// pass on (ISPROBABLE), their kinds (kind bits, STRUCTURED, HASFILE) and the
+// depth of the deepest subarray among them.
+struct gathering {
+    uint32_t passed = 0;
+    uint32_t produced = 0;
+    int16_t deepest = 0;
+};
+
 struct functionruns {
     const space& function;
     const activation& caller;
@@ -31,9 +40,8 @@ space valueof(const element& e);
 // structure gives the element back as it was. The slot then becomes where
 // the next value goes: the top the run left, which is free again, or the
 // same slot when the run left nothing. Values a run leaves below its top
-// stay on the stack. `gathered` collects the flags that the results pass
-// on (ISPROBABLE).
-element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool enclosed);
+// stay on the stack. `gathered` collects what the results give the value.
+element runon(const functionruns& runs, space*& slot, gathering& gathered, bool enclosed);
 
 // The runs on the values of the n elements given, each put in `slot`, and
 // what each leaves written into `block`; `filled` counts the elements
@@ -41,12 +49,12 @@ element runon(const functionruns& runs, space*& slot, uint32_t& gathered, bool e
 // enclosed. A scalar's value takes the block of the last run's simple
 // scalar when only that result held it.
 void runelements(const functionruns& runs, const element* given, uint32_t n, element* block,
-                 uint32_t& filled, space*& slot, uint32_t& gathered);
+                 uint32_t& filled, space*& slot, gathering& gathered);
 
-// The result's flags and depth, from the elements it holds: the kinds, the
-// subarrays and their depth are the elements', the rest the source's with
-// what the runs passed on.
-void finishresult(space& result, const space& source, uint32_t gathered, uint32_t elements);
+// The result's flags and depth, from what its elements gathered: the
+// kinds, the subarrays and their depth are the elements', the rest the
+// source's with what the runs passed on.
+void finishresult(space& result, const space& source, const gathering& gathered, uint32_t elements);
 
 // After an unwind: the values on the stack from `from` up go, and a result
 // block of which `filled` elements were written.

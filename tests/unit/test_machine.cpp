@@ -70,7 +70,7 @@ TEST_F(Machine, ValuesStayOnTheStackAndTheTopIsShown) {
     EXPECT_EQ(integer(0), 2);
     EXPECT_EQ(integer(1), 1);
     EXPECT_EQ(out, "\n\n 2");
-    EXPECT_EQ(operators, 2);
+    EXPECT_EQ(operators, 2u);
 }
 
 TEST_F(Machine, AnEmptySentenceOnAnEmptyStackShowsTheDash) {
@@ -214,7 +214,7 @@ TEST_F(Machine, SilentInstructionsLeaveTheStackAndAreTimed) {
     EXPECT_EQ(depth(), 2);
     EXPECT_EQ(err, "");
     EXPECT_EQ(InstructionTiming[TAKE].count, before + 1.0);
-    EXPECT_EQ(operators, 6);
+    EXPECT_EQ(operators, 6u);
 }
 
 TEST_F(Machine, AShownCommentGivesItsCountBackAndIsNotTimed) {
@@ -224,7 +224,7 @@ TEST_F(Machine, AShownCommentGivesItsCountBackAndIsNotTimed) {
         program p;
         p.op(NOOP, 216).run();
     }
-    EXPECT_EQ(operators, 0);
+    EXPECT_EQ(operators, 0u);
     EXPECT_EQ(operations, 0);
     EXPECT_EQ(InstructionTiming[NOOP].count, comment);
     {
@@ -232,7 +232,7 @@ TEST_F(Machine, AShownCommentGivesItsCountBackAndIsNotTimed) {
         p.op(NOOP).run();
     }
     finish();
-    EXPECT_EQ(operators, 1);
+    EXPECT_EQ(operators, 1u);
     EXPECT_EQ(operations, 1);
     EXPECT_EQ(InstructionTiming[NOOP].count, comment + 1.0);
 }

@@ -36,7 +36,7 @@ double walltime();
 
 // Counters.
 extern double verbs;       // cells of all sentences
-extern double operators;   // cells executed in the sentence
+extern uint64_t operators;   // cells executed in the sentence
 extern double operations;  // scalar operations
 extern double flopos;      // floating-point operations of the last scalar function
 

@@ -29,9 +29,10 @@ struct activation {
     int32_t condition;  // -1 until a CHECK of this activation, then 0 or 1
     bool trace;         // local trace and step flags
     bool step;
-    double start;              // wall time at entry
-    double instruction_start;  // of the running OPERATOR cell
-    double operations_start;   // `operations` when it began
+    // read only where a report reads the clock
+    double start = 0;              // wall time at entry
+    double instruction_start = 0;  // of the running OPERATOR cell
+    double operations_start = 0;   // `operations` when it began
     scope* startnames = nullptr;  // the scope it was started with
     space* function = nullptr;    // header of the running function's code table
     // ROOT, between its RECIPROCAL and its POWER: the right operand as given,
