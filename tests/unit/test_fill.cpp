@@ -122,6 +122,13 @@ TEST_F(Fill, AnOpenLiteralAtTheEndOfTheInputIsReleased) {
     EXPECT_EQ(area[0].opcode, ENDPROCESS);
     EXPECT_EQ(translate("'abc"), 2);
     EXPECT_EQ(translate("(1 2)[2"), 2);
+    // a large one whose last elements, after the end of the text, make it
+    // grow; nothing past the text is read
+    std::string large = "(";
+    for (int i = 0; i < 65536 + 10; i++) large += " 1.5";
+    std::vector<char> text(large.c_str(), large.c_str() + large.size() + 1);
+    EXPECT_EQ(translate(text.data()), 2);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
     EXPECT_EQ(translate("3 ."), 2) << "the next translation starts in the initial condition";
     EXPECT_EQ(first(area[0]).value.integer, 3);
 }
