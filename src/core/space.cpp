@@ -133,18 +133,21 @@ static void* mapblock(size_t bytes) {
     return aligned;
 }
 
-// A cached mapping of the class, taken out of the cache, or nullptr.
-static void* reuse(size_t bytes) {
+// The largest cached mapping of `least` to `most` bytes, the newest of
+// equals, taken out of the cache, or nullptr; `bytes` becomes its size.
+static void* reuse(size_t least, size_t most, size_t& bytes) {
     std::lock_guard<std::mutex> hold(cachelock);
+    int taken = -1;
     for (int i = cached - 1; i >= 0; i--)
-        if (cache[i].bytes == bytes) {
-            void* mapping = cache[i].mapping;
-            std::copy(cache + i + 1, cache + cached, cache + i);
-            cached--;
-            cachedbytes -= bytes;
-            return mapping;
-        }
-    return nullptr;
+        if (cache[i].bytes >= least && cache[i].bytes <= most && (taken < 0 || cache[i].bytes > cache[taken].bytes))
+            taken = i;
+    if (taken < 0) return nullptr;
+    void* mapping = cache[taken].mapping;
+    bytes = cache[taken].bytes;
+    std::copy(cache + taken + 1, cache + cached, cache + taken);
+    cached--;
+    cachedbytes -= bytes;
+    return mapping;
 }
 
 // Keeps a freed mapping for reuse, letting the oldest go to make room;
@@ -201,7 +204,7 @@ blockcachefigures blockcache() {
 // (zeroed here when asked) or a fresh one, which the kernel has zeroed.
 static void* largeblock(size_t total, bool zeroed) {
     size_t bytes = classbytes(total);
-    void* raw = reuse(bytes);
+    void* raw = reuse(bytes, bytes, bytes);
     if (raw) {
         ASAN_UNPOISON_MEMORY_REGION(raw, total);
         if (zeroed) std::memset(raw, 0, total);
@@ -343,34 +346,42 @@ static block_header* remapped(block_header* header, size_t from, size_t to, size
 
 // A block owned alone stays where it is while its class holds the new size;
 // small blocks grow and shrink by realloc, large ones by remapping, and
-// anything else moves. What it grows by reads zero when asked: the pages
-// that a remapping adds are the kernel's, zero already.
-static block_header* resize(block_header* header, size_t bytes, bool zeroed) {
+// anything else moves. A block that becomes or grows large may take a
+// cached mapping of a larger class, of up to `most` bytes: its payload is
+// then the whole mapping. What it grows by reads zero when asked: the
+// pages that a remapping adds are the kernel's, zero already.
+static block_header* resize(block_header* header, size_t bytes, bool zeroed, size_t most) {
     size_t old = header->length;
     char* grown = nullptr;  // the bytes to zero from old up to here
     bool large = islarge(old);
     size_t total = sizeof(block_header) + bytes;
     size_t from = classbytes(sizeof(block_header) + old);
+    size_t to = classbytes(total);
     if (!large && !islarge(bytes)) {
         void* raw = std::realloc(header, total);
         if (!raw) exceptionjump();
         header = static_cast<block_header*>(raw);
         grown = reinterpret_cast<char*>(header) + total;
-    } else if (large && islarge(bytes) && classbytes(total) == from) {
-        ASAN_UNPOISON_MEMORY_REGION(header, classbytes(total));
-        ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, classbytes(total) - total);
+    } else if (large && islarge(bytes) && to == from) {
+        ASAN_UNPOISON_MEMORY_REGION(header, to);
+        ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, to - total);
         grown = reinterpret_cast<char*>(header) + total;
-    } else if (void* reused = large && islarge(bytes) ? reuse(classbytes(total)) : nullptr) {
-        // a cached mapping of the class: copying the bytes costs less than
-        // faulting in the fresh pages that a remapping would add
+    } else if (void* reused = islarge(bytes) ? reuse(to, std::max(to, sizeof(block_header) + most), to) : nullptr) {
+        // a cached mapping: copying the bytes costs less than faulting in
+        // the fresh pages that a remapping would add
+        if (to > classbytes(total)) bytes = to - sizeof(block_header);
+        total = sizeof(block_header) + bytes;
         ASAN_UNPOISON_MEMORY_REGION(reused, total);
         std::memcpy(reused, header, sizeof(block_header) + std::min(old, bytes));
-        ASAN_UNPOISON_MEMORY_REGION(header, from);
-        munmap(header, from);
+        if (large) {
+            ASAN_UNPOISON_MEMORY_REGION(header, from);
+            munmap(header, from);
+        } else {
+            std::free(header);
+        }
         header = static_cast<block_header*>(reused);
         grown = reinterpret_cast<char*>(header) + total;
-    } else if (block_header* moved = large && islarge(bytes) ? remapped(header, from, classbytes(total), total)
-                                                             : nullptr) {
+    } else if (block_header* moved = large && islarge(bytes) ? remapped(header, from, to, total) : nullptr) {
         header = moved;
         grown = reinterpret_cast<char*>(header) + std::min(total, from);
     } else {
@@ -383,25 +394,24 @@ static block_header* resize(block_header* header, size_t bytes, bool zeroed) {
     }
     char* end = reinterpret_cast<char*>(header + 1) + old;
     if (zeroed && grown > end) std::memset(end, 0, static_cast<size_t>(grown - end));
+    header->length = bytes;
     return header;
 }
 
-static void* reallocate(void* payload, size_t bytes, bool zeroed) {
+static void* reallocate(void* payload, size_t bytes, bool zeroed, size_t most) {
     block_header* header = payload ? header_of(payload) : nullptr;
-    if (header && header->count.load(std::memory_order_acquire) == 1) {
-        header = resize(header, bytes, zeroed);
-        header->length = bytes;
-        return header + 1;
-    }
+    if (header && header->count.load(std::memory_order_acquire) == 1) return resize(header, bytes, zeroed, most) + 1;
     void* fresh = allocate(bytes, zeroed);
     if (!fresh) exceptionjump();
     if (header) std::memcpy(fresh, payload, header->length < bytes ? header->length : bytes);
     return fresh;
 }
 
-void* Reallocate(void* payload, size_t bytes) { return reallocate(payload, bytes, true); }
+void* Reallocate(void* payload, size_t bytes) { return reallocate(payload, bytes, true, 0); }
 
-void* Reallocateraw(void* payload, size_t bytes) { return reallocate(payload, bytes, false); }
+void* Reallocateraw(void* payload, size_t bytes) { return reallocate(payload, bytes, false, 0); }
+
+void* Reallocaterawupto(void* payload, size_t bytes, size_t most) { return reallocate(payload, bytes, false, most); }
 
 uint32_t shapeflags(int32_t rank, uint32_t elements) {
     uint32_t flags = rank == 0 ? ISSCALAR : rank == 1 ? ISVECTOR : ISARRAY;

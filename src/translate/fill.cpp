@@ -2,8 +2,11 @@
 // share, emitting cells and the ends of a sentence.
 #include "tavrin/fill.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <type_traits>
@@ -178,15 +181,17 @@ struct givensource {
 };
 
 // The elements read, appended a batch at a time. The batch is not cleared:
-// the scanner asks again after every token the literal's loop gives it.
+// the scanner asks again after every token the literal's loop gives it. An
+// element is read into its slot, which `taken` adds: one built aside and
+// copied in stalls on the copy.
 template <class Source> struct elementbatch {
     explicit elementbatch(Source& from) : source(from) {}
     Source& source;
     element held[64];
     uint32_t count = 0;
-    void add(const element& e) {
-        held[count++] = e;
-        if (count == std::size(held)) append();
+    element* slot() { return &held[count]; }
+    void taken() {
+        if (++count == std::size(held)) append();
     }
     void append() {
         source.keep();
@@ -204,9 +209,8 @@ template <class Source> static int literalbytes(Source source, char* buffer, int
     while (n < size) {
         if (n == 0)
             if (const unsigned char* at = source.ahead()) {
-                element e;
-                if (const unsigned char* blank = scanelement(at, &e)) {
-                    batch.add(e);
+                if (const unsigned char* blank = scanelement(at, batch.slot())) {
+                    batch.taken();
                     source.skipto(blank + 1);
                     continue;
                 }
@@ -234,13 +238,12 @@ template <class Source> static int literalbytes(Source source, char* buffer, int
         buffer[n++] = kind == NULBYTE ? ' ' : static_cast<char>(c);  // a stream's NUL stands apart as a blank
         auto length = static_cast<size_t>(n - 1);  // the token before the blank
         if (length > 0) {
-            element e;
-            if (!number.element(&e) && !plainelement(buffer, length, &e)) {
+            if (!number.element(batch.slot()) && !plainelement(buffer, length, batch.slot())) {
                 // a quote and the blank after it may begin the character element of the blank
                 closing = buffer[length - 1] == '\'';
                 break;
             }
-            batch.add(e);
+            batch.taken();
         }
         n = 0;
         number = simplenumber{};
@@ -293,6 +296,15 @@ int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral) {
             closing = false;
     } while (n < size && isdigitbyte(lastbyte) && isdigitbyte(beforelast));
     return n;
+}
+
+size_t sourcebytesleft() {
+    if (ended) return 0;
+    if (string) return std::strlen(reinterpret_cast<const char*>(string));
+    struct stat file;
+    if (fstat(fileno(source), &file) != 0 || !S_ISREG(file.st_mode)) return 0;
+    off_t at = ftello(source);
+    return at >= 0 && at < file.st_size ? static_cast<size_t>(file.st_size - at) : 0;
 }
 
 bool emit(space cell) {

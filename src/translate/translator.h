@@ -65,6 +65,9 @@ bool blankendstoken();
 // being translated; 0 at its end. inliteral: the scanner reads a vector
 // literal.
 int sourcebytes(FILE* stream, char* buffer, int size, bool inliteral);
+// The bytes that the text or the regular file being translated has not
+// given the scanner yet; 0 when the stream's size is not known.
+size_t sourcebytesleft();
 // Writes the cell at the cursor and moves on; when the area is full it
 // reports 807, releases the cell and returns false.
 bool emit(space cell);

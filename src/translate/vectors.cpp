@@ -43,6 +43,14 @@ static space* newinnerlevel() {
     return holder;
 }
 
+// The data block of n elements grown to at least `bytes`. A large one may
+// take a cached mapping that the rest of the source could fill, a number
+// being a digit and a blank at least, instead of fresh pages.
+static void* grown(element* data, uint32_t n, size_t bytes) {
+    if (sizeof(block_header) + bytes < LARGEBLOCK) return Reallocateraw(data, bytes);
+    return Reallocaterawupto(data, bytes, (n + sourcebytesleft() / 2) * sizeof(element));
+}
+
 // Appends elements; a second element kind makes the value COMPLEXED.
 static void addelements(space* v, const element* e, uint32_t count) {
     uint32_t flags = v->flags;
@@ -61,8 +69,7 @@ static void addelements(space* v, const element* e, uint32_t count) {
     if (!v->data_pointer)
         v->data_pointer = newelements(std::max(count, 4u));
     else if (needed > header_of(v->data_pointer)->length)
-        v->data_pointer =
-            static_cast<element*>(Reallocateraw(v->data_pointer, std::max(needed, 2 * n * sizeof(element))));
+        v->data_pointer = static_cast<element*>(grown(v->data_pointer, n, std::max(needed, 2 * n * sizeof(element))));
     std::memcpy(static_cast<void*>(v->data_pointer + n), e, count * sizeof(element));
     v->elements = n + count;
     v->bounds.high += count;
@@ -250,6 +257,11 @@ void nestvector(levelkind kind) {
 }
 
 static void finishvector(space* v) {
+    // a cached mapping taken for far more than the literal came to
+    size_t used = size_t{v->elements} * sizeof(element);
+    size_t room = used > 0 ? header_of(v->data_pointer)->length : 0;
+    if (room >= LARGEBLOCK && room > 2 * used)
+        v->data_pointer = static_cast<element*>(Reallocateraw(v->data_pointer, used));
     if (v->elements == 0)
         v->flags |= ISEMPTY | HASINTEGER;
     else if (v->elements == 1)

@@ -215,4 +215,37 @@ TEST_F(BlockCache, ResizingIntoACachedClassTakesTheCachedMapping) {
     }
 }
 
+// A block that becomes or grows large for a caller that may fill up to a
+// bound takes the largest cached mapping within the bound, whole, and
+// keeps its contents; without one within, it gets the size asked for.
+TEST_F(BlockCache, GrowingUpToABoundTakesTheLargestCachedMappingWithinIt) {
+    constexpr size_t SIX = 6 * MiB - sizeof(block_header);
+    constexpr size_t TWELVE = 12 * MiB - sizeof(block_header);
+    struct growing {
+        size_t from, to, most;
+        size_t taken;  // the payload of the cached mapping it takes, 0 for none
+    };
+    constexpr size_t LARGE = 3 * MiB / 2;  // of a class that is not cached
+    for (growing g : {growing{64 << 10, 2 * MiB, 7 * MiB, SIX}, growing{LARGE, 4 * MiB, 100 * MiB, TWELVE},
+                      growing{64 << 10, 2 * MiB, 5 * MiB / 2, 0}, growing{LARGE, 4 * MiB, 0, 0},
+                      growing{64 << 10, 4 * MiB, SIX, SIX}}) {
+        SCOPED_TRACE(std::to_string(g.from) + " to " + std::to_string(g.to) + " within " + std::to_string(g.most));
+        for (size_t size : {THREE, SIX, TWELVE}) {
+            void* block = newblock(size);
+            drop(block);
+        }
+        ASSERT_EQ(blockcache().blocks, 3);
+        auto* bytes = static_cast<unsigned char*>(newblock(g.from));
+        fill(bytes, g.from, 7);
+        auto* grown = static_cast<unsigned char*>(Reallocaterawupto(bytes, g.to, g.most));
+        EXPECT_EQ(header_of(grown)->length, g.taken ? g.taken : g.to);
+        EXPECT_EQ(blockcache().blocks, g.taken ? 2 : 3);
+        EXPECT_EQ(grown[0], 7);
+        EXPECT_EQ(grown[g.from - 1], 7);
+        grown[header_of(grown)->length - 1] = 1;  // all of it is the payload
+        drop(grown);
+        releaseblockcache();
+    }
+}
+
 }  // namespace

@@ -122,6 +122,13 @@ TEST_F(Fill, AnOpenLiteralAtTheEndOfTheInputIsReleased) {
     EXPECT_EQ(area[0].opcode, ENDPROCESS);
     EXPECT_EQ(translate("'abc"), 2);
     EXPECT_EQ(translate("(1 2)[2"), 2);
+    // a large one whose last elements, after the end of the text, make it
+    // grow; nothing past the text is read
+    std::string large = "(";
+    for (int i = 0; i < 65536 + 10; i++) large += " 1.5";
+    std::vector<char> text(large.c_str(), large.c_str() + large.size() + 1);
+    EXPECT_EQ(translate(text.data()), 2);
+    EXPECT_EQ(area[0].opcode, ENDPROCESS);
     EXPECT_EQ(translate("3 ."), 2) << "the next translation starts in the initial condition";
     EXPECT_EQ(first(area[0]).value.integer, 3);
 }
@@ -457,6 +464,56 @@ TEST_F(LiteralTokens, AFilesNumbersReadAsTheScannerReadsThemWhereverItsBufferEnd
         readfile(many + " ) .", BUFFER);
         for (uint32_t i = 0; i < 200; i += 37) expectat(i, 200);
     }
+}
+
+// A literal that grows large takes the largest cached mapping that the
+// rest of its source could fill (a byte and a blank an element), in a file
+// and in a text: one smaller than the literal, which it then grows past;
+// one larger, which it keeps whole, or gives back in part when it came to
+// less than half of it; none beyond that bound. Its numbers read as ever.
+TEST_F(LiteralTokens, ALargeLiteralTakesACachedMappingWithinWhatItsSourceCouldFill) {
+    constexpr uint32_t COUNT = 100000;  // 4 MB of elements in 900 KB of text
+    constexpr size_t MiB = size_t{1} << 20;
+    std::string literal = "(";
+    for (uint32_t i = 0; i < COUNT; i++) literal += " " + std::to_string(100001 + i) + ".5";
+    literal += " ) .";
+    size_t used = COUNT * sizeof(element);
+    struct cachedcase {
+        size_t mapping;  // 0: none
+        bool taken;
+    };
+    for (cachedcase c : {cachedcase{0, false}, cachedcase{3 * MiB, true}, cachedcase{6 * MiB, true},
+                         cachedcase{12 * MiB, true}, cachedcase{32 * MiB, false}})
+        for (bool file : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.mapping) + (file ? " file" : " text"));
+            release();  // the last literal's mapping is cached no more
+            releaseblockcache();
+            if (c.mapping) {
+                void* block = newblock(c.mapping - sizeof(block_header));
+                drop(block);
+            }
+            if (file)
+                readfile(literal, BUFSIZ);
+            else
+                translate(literal.c_str());
+            ASSERT_EQ(cells, 2);
+            ASSERT_EQ(area[0].elements, COUNT);
+            EXPECT_EQ(blockcache().blocks, c.mapping && !c.taken ? 1 : 0);
+            uint64_t length = header_of(area[0].data_pointer)->length;
+            EXPECT_GE(length, used);
+            EXPECT_LE(length, 2 * used);
+            if (c.mapping == 6 * MiB) {
+                EXPECT_EQ(length, c.mapping - sizeof(block_header));
+            }
+            uint32_t wrong = 0;
+            for (uint32_t i = 0; i < COUNT; i++) {
+                const element& e = area[0].data_pointer[i];
+                wrong += e.kind != REAL || e.value.real != 100001 + i + 0.5;
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    release();
+    releaseblockcache();
 }
 
 TEST_F(Fill, NestedVectorsAreSubarraysWithTheirOwnDepth) {

@@ -283,6 +283,10 @@ template <class T> inline void drop(T*& field) {
 void* Reallocate(void* payload, size_t bytes);
 // The same, leaving what it grows by as it comes, for a caller that writes it.
 void* Reallocateraw(void* payload, size_t bytes);
+// Reallocateraw for a caller that may go on to fill up to `most` bytes: a
+// block owned alone that becomes or grows large may take a cached mapping
+// of a larger class, within `most`, whose whole payload is then its length.
+void* Reallocaterawupto(void* payload, size_t bytes, size_t most);
 
 // Blocks of LARGEBLOCK bytes or more, header included, are mapped on their
 // own; a freed one is cached for the next request of its size class, within
