@@ -97,8 +97,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "frame_common.h"
 #include "tavrin/symtab.h"
@@ -951,10 +953,19 @@ template <class R> uint32_t scalarsprobable(const space& left, const space& righ
     }
 }
 
-// A block of one scalar that the result does not take over: one whose
-// element owns nothing goes by its count alone.
-inline void letgoscalar(uint32_t flags, element* data) {
-    if (!letsgo(*data)) {
+// Whether letting go of an element of kind K releases anything, as letsgo
+// tells: a plain number or character releases its name when NAMED, a
+// quaternion nothing.
+template <uint32_t K> inline bool letsgoof(const element& e) {
+    if constexpr (K == QUATERNION) return false;
+    else if constexpr (K >= ASCII && K < QUATERNION) return e.name && (e.attributes & NAMED);
+    else return letsgo(e);
+}
+
+// A block of one scalar of kind K that the result does not take over: one
+// whose element owns nothing goes by its count alone.
+template <uint32_t K> inline void letgoscalar(uint32_t flags, element* data) {
+    if (!letsgoof<K>(*data)) {
         dropblock(data);
         return;
     }
@@ -964,9 +975,10 @@ inline void letgoscalar(uint32_t flags, element* data) {
     dereferencepoint(&gone);
 }
 
-template <class R>
-[[gnu::noinline]] void scalarpair(space** top, space* instruction, int copyflag, bool nested,
-                                  double tolerance) {
+// A pair of scalars of kinds KL and KR has a function of its own, chosen
+// from a table by the two kinds: each is laid out for its pair alone.
+template <class R, uint32_t KL, uint32_t KR>
+[[gnu::noinline]] void kindpair(space** top, space* instruction, int copyflag, bool nested, double tolerance) {
     space* right = *top;
     space* left = right - 1;
     element* ldata = left->data_pointer;
@@ -974,18 +986,18 @@ template <class R>
     if constexpr (requires { R::scalarverdict(*rdata, SCALARPAIR); })
         if (uint32_t verdict = R::scalarverdict(*rdata, SCALARPAIR)) refuse(static_cast<int>(verdict), top, instruction);
 
-    pair_context pc{};
-    pc.top = top;
-    pc.instruction = instruction;
-    pc.shape = SCALARPAIR;
-    pc.tolerance = tolerance;
-    element* block = nullptr;  // an operand's own when the step cannot fail and nobody else holds it
-    uint32_t produced = 0;
-    scalarkinds(ldata->kind, rdata->kind, [&]<uint32_t KL, uint32_t KR>() {
-        constexpr uint32_t verdict = verdictof<R>(KL, KR, SCALARPAIR);
-        if constexpr (verdict != COMPUTE) {
-            refuse(verdict == NESTED ? 991 : static_cast<int>(verdict), top, instruction);
-        } else if constexpr (kernelfails<R>(KL, KR, true)) {
+    constexpr uint32_t verdict = verdictof<R>(KL, KR, SCALARPAIR);
+    if constexpr (verdict != COMPUTE) {
+        refuse(verdict == NESTED ? 991 : static_cast<int>(verdict), top, instruction);
+    } else {
+        pair_context pc{};
+        pc.top = top;
+        pc.instruction = instruction;
+        pc.shape = SCALARPAIR;
+        pc.tolerance = tolerance;
+        element* block = nullptr;  // an operand's own when the step cannot fail and nobody else holds it
+        uint32_t produced = 0;
+        if constexpr (kernelfails<R>(KL, KR, true)) {
             block = newelementsraw(1);
             try {
                 guardedstep<R, KL, KR>(*ldata, *rdata, *block, false, false, pc, produced);
@@ -1004,28 +1016,45 @@ template <class R>
             const element& r = block == rdata ? old : *rdata;
             produced = pairstep<R, KL, KR>(l, r, l, *block, old, pc);
         }
-    });
 
-    uint32_t probable = scalarsprobable<R>(*left, *right);
-    uint32_t leftflags = left->flags;
-    left->flags = (leftflags & ~PRODUCEDBITS) | produced | probable;
-    left->data_pointer = block;
-    left->depth = produceddepth(0, false, produced, pc.deepest);
-    if (block != ldata) letgoscalar(leftflags, ldata);
-    // R goes, but for the block that holds the result
-    if (right->shape_pointer) {
-        space rest = *right;
-        *right = space{};
-        if (block == rdata) rest.data_pointer = nullptr;
-        dereferencepoint(&rest);
-    } else {
-        uint32_t rightflags = right->flags;
-        *right = space{};
-        if (block != rdata) letgoscalar(rightflags, rdata);
+        uint32_t probable = scalarsprobable<R>(*left, *right);
+        uint32_t leftflags = left->flags;
+        left->flags = (leftflags & ~PRODUCEDBITS) | produced | probable;
+        left->data_pointer = block;
+        left->depth = produceddepth(0, false, produced, pc.deepest);
+        if (block != ldata) letgoscalar<KL>(leftflags, ldata);
+        // R goes, but for the block that holds the result
+        if (right->shape_pointer) {
+            space rest = *right;
+            *right = space{};
+            if (block == rdata) rest.data_pointer = nullptr;
+            dereferencepoint(&rest);
+        } else {
+            uint32_t rightflags = right->flags;
+            *right = space{};
+            if (block != rdata) letgoscalar<KR>(rightflags, rdata);
+        }
+        countflops(nested, pc.flops);
+        countoperations(1);
+        *top = left;
     }
-    countflops(nested, pc.flops);
-    countoperations(1);
-    *top = left;
+}
+
+using pairroad = void (*)(space** top, space* instruction, int copyflag, bool nested, double tolerance);
+constexpr uint32_t SCALARROADKINDS = QUATERNION - ASCII + 1;
+constexpr uint32_t pairindex(uint32_t kl, uint32_t kr) { return (kl - ASCII) * SCALARROADKINDS + (kr - ASCII); }
+
+template <class R, size_t... I> constexpr auto pairroadsof(std::index_sequence<I...>) {
+    return std::array<pairroad, sizeof...(I)>{
+        &kindpair<R, ASCII + I / SCALARROADKINDS, ASCII + I % SCALARROADKINDS>...};
+}
+template <class R>
+inline constexpr auto Pairroads = pairroadsof<R>(std::make_index_sequence<SCALARROADKINDS * SCALARROADKINDS>{});
+
+// The road of two scalars, when they are plain; none else.
+template <class R> pairroad scalarroad(const space& left, const space& right) {
+    if (!plainscalars<R>(left, right)) return nullptr;
+    return Pairroads<R>[pairindex(left.data_pointer[0].kind, right.data_pointer[0].kind)];
 }
 
 // ------------------------------------------------------------------ folds
@@ -1163,10 +1192,11 @@ template <class R>
 // its caller's, so that no worker or nested call reads the system variables.
 template <class R>
 void dyadic_call(space** top, space* instruction, space* quads, int copy, double tolerance) {
-    if (!plainscalars<R>((*top)[-1], **top)) return arraycall<R>(top, instruction, quads, copy, tolerance);
+    pairroad road = scalarroad<R>((*top)[-1], **top);
+    if (!road) return arraycall<R>(top, instruction, quads, copy, tolerance);
     auto [nested, copyflag] = readcopy(copy);
     if (!nested) from_coprocessor[0].current_flops.store(1.0, std::memory_order_relaxed);
-    scalarpair<R>(top, instruction, copyflag, nested, tolerance);
+    road(top, instruction, copyflag, nested, tolerance);
 }
 
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
