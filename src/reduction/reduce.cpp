@@ -74,8 +74,7 @@ foldrun pairsteps(const stackfold& fold, uint32_t g, bool lefttoright) {
         if (run.done < run.until) break;
         pollsignals();
     }
-    countoperations(run.steps);
-    countflops(true, run.flops);
+    countwork(true, run.flops, run.steps);
     return run;
 }
 

@@ -1034,8 +1034,7 @@ template <class R, uint32_t KL, uint32_t KR>
             *right = space{};
             if (block != rdata) letgoscalar<KR>(rightflags, rdata);
         }
-        countflops(nested, pc.flops);
-        countoperations(1);
+        countwork(nested, pc.flops, 1);
         *top = left;
     }
 }
@@ -1183,8 +1182,7 @@ template <class R>
         else if (plan.leftover[side].flags)
             dereferencepoint(&plan.leftover[side]);
     }
-    countflops(nested, progress.flops);
-    countoperations(plan.n);
+    countwork(nested, progress.flops, plan.n);
     *top = left;
 }
 

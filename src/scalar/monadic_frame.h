@@ -443,8 +443,7 @@ template <class R>
         old.data_pointer = source;
         dereferencepoint(&old);
     }
-    countflops(nested, mc.flops);
-    countoperations(entry.elements);
+    countwork(nested, mc.flops, entry.elements);
 }
 
 // The entry of every caller outside the frame, on the interpreter thread.
@@ -530,8 +529,7 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
         else
             dereferencepoint(&old);
     }
-    countflops(nested, progress.flops);
-    countoperations(n);
+    countwork(nested, progress.flops, n);
 }
 
 // ---------------------------------------------------------- worker side

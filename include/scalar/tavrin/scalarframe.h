@@ -44,20 +44,21 @@ inline void releasepartial(element* block, uint32_t n, uint32_t from, uint32_t e
     dereferencepoint(&partial);
 }
 
-// The weights are never negative, so that adding none changes no count.
-inline void countflops(bool nested, double flops) {
+// What a call did, its floating-point operations and its operations,
+// counted where it ran: a nested call in the record of its thread, any
+// other on the interpreter thread, in slot 0's. The weights are never
+// negative, so that adding none changes no count.
+inline void countwork(bool nested, double flops, uint32_t n) {
     if (nested) {
         if (flops != 0) from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
+        if (thisslot == 0)
+            operations += n;
+        else
+            from_coprocessor[thisslot].operations += n;
         return;
     }
     if (flops != 0) addflops0(flops);
     flopos = from_coprocessor[0].current_flops.load(std::memory_order_relaxed);
     from_coprocessor[0].total_flops += flopos;
-}
-
-inline void countoperations(uint32_t n) {
-    if (thisslot == 0)
-        operations += n;
-    else
-        from_coprocessor[thisslot].operations += n;
+    operations += n;
 }
