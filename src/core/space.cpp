@@ -305,29 +305,6 @@ void freeblock(void* payload) {
     release(header_of(payload));
 }
 
-bool lastreference(void* payload) {
-    auto& count = header_of(payload)->count;
-    int64_t c = count.load(std::memory_order_acquire);
-    // the only holder: nobody else can take a reference to race with
-    if (c == 1) {
-        count.store(0, std::memory_order_relaxed);
-        return true;
-    }
-    for (;;) {
-        if (c < 0) return false;
-        // A count of 0 means the block is already being freed by its last holder.
-        assert(c != 0 && "drop of a block that has no holder left");
-        if (c == 0) return false;
-        if (count.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel)) return c == 1;
-    }
-}
-
-bool dropblock(void* payload) {
-    if (!lastreference(payload)) return false;
-    freeblock(payload);
-    return true;
-}
-
 // A large mapping remapped to another class: its pages move rather than
 // being copied, and only the pages it grows by are new. nullptr when the
 // system refuses.

@@ -1008,7 +1008,7 @@ template <class R, uint32_t KL, uint32_t KR>
             }
         } else {
             if (copyflag == 0)
-                block = blockcount(rdata) == 1 ? rdata : blockcount(ldata) == 1 ? ldata : nullptr;
+                block = countof(rdata) == 1 ? rdata : countof(ldata) == 1 ? ldata : nullptr;
             pc.inplace = pc.reuse = block != nullptr;
             if (!block) block = newelementsraw(1);
             const element old = pc.inplace ? *block : *ldata;  // the step reads what it overwrites

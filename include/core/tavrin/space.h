@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -253,10 +254,11 @@ space* newholder();                  // one space
 double* newoctonion();               // eight doubles
 space* newcode(size_t cells);        // code table of cells
 
-// The count of a block; a null payload reads 0.
-inline int64_t blockcount(const void* payload) {
-    return payload ? header_of(payload)->count.load(std::memory_order_acquire) : 0;
+// The count of a block (countof: one that is there); a null payload reads 0.
+inline int64_t countof(const void* payload) {
+    return header_of(payload)->count.load(std::memory_order_acquire);
 }
+inline int64_t blockcount(const void* payload) { return payload ? countof(payload) : 0; }
 void makepermanent(void* payload);
 void setcount(void* payload, int64_t count);
 
@@ -269,11 +271,30 @@ inline void take(void* payload) {
 // drop: one reference less; frees the block and clears the field at 0.
 // A drop that does not free leaves the field as it was. A block whose count
 // is already 0 is never freed a second time.
-bool dropblock(void* payload);  // true when the block was freed
 // One reference less, telling whether it was the last: the caller then
 // releases what the block owns and frees it with freeblock.
-bool lastreference(void* payload);
+inline bool lastreference(void* payload) {
+    auto& count = header_of(payload)->count;
+    int64_t c = count.load(std::memory_order_acquire);
+    // the only holder: nobody else can take a reference to race with
+    if (c == 1) {
+        count.store(0, std::memory_order_relaxed);
+        return true;
+    }
+    for (;;) {
+        if (c < 0) return false;
+        // A count of 0 means the block is already being freed by its last holder.
+        assert(c != 0 && "drop of a block that has no holder left");
+        if (c == 0) return false;
+        if (count.compare_exchange_weak(c, c - 1, std::memory_order_acq_rel)) return c == 1;
+    }
+}
 void freeblock(void* payload);
+inline bool dropblock(void* payload) {  // true when the block was freed
+    if (!lastreference(payload)) return false;
+    freeblock(payload);
+    return true;
+}
 template <class T> inline void drop(T*& field) {
     if (field && dropblock(field)) field = nullptr;
 }
