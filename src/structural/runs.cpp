@@ -85,11 +85,12 @@ bool enclosedscalar(const element& e) {
         referencepoint(&s);
         return;
     }
+    uint32_t flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
     element* data = spare && *spare ? std::exchange(*spare, nullptr) : newelementsraw(1);
     data[0] = e;
     if (letsgo(e)) referencedataelems(data, 1);
     s = space{};
-    s.flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
+    s.flags = flags;
     s.elements = 1;
     s.data_pointer = data;
 }
@@ -128,9 +129,10 @@ void runelements(const functionruns& runs, const element* given, uint32_t n, ele
     try {
         for (; k < n; k++) {
             const element& e = given[k];
+            bool enclosed = enclosedscalar(e);
             givevalue(*at, e, &spare);
             sp = at;
-            runvalue(runs, at, flags, enclosedscalar(e), &spare, block[k]);
+            runvalue(runs, at, flags, enclosed, &spare, block[k]);
         }
     } catch (...) {
         if (spare) freeblock(spare);
