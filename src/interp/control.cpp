@@ -162,7 +162,6 @@ flow prefix_instruction(activation& act, space* cell) {
     space guarded = *cell;
     guarded.opcode = cell->second;
     guarded.second = guardedsecond(cell->third);
-    flopos = 0;
     if (hooked(act)) tracehooks(act, &guarded);
     operators += 1;
     flow f = instruction(act, &guarded);

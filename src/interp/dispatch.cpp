@@ -285,8 +285,11 @@ static bool loneword(const activation& act, const space* cell) {
 
 flow instruction(activation& act, space* cell) {
     act.before = sp;
-    act.instruction_start = tval;
-    act.operations_start = operations;
+    flopos = 0;  // as far as a scalar function counts them
+    if (opstime) {  // its timing's start, which nothing else reads
+        act.instruction_start = tval;
+        act.operations_start = operations;
+    }
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
     // Every instruction joins the previous split call before it checks,
     // moves or reads anything, so that a failed slice is reported, and its

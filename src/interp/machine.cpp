@@ -224,6 +224,7 @@ static flow pushcell(activation& act, space* cell) {
 // instruction of nothing: no operand to check, no split call to join yet.
 static flow functionend() {
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
+    flopos = 0;
     return LEAVE;
 }
 
@@ -250,7 +251,6 @@ static flow run(activation& act) {
         // the sentence.
         pollsignals();
         if (cell->flags == 0) return LEAVE;
-        flopos = 0;
         if (hooked(act)) {
             wait_for_coprocessors();  // a failed slice ends the sentence before the hook shows it
             tracehooks(act, cell);

@@ -54,16 +54,16 @@ void take(space* top, space* slot, gathering& gathered, bool enclosed, space* ce
         held(&empty, gathered, out);
         return;
     }
-    if (top->rank < 0) {
-        // a cell is no value: it goes when the stack is cut back
-        exception(994, &sp, cell);
-        unwind(-1);
-    }
     gathered.passed |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
     if (simplescalar(*top) && !enclosed) {
         scalar(top, spare, out);
         gathered.produced |= elementflag(out.kind);
         return;
+    }
+    if (top->rank < 0) {
+        // a cell is no value: it goes when the stack is cut back
+        exception(994, &sp, cell);
+        unwind(-1);
     }
     if (fullydeep(*top)) {
         exception(TOODEEP, &sp, cell);

@@ -81,6 +81,7 @@ bool guardlets(const activation& act, const space& cell);
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 inline void discountnested(activation& act) {
+    if (!opstime) return;
     act.instruction_start += duration;
     act.operations_start = operations;
 }
