@@ -122,8 +122,9 @@ constexpr uint32_t CELLMARKS = CONDITIONAL | YES | YESANDNO | GLOBALCHANGE;
 
 [[gnu::always_inline]] inline static flow pushcopy(space* cell, const space& value) {
     if (stackfull()) return errorexit(806, cell);
+    bool function = value.rank == RANK_FUNCTION;
     push(value);
-    if (sp->rank != RANK_FUNCTION) sp->flags &= ~CELLMARKS;
+    if (!function) sp->flags &= ~CELLMARKS;
     referencepoint(sp);
     return NEXT;
 }
