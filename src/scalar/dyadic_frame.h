@@ -309,7 +309,7 @@ template <class R, uint32_t KL, uint32_t KR>
     // the overwritten cell is one of the two, of kind KL or KR: of plain
     // kinds it owns its name alone
     constexpr bool plain = KL != SUBARRAY && KL != OCTONION && KR != SUBARRAY && KR != OCTONION;
-    if (pc.inplace && (plain ? (old.attributes & NAMED) != 0 : ownsblocks(old))) [[unlikely]]
+    if (pc.inplace && ((old.attributes & NAMED) || (!plain && ownsblocks(old)))) [[unlikely]]
         letgo(old.kind, old.attributes, old.name, old.value.octonion, out);
     return kind;
 }
@@ -911,14 +911,14 @@ inline void abandon(const dyadic_plan& plan, space* left, space* right, uint32_t
 // the result, the same step, and the same descriptor, counts and leftovers.
 constexpr pair_shape SCALARPAIR{EXTENSION_HOMOGENEOUS, PAIR_RIGHTSCALAR};
 
+// Two simple scalars, of any kinds, that the road may take.
 template <class R> bool plainscalars(const space& left, const space& right) {
     constexpr uint32_t unusual = STRUCTURED | HASFILE | HASOCTONION | ISEMPTY | ISONEELEMENT | R::refusal;
     if (left.rank != 0 || right.rank != 0 || !(left.flags & right.flags & ISSCALAR)) return false;
     if (left.elements != 1 || right.elements != 1) return false;
     if (((left.flags | right.flags) & unusual) || !left.data_pointer || !right.data_pointer) return false;
-    uint32_t kl = left.data_pointer[0].kind, kr = right.data_pointer[0].kind;
     // an interrupt noted stops the slice of the loop's road after its step
-    return kl - ASCII <= QUATERNION - ASCII && kr - ASCII <= QUATERNION - ASCII && !signalnoted();
+    return !signalnoted();
 }
 
 // Calls body.operator()<KL, KR>() for two kinds of the scalar road.
@@ -1040,20 +1040,26 @@ template <class R, uint32_t KL, uint32_t KR>
 }
 
 using pairroad = void (*)(space** top, space* instruction, int copyflag, bool nested, double tolerance);
-constexpr uint32_t SCALARROADKINDS = QUATERNION - ASCII + 1;
-constexpr uint32_t pairindex(uint32_t kl, uint32_t kr) { return (kl - ASCII) * SCALARROADKINDS + (kr - ASCII); }
 
+// The roads of the kinds below eight, by kl * 8 + kr: the pairs of ASCII to
+// QUATERNION have one, no other pair.
+constexpr uint32_t ROADINDEX = 8;
+template <class R, uint32_t KL, uint32_t KR> constexpr pairroad roadof() {
+    constexpr bool road = KL >= ASCII && KL <= QUATERNION && KR >= ASCII && KR <= QUATERNION;
+    if constexpr (road) return &kindpair<R, KL, KR>;
+    return nullptr;
+}
 template <class R, size_t... I> constexpr auto pairroadsof(std::index_sequence<I...>) {
-    return std::array<pairroad, sizeof...(I)>{
-        &kindpair<R, ASCII + I / SCALARROADKINDS, ASCII + I % SCALARROADKINDS>...};
+    return std::array<pairroad, sizeof...(I)>{roadof<R, I / ROADINDEX, I % ROADINDEX>()...};
 }
 template <class R>
-inline constexpr auto Pairroads = pairroadsof<R>(std::make_index_sequence<SCALARROADKINDS * SCALARROADKINDS>{});
+inline constexpr auto Pairroads = pairroadsof<R>(std::make_index_sequence<ROADINDEX * ROADINDEX>{});
 
 // The road of two scalars, when they are plain; none else.
 template <class R> pairroad scalarroad(const space& left, const space& right) {
     if (!plainscalars<R>(left, right)) return nullptr;
-    return Pairroads<R>[pairindex(left.data_pointer[0].kind, right.data_pointer[0].kind)];
+    uint32_t kl = left.data_pointer[0].kind, kr = right.data_pointer[0].kind;
+    return (kl | kr) < ROADINDEX ? Pairroads<R>[kl * ROADINDEX + kr] : nullptr;
 }
 
 // ------------------------------------------------------------------ folds
