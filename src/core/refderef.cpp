@@ -84,10 +84,15 @@ void takecells(space* code) {
 // 1; in the release pass the drop decides, and a block that goes releases
 // its contents and is freed. Only the check pass's results are read.
 
+// Letting go of a value recurses as deep as the value nests: its counts are
+// let go through calls, which keep each level's frames small.
+[[gnu::noinline]] bool lastholder(void* block) { return lastreference(block); }
+[[gnu::noinline]] bool dropheld(void* block) { return dropblock(block); }
+
 template <bool Check> bool goes(void* block) {
     if (!block) return false;
     if constexpr (Check) return blockcount(block) == 1;
-    else return lastreference(block);
+    else return lastholder(block);
 }
 
 // Tables, scope records and code tables can reach themselves again through
@@ -106,7 +111,8 @@ template <bool Check, class T> void letgo(T*& field) {
 }
 
 template <bool Check, class T> void dropplain(T*& field) {
-    if constexpr (!Check) drop(field);
+    if constexpr (!Check)
+        if (field && dropheld(field)) field = nullptr;
 }
 
 template <bool Check> bool releasespace(space& s);
