@@ -14,11 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,16 +51,47 @@ struct word {
 // split by.
 const std::set<uint16_t> UNTESTED = {SLEEP, PARALLEL, SERIAL};
 
+// The digits at the head of text, or an empty string.
+std::string leadingdigits(const std::string& text, size_t from = 0) {
+    size_t end = from;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) end++;
+    return text.substr(from, end - from);
+}
+
+bool identifier(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// The quoted word that a scanner rule starts with, when the rule writes
+// an instruction with a code of its own: `"WORD"... { word(yytext, A, B); }`.
+std::string variantword(const std::string& line) {
+    size_t open = line.starts_with("(\"") ? 1 : 0;
+    if (line.compare(open, 1, "\"") != 0) return "";
+    size_t end = open + 1;
+    while (end < line.size() && std::isupper(static_cast<unsigned char>(line[end]))) end++;
+    if (end == open + 1 || end == line.size() || line[end] != '"') return "";
+    const std::string call = "{ word(yytext, ";
+    size_t args = line.find(call, end);
+    size_t close = args == std::string::npos ? args : line.find("); }", args);
+    if (close == std::string::npos) return "";
+    std::string both = line.substr(args + call.size(), close - args - call.size());
+    size_t comma = both.find(", ");
+    if (comma == std::string::npos || !identifier(both.substr(0, comma)) || !identifier(both.substr(comma + 2)))
+        return "";
+    return line.substr(open + 1, end - open - 1);
+}
+
 // The first quoted word of each scanner rule that writes an instruction
 // with a code of its own (REPEAT, COLLECTFROMMARK, SUM, ...).
 std::vector<std::string> variantwords() {
     fs::path rules = fs::path(__FILE__).parent_path() / "../../src/translate/scanner.l";
     std::ifstream in(rules);
-    std::regex rule(R"re(^\(?"([A-Z]+)".*\{ word\(yytext, \w+, \w+\); \})re");
     std::vector<std::string> words;
-    std::smatch m;
     for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, m, rule)) words.push_back(m[1]);
+        if (std::string word = variantword(line); !word.empty()) words.push_back(word);
     return words;
 }
 
@@ -204,17 +235,19 @@ std::string contents(const fs::path& path) {
 // that one's are the probe's.
 void readmessages(const std::string& errors, std::vector<outcome>& outcomes) {
     std::istringstream lines(errors);
-    std::regex numbered(R"(^(\d+) - )"), marker(R"(GLOBAL VARIABLE:\tmark(\d+)$)");
+    const std::string marker = "GLOBAL VARIABLE:\tmark";
     std::vector<int> codes;
-    std::smatch m;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, m, marker)) {
-            size_t i = std::stoul(m[1]);
+        size_t at = line.rfind(marker);
+        std::string mark = at == std::string::npos ? "" : leadingdigits(line, at + marker.size());
+        std::string code = leadingdigits(line);
+        if (!mark.empty() && at + marker.size() + mark.size() == line.size()) {
+            size_t i = std::stoul(mark);
             if (!codes.empty()) codes.pop_back();  // the marker's own
             if (i < outcomes.size()) outcomes[i].codes = codes;
             codes.clear();
-        } else if (std::regex_search(line, m, numbered)) {
-            codes.push_back(std::stoi(m[1]));
+        } else if (!code.empty() && line.compare(code.size(), 3, " - ") == 0) {
+            codes.push_back(std::stoi(code));
         }
     }
 }
