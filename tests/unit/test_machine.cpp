@@ -21,6 +21,10 @@ struct program {
         cells.push_back(makeinteger(v));
         return *this;
     }
+    program& real(double v) {
+        cells.push_back(makereal(v));
+        return *this;
+    }
     program& empty() {
         cells.push_back(emptyvector());
         return *this;
@@ -215,6 +219,21 @@ TEST_F(Machine, SilentInstructionsLeaveTheStackAndAreTimed) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(InstructionTiming[TAKE].count, before + 1.0);
     EXPECT_EQ(operators, 6u);
+}
+
+// A scalar function's flops go to its own record, never to the next
+// instruction's, which counts none of its own.
+TEST_F(Machine, FlopsAreTimedWithTheInstructionThatDidThem) {
+    opstime = 1;
+    double added = InstructionTiming[ADD].fpops, duplicated = InstructionTiming[DUPLICATE].fpops;
+    {
+        program p;
+        p.real(2.5).real(1.5).op(ADD).op(DUPLICATE).run();
+    }
+    finish();
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(InstructionTiming[ADD].fpops, added + 2.0);  // the call's one and the sum's
+    EXPECT_EQ(InstructionTiming[DUPLICATE].fpops, duplicated);
 }
 
 TEST_F(Machine, AShownCommentGivesItsCountBackAndIsNotTimed) {
