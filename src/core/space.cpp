@@ -291,8 +291,6 @@ void setcount(void* payload, int64_t count) {
     header_of(payload)->count.store(count, std::memory_order_release);
 }
 
-// A holder takes another reference: the count cannot fall to 0 meanwhile,
-// and a permanent block's stays as it is.
 static void release(block_header* header) {
     if (islarge(header->length))
         keep(header, classbytes(sizeof(block_header) + header->length));

@@ -201,10 +201,6 @@ static space* passbase(space* h, int arguments) {
     return stack + std::max<long>(top - arguments, 1);
 }
 
-// After a pass of the plain form, which leaves the top where it found it,
-// the next pass meets what the first met: only the first is judged, and
-// every pass has the first one's region. Every pass runs in one
-// activation, started afresh each time.
 // The pass number: the loop keeps a reference to the block it pushed, so
 // that a pass whose function let its copy go leaves the block to the loop
 // alone, which writes the next number into it, instead of a block freed
@@ -224,6 +220,10 @@ struct passnumber {
     ~passnumber() { dereferencepoint(&kept); }
 };
 
+// After a pass of the plain form, which leaves the top where it found it,
+// the next pass meets what the first met: only the first is judged, and
+// every pass has the first one's region. Every pass runs in one
+// activation, started afresh each time.
 static flow loop(activation& act, const space& function, int64_t n, space* cell) {
     bool repeat = cell->second == DISCARD;
     int arguments = function.arguments;

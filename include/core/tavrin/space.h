@@ -262,15 +262,14 @@ inline int64_t blockcount(const void* payload) { return payload ? countof(payloa
 void makepermanent(void* payload);
 void setcount(void* payload, int64_t count);
 
-// take: one more reference (negative counts are left alone).
+// take: one more reference (negative counts are left alone). Whoever takes
+// one holds one already, so the count cannot fall to 0 meanwhile, and a
+// permanent block's stays as it is: no exchange is needed.
 inline void take(void* payload) {
     if (!payload) return;
     auto& count = header_of(payload)->count;
     if (count.load(std::memory_order_relaxed) >= 0) count.fetch_add(1, std::memory_order_acq_rel);
 }
-// drop: one reference less; frees the block and clears the field at 0.
-// A drop that does not free leaves the field as it was. A block whose count
-// is already 0 is never freed a second time.
 // One reference less, telling whether it was the last: the caller then
 // releases what the block owns and frees it with freeblock.
 inline bool lastreference(void* payload) {
@@ -290,6 +289,9 @@ inline bool lastreference(void* payload) {
     }
 }
 void freeblock(void* payload);
+// drop: one reference less; frees the block and clears the field at 0.
+// A drop that does not free leaves the field as it was. A block whose count
+// is already 0 is never freed a second time.
 inline bool dropblock(void* payload) {  // true when the block was freed
     if (!lastreference(payload)) return false;
     freeblock(payload);
