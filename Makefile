@@ -1,5 +1,6 @@
 # make run   builds the interpreter, after the layers' check programs, and starts it
-# make test  builds every configuration and runs every test
+# make test  builds every configuration and runs every test, the fuzz
+#            targets for FUZZ_TEST_SECONDS each from the corpus in fuzz/
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -17,8 +18,13 @@ build: deps
 	cmake -S . -B build $(TEST_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
 
-test: build
+FUZZ_TEST_SECONDS ?= 30
+
+test: build fuzz-targets
 	cd build && ctest --output-on-failure -j$(JOBS)
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS) >/dev/null
+	cmake --build build-release -j$(JOBS)
+	cd build-release && ctest --output-on-failure -j$(JOBS)
 	cmake -S . -B build-asan -DSANITIZE=address $(TEST_FLAGS) >/dev/null
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -26,6 +32,7 @@ test: build
 	cmake -S . -B build-tsan -DSANITIZE=thread $(TEST_FLAGS) >/dev/null
 	cmake --build build-tsan -j$(JOBS) --target tavrin unit_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS) -L parallel
+	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) fuzz/run.sh build-fuzz test
 
 bench: deps
 	cmake -S . -B build-bench -DTAVRIN_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -34,11 +41,14 @@ bench: deps
 
 # make fuzz  builds the libFuzzer targets with clang and runs each for
 #            FUZZ_SECONDS (default 60), keeping what it finds in
-#            build-fuzz/fuzz-findings; not part of make test
-fuzz: deps
+#            build-fuzz/fuzz-findings
+fuzz: fuzz-targets
+	fuzz/run.sh build-fuzz
+
+.PHONY: fuzz-targets
+fuzz-targets: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DSANITIZE=fuzzer $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target fuzz_sentences fuzz_precise
-	fuzz/run.sh build-fuzz
 
 deps:
 	@./scripts/deps.sh test
@@ -47,4 +57,4 @@ deps-run:
 	@./scripts/deps.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-release build-bench build-fuzz
