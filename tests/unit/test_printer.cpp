@@ -191,7 +191,7 @@ const printcase CASES[] = {
     {"one-element vector", [](builder& b) { return b.integers(5, 5); }, " 5", " ( 5 )", " ( 5 )"},
     {"real scalar", [](builder& b) { return b.scalar(b.real(2.5)); }, " 2.5", " 2.5", " 2.5"},
     {"a third", [](builder& b) { return b.scalar(b.real(third)); }, " 0.3333333333",
-     " 0.3333333333333333", " 0.3333333333"},
+     " 0.33333333333333331", " 0.3333333333"},
     {"large real", [](builder& b) { return b.scalar(b.real(1e20)); }, " 1e+20", " 1e+20", " 1e+20"},
     // a whole real among reals keeps its point, which reads it back as a real
     {"real vector", [](builder& b) { return b.vector({b.real(1.5), b.real(2)}); }, " 1.5 2",
@@ -304,7 +304,7 @@ const printcase CASES[] = {
     {"polar with r and angle zero",
      [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, RMARK)); }, " r2", " r2p0", " r2"},
     {"complex third", [](builder& b) { return b.scalar(b.complex(third, -1)); },
-     " 0.3333333333i-1", " 0.3333333333333333i-1", " 0.3333333333i-1"},
+     " 0.3333333333i-1", " 0.33333333333333331i-1", " 0.3333333333i-1"},
     {"NaN part is kept", [](builder& b) { return b.scalar(b.complex(1, NAN)); }, " 1inan",
      " 1inan", " 1inan"},
     {"quaternion", [](builder& b) { return b.scalar(b.quaternion(1, 0, 3, 0)); }, " 1i0j3",
@@ -327,13 +327,14 @@ const printcase CASES[] = {
      " 5", " 5", " 5"},
     {"converted polar form shows in polar form",
      [](builder& b) { return b.scalar(b.complex(1, 2, FORM_POLAR | FORM_NUMBER)); },
-     " 2.236067977p1.107148718", " 1i2", " 2.236067977p1.107148718"},
+     " 2.236067977p1.107148718", " #1i2 POLAR", " 2.236067977p1.107148718"},
 
     // polar forms: components are stored cartesian
     {"polar in degrees", [](builder& b) { return b.scalar(b.complex(0, 1, FORM_POLAR, DEGREES)); },
      " d1p90", " d1p90", " d1p90"},
+    // in program text a polar number writes the angles of its kind
     {"polar of angle zero", [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, DEGREES)); },
-     " 2", " 2", " 2"},
+     " 2", " d2p0", " 2"},
     {"polar of a negative real",
      [](builder& b) { return b.scalar(b.complex(-2, 0, FORM_POLAR, DEGREES)); }, " d2p180",
      " d2p180", " d2p180"},
@@ -353,8 +354,12 @@ const printcase CASES[] = {
     {"named scalar", [](builder& b) { return b.scalar(b.named(b.integer(1), "#IO")); }, " #IO",
      " #IO", " #IO"},
     {"named real in a vector",
-     [](builder& b) { return b.vector({b.named(b.real(3.25), "#PI"), b.integer(2)}); },
+     [](builder& b) { return b.vector({b.named(b.real(3.141592653589793), "#PI"), b.integer(2)}); },
      " #PI 2", " ( #PI 2 )", " ( #PI 2 )"},
+    // a name that the reader does not take back as the element: its value
+    {"system variable in a vector",
+     [](builder& b) { return b.vector({b.named(b.integer(1), "#IO"), b.integer(2)}); },
+     " #IO 2", " ( 1 2 )", " ( #IO 2 )"},
     {"named complex", [](builder& b) { return b.scalar(b.named(b.complex(0, 1), "#I")); }, " #I",
      " #I", " #I"},
     // the hidden constant of a circular word: its number in program text
@@ -395,7 +400,7 @@ const printcase CASES[] = {
     {"enclosed vector", [](builder& b) { return b.enclosed(b.integers(1, 2)); }, " `(  1 2  )`",
      " `(  1 2  )`", " `(  1 2  )`"},
     {"enclosed reals", [](builder& b) { return b.enclosed(b.vector({b.real(third), b.integer(2)})); },
-     " `(  0.3333333333 2  )`", " `(  0.3333333333333333 2  )`", " `(  0.3333333333 2  )`"},
+     " `(  0.3333333333 2  )`", " `(  0.33333333333333331 2  )`", " `(  0.3333333333 2  )`"},
     // a string or a mixed value inside is written as elements of the literal
     {"enclosed string", [](builder& b) { return b.enclosed(b.string("ab")); }, " `( 'ab' )`",
      " `( 'a' 'b' )`", " `( 'ab' )`"},
@@ -431,7 +436,7 @@ const printcase CASES[] = {
          space e = b.empty();
          e.depth = 0;
          return e; },
-     ".\n", " #NIL", "   #NIL\n"},
+     ".\n", "#NIL\n", "   #NIL\n"},
     {"empty matrix", [](builder& b) {
          space e = b.reshaped(b.empty(), {0, 3});
          e.flags |= ISEMPTY;
@@ -729,25 +734,44 @@ TEST_F(RoundTrip, DoubleQuotesReadBackAsCharacters) {
     expectback(b.vector({b.sub(b.string("x\"y")), b.integer(2)}), false);
 }
 
-// Polar values keep every bit. Complex ones in radians keep their polar
-// form as well; the others are written by their components where no polar
-// text gives them back.
+// A polar number reads back with every bit, its form and its marks: as
+// polar text where one gives its components back, else as its components
+// (marked as it is) and POLAR, with DEG for one shown in degrees, which the
+// words after the literal give it again.
 TEST_F(RoundTrip, PolarValuesKeepEveryBit) {
+    auto expectpolar = [&](const space& s) {
+        text = printed(s, PRECISE);
+        std::string sentence = text + " .";
+        int cells = translate(sentence.c_str());
+        const element& e = s.data_pointer[0];
+        const element& read = area[0].data_pointer[0];
+        bool degrees = e.attributes & DEGREES;
+        EXPECT_TRUE(samevalue(s, area[0], cells == 2)) << text;
+        if (cells == 2) {
+            EXPECT_EQ(read.attributes, e.attributes) << text;
+            return;
+        }
+        ASSERT_EQ(cells, degrees ? 4 : 3) << text;
+        EXPECT_EQ(read.form, FORM_CARTESIAN) << text;
+        EXPECT_EQ(read.attributes, e.attributes & RMARK) << text;
+        EXPECT_EQ(area[1].opcode, POLAR) << text;
+        if (degrees) {
+            EXPECT_EQ(area[2].opcode, DEG) << text;
+        }
+    };
     for (double magnitude : {0.5, 2.5, 10.0, 123.456})
         for (double angle = 0.1; angle < 3.1; angle += 0.37)
             for (int marks : {0, int(DEGREES), DEGREES | RMARK}) {
                 auto attributes = static_cast<uint16_t>(marks);
                 double polar[2] = {magnitude, angle}, c[2];
                 cartesiancomplex(c, polar);
-                expectback(b.scalar(b.complex(c[0], c[1], FORM_POLAR, attributes)), marks == 0);
+                expectpolar(b.scalar(b.complex(c[0], c[1], FORM_POLAR, attributes)));
                 double q[4], p4[4] = {magnitude, angle, angle / 2, angle / 3};
                 cartesianquat(q, p4);
-                expectback(b.vector({b.quaternion(q[0], q[1], q[2], q[3], FORM_POLAR, attributes),
-                                     b.integer(1)}),
-                           false);
+                expectpolar(b.scalar(b.quaternion(q[0], q[1], q[2], q[3], FORM_POLAR, attributes)));
                 double o[8], p8[8] = {magnitude, angle, 0.3, 0.2, angle, 0.1, 0.7, 1.1};
                 cartesianocto(o, p8);
-                expectback(b.scalar(b.octonion({o, o + 8}, FORM_POLAR, attributes)), false);
+                expectpolar(b.scalar(b.octonion({o, o + 8}, FORM_POLAR, attributes)));
             }
 }
 
