@@ -64,14 +64,24 @@ static void writename(FILE* stream, const char* name) {
 
 // NaN is written without a sign: a signed one would read back as SUBTRACT.
 // Precise mode writes seventeen significant digits as "%.17lg" does, which
-// to_chars gives byte for byte without parsing a format.
+// to_chars gives byte for byte without parsing a format; a whole number
+// below 2^53 has at most sixteen digits, which "%.17lg" writes as the
+// integer's own, so these are written as an integer is, at a fraction of
+// the cost.
 static void writereal(FILE* stream, int precise, double x) {
     if (std::isnan(x)) {
         fputs("nan", stream);
     } else if (precise) {
         char digits[32];
-        auto written = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, 17);
-        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), stream);
+        char* end;
+        if (std::fabs(x) < 0x1p53 && x == std::trunc(x)) {
+            char* at = digits;
+            if (std::signbit(x)) *at++ = '-';
+            end = std::to_chars(at, digits + sizeof digits, static_cast<int64_t>(std::fabs(x))).ptr;
+        } else {
+            end = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, 17).ptr;
+        }
+        fwrite(digits, 1, static_cast<size_t>(end - digits), stream);
     } else {
         fprintf(stream, "%.10lg", x);
     }
