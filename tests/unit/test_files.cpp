@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -459,8 +458,25 @@ TEST(KeptValues, HoldEveryWordThatMovesElements) {
 // A value whose files are what the file values hold: each "'data' n OPEN"
 // (closed or not) is the number n.
 std::string standins(const std::string& program) {
-    static const std::regex opened("'data' ([0-9]+) OPEN( DUP CLOSE)?");
-    return std::regex_replace(program, opened, "$1");
+    std::istringstream words(program);
+    std::vector<std::string> kept;
+    size_t opened = 0;  // where the number of the last file stands, plus 1
+    for (std::string word; words >> word;) {
+        size_t n = kept.size();
+        if (word == "OPEN" && n >= 2 && kept[n - 2] == "'data'") {
+            kept.erase(kept.end() - 2);  // the number it holds stays
+            opened = n - 1;
+            continue;
+        }
+        if (word == "CLOSE" && opened == n - 1 && kept.back() == "DUP") {
+            kept.pop_back();
+            continue;
+        }
+        kept.push_back(word);
+    }
+    std::string text;
+    for (const std::string& word : kept) text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 // Whether v, where it holds a file, holds the number that the file holds in
