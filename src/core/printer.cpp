@@ -1041,24 +1041,25 @@ void printout(FILE* stream, const char* prefix, int precise, const space& value)
     PrintOut = 0;
 }
 
-void printinto(FILE* stream, int precise, const space& value) {
-    try {
-        printout(stream, "", precise, value);
-    } catch (...) {
-        PrintOut = 0;
-        throw;
-    }
-}
-
-void printappended(FILE* stream, const space& value) {
+// A print into a stream clears PrintOut when it unwinds too.
+template <class Print>
+static void printguarded(Print print) {
     PrintOut = 1;
     try {
-        printalone(stream, value, AMONGWORDS);
+        print();
     } catch (...) {
         PrintOut = 0;
         throw;
     }
     PrintOut = 0;
+}
+
+void printinto(FILE* stream, int precise, const space& value) {
+    printguarded([&] { disass(stream, "", 0, precise, value); });
+}
+
+void printappended(FILE* stream, const space& value) {
+    printguarded([&] { printalone(stream, value, AMONGWORDS); });
 }
 
 void dump(FILE* stream, const char* prefix, space s) { printout(stream, prefix, DISPLAY, s); }
