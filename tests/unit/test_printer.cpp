@@ -4,9 +4,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -530,6 +534,39 @@ TEST(Printer, NeverWritesIntoTheDataBlock) {
     EXPECT_EQ(mixed.data_pointer[2].kind, REAL);
     EXPECT_EQ(mixed.data_pointer[3].kind, COMPLEX);
     EXPECT_EQ(mixed.data_pointer[4].kind, QUATERNION);
+}
+
+// Precise mode writes a real as "%.17lg" writes it, saved files by the
+// byte: reals of every magnitude from random bits and random decades, the
+// whole numbers past the integers on both sides of 2^53, the infinities;
+// alone and as a part of a complex number. (A scalar real that is a whole
+// number within the integers prints as an integer.)
+TEST(Printer, PreciseRealsAreWrittenAsSeventeenDigits) {
+    auto seventeen = [](double x) {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.17lg", x);
+        return std::string(digits);
+    };
+    std::vector<double> reals = {INFINITY, -INFINITY, 0.1,    1.0 / 3,  5e-324, 2.2250738585072014e-308,
+                                 1e300,    1e16,      1e17,   1e21,     123456789012.5,
+                                 0x1p53,   -0x1p53,   0x1p53 - 1, 0x1p53 + 2, 0x1p31, -0x1p31 - 1};
+    std::mt19937_64 random(76);
+    std::uniform_real_distribution<double> decade(-30, 30);
+    std::uniform_int_distribution<int64_t> whole(int64_t{1} << 31, int64_t{1} << 54);
+    for (int i = 0; i < 20000; i++) {
+        uint64_t bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isnan(x)) reals.push_back(x);
+        reals.push_back(std::pow(10.0, decade(random)) * (i % 2 ? -1 : 1));
+        reals.push_back(static_cast<double>(whole(random)) * (i % 2 ? -1 : 1));
+    }
+    for (double x : reals) {
+        if (std::fabs(x) <= 2147483647 && x == std::trunc(x)) continue;
+        builder b;
+        ASSERT_EQ(printed(b.scalar(b.real(x)), PRECISE), " " + seventeen(x));
+        ASSERT_EQ(printed(b.scalar(b.complex(0.5, x)), PRECISE), " 0.5i" + seventeen(x));
+    }
 }
 
 TEST(Printer, PolarComplexCountsTenOperations) {
