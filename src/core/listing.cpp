@@ -119,14 +119,19 @@ static bool lookedup(const space& cell) {
 
 // The source word of an OPERATOR cell, or its instruction name without
 // one; in the source form a word that a name of the reader's could take is
-// the built-in one.
+// the built-in one, and so is a word that begins with "[" ("[.", "[]"),
+// which a literal or a string before it would read as its index list.
 static void writeword(FILE* f, bool listing, const space& cell) {
     const char* word = cell.text ? cell.text : opname(cell.opcode);
     size_t length = cell.text ? stringlength(cell.text) : std::strlen(word);
-    if (listing || !lookedup(cell))
+    if (listing || !lookedup(cell)) {
         fwrite(word, 1, length, f);
-    else
+    } else if (word[0] == '[') {
+        fputs("::", f);
+        fwrite(word, 1, length, f);
+    } else {
         writebuiltin(f, word, length);
+    }
 }
 
 // The general rule of an OPERATOR cell: its word, labelled in the listing.
@@ -220,10 +225,12 @@ static bool readswhole(const space& cell, bool address) {
 }
 
 // Any other name goes between the bytes 0x02 and 0x03, which take every
-// character but the last.
+// character but the last, after the mark of its scope. A name of no mark
+// that begins as a mark (or a second 0x02) would has 0x02 twice.
 static void writequotedname(FILE* f, const space& cell, const char* mark) {
     fputc(0x02, f);
     fputs(mark, f);
+    if (!*mark && cell.text && among("_$.\x02", cell.text[0])) fputc(0x02, f);
     writecounted(f, cell.text);
     fputc(0x03, f);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tavrin/constants.h"
 #include "tavrin/coprocessorhook.h"
 #include "tavrin/exception.h"
 #include "tavrin/instructions.h"
@@ -21,11 +22,12 @@ namespace {
 
 constexpr double DEGREESPERRADIAN = 57.29577951308232;
 
-// Where a value is written: on its own; as an element of a vector literal
-// in program text; as the body of an enclosed literal, which has neither
-// parentheses nor a shape of its own; or as a nested value that a display
-// print shows in the precise form.
-enum place { ALONE, ELEMENT, BODY, SHOWN };
+// Where a value is written: on its own; among the words of the program
+// text that builds another; as an element of a vector literal in program
+// text; as the body of an enclosed literal, which has neither parentheses
+// nor a shape of its own; or as a nested value that a display print shows
+// in the precise form.
+enum place { ALONE, AMONGWORDS, ELEMENT, BODY, SHOWN };
 
 // One print in progress.
 struct printing {
@@ -33,13 +35,14 @@ struct printing {
     int precise;
     bool text;     // the print is program text (programtext)
     bool charrun;  // display mode: the last thing written joins the next character
+    bool alone;    // program text of a scalar among words, which may be words too
 };
 
 // Program text: a precise print that is not shown.
 bool programtext(int precise, place where) { return precise && where != SHOWN; }
 
 printing startprint(FILE* stream, int precise, place where) {
-    return {stream, precise, programtext(precise, where), false};
+    return {stream, precise, programtext(precise, where), false, false};
 }
 
 }  // namespace
@@ -60,14 +63,25 @@ static void writename(FILE* stream, const char* name) {
 }
 
 // NaN is written without a sign: a signed one would read back as SUBTRACT.
-// Precise mode writes the shortest digits that read back as the double.
+// Precise mode writes seventeen significant digits as "%.17lg" does, which
+// to_chars gives byte for byte without parsing a format; a whole number
+// below 2^53 has at most sixteen digits, which "%.17lg" writes as the
+// integer's own, so these are written as an integer is, at a fraction of
+// the cost.
 static void writereal(FILE* stream, int precise, double x) {
     if (std::isnan(x)) {
         fputs("nan", stream);
     } else if (precise) {
         char digits[32];
-        auto written = std::to_chars(digits, digits + sizeof digits, x);
-        fwrite(digits, 1, static_cast<size_t>(written.ptr - digits), stream);
+        char* end;
+        if (std::fabs(x) < 0x1p53 && x == std::trunc(x)) {
+            char* at = digits;
+            if (std::signbit(x)) *at++ = '-';
+            end = std::to_chars(at, digits + sizeof digits, static_cast<int64_t>(std::fabs(x))).ptr;
+        } else {
+            end = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, 17).ptr;
+        }
+        fwrite(digits, 1, static_cast<size_t>(end - digits), stream);
     } else {
         fprintf(stream, "%.10lg", x);
     }
@@ -99,9 +113,9 @@ static void printshape(FILE* stream, const space& s);
 
 // In program text an empty is written as what reads back as it: #NIL the
 // empty vector of depth 0, the empty vector literal with its axes any
-// other, REST of a scalar the empty of rank 0; at the top of a sentence
-// like any other literal, with a blank before it and no line end. A
-// guarded one keeps its prefixes on its line.
+// other, REST of a scalar the empty of rank 0. Among the words of a
+// program #NIL has a blank before it and no line end, as a literal there
+// has. A guarded one keeps its prefixes on its line.
 static void printempty(FILE* stream, int depth, int precise, const space& empty, place where) {
     indentation(stream, depth);
     if (depth == 0 && !precise) {
@@ -113,14 +127,16 @@ static void printempty(FILE* stream, int depth, int precise, const space& empty,
         pushrestempty(stream, empty);
         return;
     }
-    if (text && (empty.rank != 1 || empty.depth != 0)) {
+    bool literal = text && (empty.rank != 1 || empty.depth != 0);
+    bool amongwords = text && depth == 0 && where == AMONGWORDS;
+    if (literal) {
         fputs(" ( )", stream);
         printshape(stream, empty);
     } else {
-        fputs(text && depth == 0 ? " #NIL" : "#NIL", stream);
+        fputs(amongwords ? " #NIL" : "#NIL", stream);
     }
     writeguards(stream, empty);
-    if (!text || depth != 0) fputc('\n', stream);
+    if (!text || depth != 0 || !(literal || amongwords)) fputc('\n', stream);
 }
 
 // An integral real prints as an integer. A scalar admits the integer limit
@@ -203,7 +219,7 @@ static double nextto(double x, int steps) {
 // complex value's two parts by up to two units in the last place, which
 // then stand in parts. The trials are not the print's floating-point work.
 static bool polarreadsback(const element& e, double* parts, int n, bool degrees) {
-    double stored[8], back[8], trial[8];
+    double stored[8], back[8], trial[8] = {};
     cartesianparts(e, stored);
     double flops = coprocessing.slotzeroflops->load(std::memory_order_relaxed);
     int trials = n == 2 ? 25 : 1;
@@ -232,13 +248,86 @@ static int kindpart(uint32_t kind, bool hashmark) {
     return kind == QUATERNION ? 2 : 4;
 }
 
+// A named element is written by its name; in program text only where the
+// reader takes the name back as the same element, any other by its value.
+static bool byname(const printing& p, const element& e) {
+    return (e.attributes & NAMED) && (!p.text || readsbackbyname(e));
+}
+
+// A polar element's parts as polar text writes them: the magnitude and the
+// angles (in degrees where it shows them so) up to the last one written,
+// which in program text is at least the letter of its kind, so that it
+// reads back as a polar number of its kind.
+struct polarwriting {
+    double parts[8];
+    int n, last;
+    bool degrees;
+};
+static polarwriting polartext(const element& e, bool text) {
+    polarwriting w;
+    w.n = polarparts(e, w.parts);
+    w.last = std::max(lastpart(w.parts, w.n), text ? kindpart(e.kind, false) : 0);
+    w.degrees = w.last > 0 && (e.attributes & DEGREES);
+    if (w.degrees)
+        for (int k = 1; k <= w.last; k++) w.parts[k] *= DEGREESPERRADIAN;
+    return w;
+}
+
+// Whether the polar text gives the element's components back.
+static bool polarexact(const element& e, polarwriting& w) {
+    return w.last == 0 || polarreadsback(e, w.parts, w.n, w.degrees);
+}
+
+// The word that gives a hypercomplex element its form again after the
+// number of its components, where no literal gives that form: POLAR for a
+// polar number that no polar text gives back (w then holds its polar text
+// otherwise), POLAR or CARTESIAN for what they make of a number marked
+// "#" (forms 72 and 24); none for any other element. The look is not the
+// print's floating-point work.
+static const char* formword(const element& e, polarwriting& w) {
+    if (e.kind < COMPLEX || e.kind > OCTONION) return nullptr;
+    if (e.form == (FORM_POLAR | FORM_NUMBER)) return "POLAR";
+    if (e.form == (FORM_CARTESIAN | FORM_NUMBER)) return "CARTESIAN";
+    if (e.form != FORM_POLAR) return nullptr;
+    double flops = coprocessing.slotzeroflops->load(std::memory_order_relaxed);
+    w = polartext(e, true);
+    bool exact = polarexact(e, w);
+    coprocessing.slotzeroflops->store(flops, std::memory_order_relaxed);
+    return exact ? nullptr : "POLAR";
+}
+
+static void writeword(FILE* stream, const char* word);
+
+// The marks and the components, up to the letter of the element's kind in
+// program text (a "#" before it keeps it from reading as a name or as a
+// simpler kind), and after it the word of its form and DEG, where the
+// element stands alone among words.
+static void printbywords(printing& p, const element& e, const char* word) {
+    bool hashmark = e.form & FORM_NUMBER;
+    if (hashmark) fputc('#', p.stream);
+    if (e.attributes & RMARK) fputc('r', p.stream);
+    double parts[8];
+    int n = cartesianparts(e, parts);
+    writeparts(p.stream, PRECISE, parts, std::max(lastpart(parts, n), kindpart(e.kind, hashmark)),
+               "ijklmno");
+    if (!p.alone) return;
+    writeword(p.stream, word);
+    if (e.attributes & DEGREES) writeword(p.stream, "DEG");
+}
+
 static void printhypercomplex(printing& p, const element& e) {
     FILE* f = p.stream;
-    if (e.kind == COMPLEX && (e.attributes & NAMED)) {
+    if (e.kind == COMPLEX && byname(p, e)) {
         writename(f, e.name);
         return;
     }
     fputc(' ', f);
+    polarwriting w{};
+    if (p.text)
+        if (const char* word = formword(e, w)) {
+            printbywords(p, e, word);
+            return;
+        }
     bool hashmark = p.precise && e.form == FORM_NUMBER;
     if (hashmark) fputc('#', f);
     if (e.attributes & RMARK) fputc('r', f);
@@ -254,23 +343,18 @@ static void printhypercomplex(printing& p, const element& e) {
         writeparts(f, p.precise, parts, std::max(lastpart(parts, n), least), "ijklmno");
         return;
     }
-    // Components are stored cartesian; FORM_POLAR only says how they show.
-    int n = polarparts(e, parts);
-    int last = lastpart(parts, n);
-    if (p.text && last > 0 && (e.attributes & DEGREES)) least = kindpart(e.kind, false);
-    last = std::max(last, least);
-    bool degrees = last > 0 && (e.attributes & DEGREES);
-    if (degrees)
-        for (int k = 1; k <= last; k++) parts[k] *= DEGREESPERRADIAN;
-    // Program text must give the same value back: where no polar text does,
-    // the components are written.
-    if (p.precise && last > 0 && !polarreadsback(e, parts, n, degrees)) {
-        n = cartesianparts(e, parts);
-        writeparts(f, PRECISE, parts, std::max(lastpart(parts, n), least), "ijklmno");
+    // Components are stored cartesian; FORM_POLAR only says how they show,
+    // and where a precise print shows no polar text that gives them back,
+    // they show as they are.
+    bool known = p.text && e.form == FORM_POLAR;  // formword found its polar text exact
+    if (!known) w = polartext(e, p.text);
+    if (known || !p.precise || polarexact(e, w)) {
+        if (w.degrees) fputc('d', f);
+        writeparts(f, p.precise, w.parts, w.last, "pqrstuv");
         return;
     }
-    if (degrees) fputc('d', f);
-    writeparts(f, p.precise, parts, last, "pqrstuv");
+    int n = cartesianparts(e, parts);
+    writeparts(f, PRECISE, parts, lastpart(parts, n), "ijklmno");
 }
 
 // -------------------------------------------------------------- elements
@@ -417,7 +501,7 @@ static void printunicode(printing& p, const element& e) {
 
 static void printinteger(printing& p, const element& e) {
     FILE* f = p.stream;
-    if (e.attributes & NAMED)
+    if (byname(p, e))
         writename(f, e.name);
     else if (e.form == FORM_BOOLEAN)
         fputs(e.value.integer ? " T" : " F", f);
@@ -436,7 +520,7 @@ static void printinteger(printing& p, const element& e) {
 
 static void printreal(printing& p, const element& e) {
     FILE* f = p.stream;
-    if (e.attributes & NAMED) {
+    if (byname(p, e)) {
         writename(f, e.name);
         return;
     }
@@ -652,6 +736,7 @@ static void printgeneral(printing& p, int depth, const space& s, const element* 
 static void printelements(FILE* stream, int depth, int precise, const space& s,
                           const element* data, place where) {
     printing p = startprint(stream, precise, where);
+    p.alone = p.text && s.rank == 0 && (where == ALONE || where == AMONGWORDS);
     std::vector<int64_t> products;
     if (!precise) products = shapeproducts(s);
     bool onecharacter = p.text && s.rank > 0 && s.elements == 1;
@@ -725,19 +810,23 @@ static bool holdsarray(const space& literal) {
 // Whether some part of the value is one that no literal reads back: a cell
 // or a file held in it, an empty held in it that is not what an empty
 // inside a literal reads as, an enclosed literal around anything but an
-// array. Such a value is written as the program that builds it. The walk
-// keeps its own stack: a value may nest deeper than the C++ stack would go.
+// array, a number whose form only a word after it gives. Such a value is
+// written as the program that builds it. The walk keeps its own stack: a
+// value may nest deeper than the C++ stack would go.
 static bool needsprogram(const space& value) {
+    constexpr uint32_t LOOKED = STRUCTURED | HASFILE | HASCOMPLEX | HASQUATERNION | HASOCTONION;
     std::vector<const space*> pending{&value};
     while (!pending.empty()) {
         const space& v = *pending.back();
         pending.pop_back();
-        if (!v.data_pointer || !(v.flags & (STRUCTURED | HASFILE))) continue;
+        if (!v.data_pointer || !(v.flags & LOOKED)) continue;
         if (literalscalar(v) && v.data_pointer[0].kind == SUBARRAY && !holdsarray(v)) return true;
         uint32_t count = elementcount(v);
         for (uint32_t i = 0; i < count; i++) {
             const element& e = v.data_pointer[i];
             if (e.kind == FILEKIND) return true;
+            polarwriting w;
+            if (formword(e, w)) return true;
             if (e.kind != SUBARRAY || (e.attributes & NAMED)) continue;
             const space& held = *e.value.subarray;
             if (held.rank < 0 || ((held.flags & ISEMPTY) && !readsnested(held))) return true;
@@ -754,10 +843,10 @@ static void writeword(FILE* stream, const char* word) {
     writebuiltin(stream, word, std::strlen(word));
 }
 
-static void printalone(FILE* stream, const space& s);
+static void printalone(FILE* stream, const space& s, place where);
 
 // The value pushed by the program text written for it.
-static void pushvalue(FILE* stream, const space& s) { printalone(stream, s); }
+static void pushvalue(FILE* stream, const space& s) { printalone(stream, s, AMONGWORDS); }
 
 // The vector of one element holding the value, and the scalar of that
 // element.
@@ -809,6 +898,7 @@ static void pushelement(FILE* stream, const element& e) {
     printing p = startprint(stream, PRECISE, ALONE);
     if (!issubarray(e)) {
         textcell();
+        p.alone = true;
         printelement(p, 0, simplest(e, false));
         return;
     }
@@ -846,7 +936,9 @@ static void pusheach(FILE* stream, const space& held) {
 static void printbuilt(FILE* stream, const space& v) {
     const element* data = v.data_pointer;
     if (v.rank == 0) {
-        if (literalscalar(v))
+        if (!issubarray(data[0]))
+            pushelement(stream, data[0]);
+        else if (literalscalar(v))
             pusheach(stream, *data[0].value.subarray);
         else
             pushscalarof(stream, *data[0].value.subarray);
@@ -910,7 +1002,7 @@ static void printvalue(FILE* stream, int depth, int precise, const space& s, pla
 // Program text at the top of a sentence, for the value to be pushed: a
 // literal or a cell where one reads it back, else the program that builds
 // it.
-static void printalone(FILE* stream, const space& s) {
+static void printalone(FILE* stream, const space& s, place where) {
     if (isfilevalue(s)) {
         pushfile(stream, s.data_pointer[0]);
     } else if (s.rank == 0 && (s.flags & ISEMPTY)) {
@@ -919,7 +1011,7 @@ static void printalone(FILE* stream, const space& s) {
         printbuilt(stream, s);
     } else {
         textcell();
-        printvalue(stream, 0, PRECISE, s, ALONE);
+        printvalue(stream, 0, PRECISE, s, where);
     }
     fflush(stream);
 }
@@ -938,7 +1030,7 @@ int programcells(const space& value) {
 void disass(FILE* stream, const char* prefix, int depth, int precise, space s) {
     fputs(prefix, stream);
     if (precise && depth == 0)
-        printalone(stream, s);
+        printalone(stream, s, ALONE);
     else
         printvalue(stream, depth, precise, s, ALONE);
 }
@@ -949,13 +1041,25 @@ void printout(FILE* stream, const char* prefix, int precise, const space& value)
     PrintOut = 0;
 }
 
-void printinto(FILE* stream, int precise, const space& value) {
+// A print into a stream clears PrintOut when it unwinds too.
+template <class Print>
+static void printguarded(Print print) {
+    PrintOut = 1;
     try {
-        printout(stream, "", precise, value);
+        print();
     } catch (...) {
         PrintOut = 0;
         throw;
     }
+    PrintOut = 0;
+}
+
+void printinto(FILE* stream, int precise, const space& value) {
+    printguarded([&] { disass(stream, "", 0, precise, value); });
+}
+
+void printappended(FILE* stream, const space& value) {
+    printguarded([&] { printalone(stream, value, AMONGWORDS); });
 }
 
 void dump(FILE* stream, const char* prefix, space s) { printout(stream, prefix, DISPLAY, s); }

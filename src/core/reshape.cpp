@@ -100,17 +100,11 @@ int shapeproduct(const element* d, uint32_t m, uint64_t& product) {
 }
 
 // ---------------------------------------------------------------- copies
-// The copies of a file share its stream: closing one closes them all, and
-// the last to go closes it.
-bool copyable(uint32_t kind) {
-    return kind == SUBARRAY || (kind >= ASCII && kind <= OCTONION) || kind == FILEKIND;
-}
-
 // The copies of elements [0, count) that the call will make: 0, or the
 // refusal. A value of one kind refuses by 991 while it grows.
 int refusecopies(const space& data, uint32_t count, bool growing) {
     for (uint32_t i = 0; i < count; i++)
-        if (!copyable(data.data_pointer[i].kind))
+        if (!copyablekind(data.data_pointer[i].kind))
             return growing && !(data.flags & (COMPLEXED | STRUCTURED)) ? 991 : 994;
     return 0;
 }

@@ -14,14 +14,6 @@ namespace {
 // A value without elements; cells are not values.
 bool novalues(const space& s) { return s.rank >= 0 && !s.data_pointer; }
 
-// The walks copy these kinds with their references.
-bool catenable(const element* data, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++)
-        if ((data[i].kind < SUBARRAY || data[i].kind > OCTONION) && data[i].kind != FILEKIND)
-            return false;
-    return true;
-}
-
 // The depth a run of elements gives a vector; only subarrays need a look.
 int16_t nesting(const element* data, uint32_t count, uint32_t structured) {
     return structured ? heldepth(1, data, count) : int16_t{1};
@@ -78,7 +70,7 @@ flow catenate_instruction(activation&, space* cell) {
     uint32_t nr = elementcount(right);
     // elements that stay where they are need no look: growth costs what R brings
     bool leftstays = blockcount(left.data_pointer) == 1;
-    if ((!leftstays && !catenable(left.data_pointer, nl)) || !catenable(right.data_pointer, nr))
+    if ((!leftstays && !copyablekinds(left.data_pointer, nl)) || !copyablekinds(right.data_pointer, nr))
         return errorexit(994, cell);
     if (int64_t{nl} + nr > INTEGER_LIMIT) return errorexit(146, cell);
     uint32_t n = nl + nr;

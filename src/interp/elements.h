@@ -23,13 +23,6 @@ struct elementsource {
     bool owned;
 };
 
-// Kinds every instruction here copies: subarray to octonion.
-inline bool plainkinds(const element* data, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++)
-        if (data[i].kind < SUBARRAY || data[i].kind > OCTONION) return false;
-    return true;
-}
-
 // Takes the data block out of the value; the value keeps its other fields.
 inline elementsource opensource(space& s) {
     elementsource from{s.data_pointer, elementcount(s), 0, blockcount(s.data_pointer) == 1};

@@ -76,7 +76,7 @@ flow reverse_instruction(activation&, space* cell) {
     if (v.rank < 0) return errorexit(994, cell);
     if (!v.data_pointer) return NEXT;
     uint32_t n = elementcount(v);
-    if (!plainkinds(v.data_pointer, n)) return errorexit(994, cell);
+    if (!copyablekinds(v.data_pointer, n)) return errorexit(994, cell);
     operations += n;
     if (n <= 1) return NEXT;
     element* data = newelements(n);

@@ -35,10 +35,10 @@ flow enlist_instruction(activation& act, space* cell) {
     return NEXT;
 }
 
-// Cells are not compared.
+// Cells are compared by EXACT MATCH alone.
 flow match_instruction(activation&, space* cell) {
     wait_for_coprocessors();
-    if (sp->rank < 0 || sp[-1].rank < 0) return errorexit(994, cell);
+    if ((sp->rank < 0 || sp[-1].rank < 0) && cell->second != EXACT) return errorexit(994, cell);
     matchvalues(&sp, cell);
     return NEXT;
 }

@@ -99,7 +99,7 @@ flow firstofempty(space& v) {
 // value it holds.
 flow firstscalar(space& v, space* cell, bool disclose) {
     uint32_t kind = v.data_pointer[0].kind;
-    if (!plainkinds(v.data_pointer, 1)) return errorexit(994, cell);
+    if (!copyablekinds(v.data_pointer, 1)) return errorexit(994, cell);
     elementsource from = opensource(v);
     if (disclose && kind == SUBARRAY) {
         space inner = unwrap(from, 0);
@@ -114,7 +114,7 @@ flow firstscalar(space& v, space* cell, bool disclose) {
     v.rank = 0;
     v.elements = 1;
     v.flags = (v.flags & ~DESCRIPTIVE) | ISSCALAR |
-              (kind == SUBARRAY ? STRUCTURED | ISSTRUCTURE : kindbit(kind));
+              elementflag(kind) | (kind == SUBARRAY ? ISSTRUCTURE : 0u);
     v.depth = heldepth(v);
     return NEXT;
 }
@@ -123,7 +123,7 @@ flow firstscalar(space& v, space* cell, bool disclose) {
 flow firstcell(space& v, space* cell) {
     int32_t rank = v.rank - 1;
     uint32_t n = static_cast<uint32_t>(v.elements / axis(v, rank));
-    if (!plainkinds(v.data_pointer, n)) return errorexit(994, cell);
+    if (!copyablekinds(v.data_pointer, n)) return errorexit(994, cell);
     element* shape = newshape(rank);
     for (int32_t k = 0; k < rank; k++) shape[k].value.integer = axis(v, k);
     elementsource from = opensource(v);
@@ -209,7 +209,7 @@ flow rest_instruction(activation&, space* cell) {
     }
     uint32_t cellsize = static_cast<uint32_t>(count / last);
     uint32_t n = count - cellsize;
-    if (!plainkinds(v.data_pointer + cellsize, n)) return errorexit(994, cell);
+    if (!copyablekinds(v.data_pointer + cellsize, n)) return errorexit(994, cell);
     element* data = newelements(n);
     elementsource from = opensource(v);  // counted while the value has all its axes
     try {

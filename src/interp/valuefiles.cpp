@@ -16,12 +16,18 @@
 
 static constexpr filemessages WRITE_MESSAGES{703, 704, 711};
 
-// Prints the top without a line end; program text in sentences that the
-// reader takes.
-static void printtop(FILE* stream, int precise) {
+// Prints the top without a line end, as the instruction writes it: WRITE
+// and APPEND program text in sentences that the reader takes, APPEND's
+// going on from what the file holds; TEXTWRITE and TEXTAPPEND the display
+// form.
+static void printtop(FILE* stream, uint16_t opcode) {
+    bool precise = opcode == WRITE || opcode == APPEND;
     sentencewriter text{stream, PROGRAMCELLS};
     writingto into(precise ? &text : nullptr);
-    printinto(stream, precise, *sp);
+    if (opcode == APPEND)
+        printappended(stream, *sp);
+    else
+        printinto(stream, precise ? PRECISE : DISPLAY, *sp);
     operations += sp->elements;
 }
 
@@ -36,7 +42,7 @@ flow write_instruction(activation& act, space* cell) {
         if (!file) return errorexit(code, cell);
     }
     popvalue();
-    printtop(file.get(), PRECISE);
+    printtop(file.get(), WRITE);
     std::fputc('\n', file.get());
     bool ok = flushed(file.get()) || file.get() == stdout;
     return ok ? NEXT : errorexit(WRITE_MESSAGES.openfails, cell);
@@ -48,7 +54,7 @@ flow append_instruction(activation& act, space* cell) {
     readingby reading(readerof(act));
     openstream file(openfile(cell, &sp, mode, nullptr));
     popvalue();
-    printtop(file.get(), cell->opcode == APPEND ? PRECISE : DISPLAY);
+    printtop(file.get(), cell->opcode);
     return flushed(file.get()) ? NEXT : errorexit(OPENFILE_MESSAGES.openfails, cell);
 }
 

@@ -95,7 +95,9 @@ pairing pairof(uint32_t maskkind, uint32_t datakind) {
     case INTEGER:
     case REAL:
         if (datakind == SUBARRAY) return NESTED;
-        return datakind == ASCII || number || hyper || datakind == OCTONION ? INPLACE : REFUSED;
+        return datakind == ASCII || number || hyper || datakind == OCTONION || datakind == FILEKIND
+                   ? INPLACE
+                   : REFUSED;
     case COMPLEX:
     case QUATERNION:
         if (datakind == SUBARRAY || datakind == OCTONION) return NESTED;
@@ -235,13 +237,22 @@ element integerproduct(int64_t m, int64_t x) {
     return integer(product);
 }
 
+// A file goes into the window as a character does where the mask keeps
+// it, with a reference of its own; elsewhere the window holds 0, as past
+// the data's edge.
+element keptfile(const element& x, bool keep) {
+    if (!keep) return integer(0);
+    element file = x;
+    referencedataelems(&file, 1);
+    return file;
+}
+
 element bynumber(const element& x, const element& mk, double& flops) {
     double m = numberof(mk);
+    bool keep = mk.kind == INTEGER ? mk.value.integer != 0 : above(m);
     switch (x.kind) {
-    case ASCII: {
-        bool keep = mk.kind == INTEGER ? mk.value.integer != 0 : above(m);
-        return keep ? character(x.value.ascii, x.form) : blank();
-    }
+    case ASCII: return keep ? character(x.value.ascii, x.form) : blank();
+    case FILEKIND: return keptfile(x, keep);
     case INTEGER:
         if (mk.kind == INTEGER) return integerproduct(mk.value.integer, x.value.integer);
         [[fallthrough]];
@@ -379,7 +390,7 @@ space window(const maskrun& r, const std::vector<int64_t>& p) {
                 e = pairof(mk.kind, x.kind) == INPLACE ? inplace(x, mk, flops)
                                                        : nestedproduct(x, mk, r.cell, r.quads);
             }
-            produced |= e.kind == SUBARRAY ? STRUCTURED | ISSTRUCTURE : kindbit(e.kind);
+            produced |= elementflag(e.kind) | (e.kind == SUBARRAY ? ISSTRUCTURE : 0u);
             w.data_pointer[filled] = e;
         }
     } catch (const unwinding&) {

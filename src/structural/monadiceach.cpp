@@ -13,21 +13,10 @@
 
 namespace {
 
-// The kinds a run can be given; a nested value's elements are refused
-// beyond them, a simple value may hold files too.
-bool takeable(uint32_t kind, bool structured) {
-    if (kind >= SUBARRAY && kind <= OCTONION) return true;
-    return kind == FILEKIND && !structured;
-}
-
 // Refuses, before anything changes, an argument that no run can be given
-// every element of.
+// every element of: a run is given any element that a copy carries.
 void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
-    bool refused = argument.rank < 0;
-    bool structured = argument.flags & STRUCTURED;
-    for (uint32_t i = 0; i < n && !refused; i++)
-        refused = !takeable(argument.data_pointer[i].kind, structured);
-    if (!refused) return;
+    if (argument.rank >= 0 && copyablekinds(argument.data_pointer, n)) return;
     exception(994, &top, cell);
     unwind(-1);
 }

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "nesting.h"
+#include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
+#include "tavrin/printer.h"
 #include "tavrin/refderef.h"
+#include "tavrin/sentences.h"
 #include "tavrin/structural.h"
 
 namespace {
@@ -134,8 +138,19 @@ points match(const matching& walk, const space& left, const space& right, uint32
     return p;
 }
 
+// Two cells are the same when the writers write them as the same text: two
+// functions when their cells are, two addresses when their names and
+// scopes are. A cell is never the same as a value.
+bool samecells(const space& left, const space& right) {
+    if (left.rank != right.rank) return false;
+    std::string l, r;
+    if (!printedtext(PRECISE, left, &l) || !printedtext(PRECISE, right, &r)) exceptionjump();
+    return l == r;
+}
+
 bool exactmatch(const matching& walk, const space& left, const space& right, uint32_t level) {
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
+    if (left.rank < 0 || right.rank < 0) return samecells(left, right);
     uint32_t n = elementcount(left);
     if (n != elementcount(right)) return false;
     for (uint32_t i = 0; i < n; i++) {
@@ -204,8 +219,10 @@ void matchvalues(space** top, space* cell) {
     space result{};
     if (cell->second == EXACT) {
         operations += std::max(nl, nr);
-        bool same = nl == nr && left->depth == right->depth && left->rank == right->rank &&
-                    sameaxes(*left, *right, left->rank) && exactmatch(walk, *left, *right, 0);
+        bool cells = left->rank < 0 || right->rank < 0;
+        bool same = cells ? samecells(*left, *right)
+                          : nl == nr && left->depth == right->depth && left->rank == right->rank &&
+                                sameaxes(*left, *right, left->rank) && exactmatch(walk, *left, *right, 0);
         result = makeinteger(same ? 1 : 0, FORM_BOOLEAN);
     } else {
         points p = match(walk, *left, *right, 0);

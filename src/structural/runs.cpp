@@ -85,7 +85,7 @@ bool enclosedscalar(const element& e) {
         referencepoint(&s);
         return;
     }
-    uint32_t flags = ISSCALAR | (e.kind == FILEKIND ? HASFILE : kindbit(e.kind));
+    uint32_t flags = ISSCALAR | elementflag(e.kind);
     element* data = spare && *spare ? std::exchange(*spare, nullptr) : newelementsraw(1);
     data[0] = e;
     if (letsgo(e)) referencedataelems(data, 1);

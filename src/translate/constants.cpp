@@ -2,20 +2,11 @@
 // comments.
 #include <string>
 
+#include "tavrin/constants.h"
 #include "tavrin/instructions.h"
 #include "tavrin/support.h"
 #include "literals.h"
 #include "translator.h"
-
-// The element carries the text as written, sign included, as its name.
-static element named(uint32_t kind, uint16_t form, const char* text) {
-    element e{};
-    e.kind = kind;
-    e.form = form;
-    e.attributes = NAMED;
-    e.name = stringdup(text);
-    return e;
-}
 
 // A scalar cell, or the next element of the vector literal being read.
 static void place(element e) {
@@ -31,16 +22,14 @@ void nilconstant() {
     emit(nil);
 }
 
-void realconstant(const char* text, double value) {
-    element e = named(REAL, FORM_NUMBER, text);
-    e.value.real = text[0] == '-' ? -value : value;
+// The element carries the text as written, sign included, as its name.
+bool constantword(const char* text, size_t length) {
+    const namedconstant* c = findconstant(text, length);
+    if (!c) return false;
+    element e = constantelement(*c, text[0] == '-');
+    e.name = stringdup(text, length);
     place(e);
-}
-
-void integerconstant(const char* text, int64_t value, uint16_t form) {
-    element e = named(INTEGER, form, text);
-    e.value.integer = value;
-    place(e);
+    return true;
 }
 
 // The text of the comment being read.

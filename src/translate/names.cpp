@@ -138,7 +138,6 @@ static void bind(space& cell, symbol* sym) {
 
 // A plain name is bound at once to its symbol in the global table.
 static void plainname(const char* name, bool address) {
-    if (!*name) return;  // an empty quoted name names nothing
     if (indefinition()) markdefinition(GLOBAL);
     symbol* sym = findorinsert(*namescope->boundary, name);
     space cell = namecell(address, ISOPERATOR, SCOPE_SGIG, name);
@@ -214,9 +213,15 @@ void prefixedname(const char* text, bool address) {
     scopedname(prefixcode(text[0]), text + 1, address);
 }
 
-// 0x02, then a prefix character or none (0), begins a quoted name.
+// 0x02, then a prefix character or none (0), begins a quoted name; 0x02
+// twice, a name of no prefix whose first character is one. A name names
+// something: an empty one is refused, and no cell is written for it.
 void quotedname(char prefix, bool address) {
     readquoted();
+    if (operat.count == 0) {
+        exception(58, nullptr, nullptr);
+        return;
+    }
     scopedname(prefix ? prefixcode(prefix) : uint16_t{SCOPE_SGIG}, operat.text, address);
 }
 

@@ -185,8 +185,9 @@ void dropliteral();
 
 // Named constants and shown comments.
 void nilconstant();
-void realconstant(const char* text, double value);
-void integerconstant(const char* text, int64_t value, uint16_t form);
+// A word of the list of named constants: its scalar cell, or its element
+// inside a vector literal; false for a word that the list does not hold.
+bool constantword(const char* text, size_t length);
 void commentstart(const char* text);
 void commentcharacter(unsigned char c);
 // The closing double quote: the NOOP of the text read.

@@ -4,20 +4,27 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tavrin/constants.h"
 #include "tavrin/exception.h"
 #include "tavrin/files.h"
 #include "tavrin/fill.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
 #include "tavrin/machine.h"
+#include "tavrin/machinelink.h"
 #include "tavrin/printer.h"
 #include "tavrin/sentences.h"
 #include "tavrin/refderef.h"
@@ -173,6 +180,7 @@ class FileSentences : public InDirectory {
         blocks = liveblocks();
         table = makehashtab();
         names = makemeaning(table);
+        themachine = {enterruns, leaveruns, runonce};  // as start-up links them, for EACH and MASK
         sp = stack;
         stacktop = stack + STACKSIZE - 1;
         endprocess = 0;
@@ -274,25 +282,70 @@ TEST_F(FileSentences, AFileThatReadsItselfStops) {
 }  // namespace
 
 // ------------------------------------------------ what program text counts
-// The values of the round trips of what a user keeps, each in every
-// container, as the transcript files/kept_values makes them.
-std::vector<std::string> keptvalues() {
+// The lists of the round trips of what a user keeps (the transcript
+// files/kept_values): the kinds and their containers, the named constants
+// and theirs, what lives only on the stack, and the structural words over
+// values that hold files.
+struct keptlists {
+    std::vector<std::string> kinds, containers, constants, constantcontainers, stackonly, moved;
+    std::string vector, matrix;  // what {v} and {m} stand for in the moved values
+};
+
+keptlists keptkinds() {
     fs::path list = fs::path(__FILE__).parent_path() / "../transcripts/files/kept_values.kinds";
     std::ifstream in(list);
-    std::vector<std::string> kinds, containers, values;
+    keptlists lists;
+    const std::pair<const char*, std::vector<std::string>*> prefixes[] = {
+        {"container: ", &lists.containers},
+        {"constant container: ", &lists.constantcontainers},
+        {"constant: ", &lists.constants},
+        {"stack: ", &lists.stackonly},
+        {"moved: ", &lists.moved},
+    };
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
-        if (line.starts_with("container: "))
-            containers.push_back(line.substr(11));
-        else
-            kinds.push_back(line);
-    }
-    for (const std::string& kind : kinds)
-        for (std::string value : containers) {
-            for (size_t at = value.find('X'); at != std::string::npos; at = value.find('X', at + kind.size()))
-                value.replace(at, 1, kind);
-            values.push_back(value);
+        if (line.starts_with("files {v}: ")) {
+            lists.vector = line.substr(11);
+            continue;
         }
+        if (line.starts_with("files {m}: ")) {
+            lists.matrix = line.substr(11);
+            continue;
+        }
+        std::vector<std::string>* into = &lists.kinds;
+        for (const auto& [prefix, to] : prefixes)
+            if (line.starts_with(prefix)) {
+                line = line.substr(strlen(prefix));
+                into = to;
+                break;
+            }
+        into->push_back(line);
+    }
+    return lists;
+}
+
+std::string replaced(std::string text, const std::string& what, const std::string& by) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+        text.replace(at, what.size(), by);
+    return text;
+}
+
+// A moved value's program, with the vector and the matrix of files.
+std::string movedprogram(const keptlists& lists, const std::string& moved) {
+    return replaced(replaced(moved, "{v}", lists.vector), "{m}", lists.matrix);
+}
+
+// The values of the round trips, as the transcript makes them: each kind in
+// every container, each constant in its containers, each moved value alone.
+std::vector<std::string> keptvalues() {
+    keptlists lists = keptkinds();
+    std::vector<std::string> values;
+    for (const std::string& kind : lists.kinds)
+        for (const std::string& container : lists.containers) values.push_back(replaced(container, "X", kind));
+    for (const std::string& constant : lists.constants)
+        for (const std::string& container : lists.constantcontainers)
+            values.push_back(replaced(container, "X", constant));
+    for (const std::string& moved : lists.moved) values.push_back(movedprogram(lists, moved));
     return values;
 }
 
@@ -327,6 +380,162 @@ TEST_F(FileSentences, TheKeptValuesHoldEveryKind) {
         EXPECT_EQ(kinds.count(kind), never.count(kind) ? 0u : 1u) << "element kind " << kind;
     for (int32_t rank : {RANK_ADDRESS, RANK_OPERATOR, RANK_FUNCTION})
         EXPECT_EQ(kinds.count(-1000 + rank), 1u) << "cell rank " << rank;
+}
+
+// Every named constant of the reader's list is kept, and negated where "-"
+// before it negates it.
+TEST(KeptValues, HoldEveryNamedConstant) {
+    std::vector<std::string> listed;
+    for (const namedconstant* c = constantsbegin(); c != constantsend(); c++) {
+        listed.push_back(c->word);
+        if (c->negatable) listed.push_back(std::string("-") + c->word);
+    }
+    std::vector<std::string> kept = keptkinds().constants;
+    std::sort(listed.begin(), listed.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, listed);
+}
+
+// The words of a value's operands that the instruction list names, with the
+// handler that runs each.
+struct listedword {
+    const char* name;
+    uint16_t type;
+    const char* handler;
+};
+constexpr listedword listedwords[] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) {#name, type, #handler},
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+};
+
+// Every word of the instruction list that takes values and moves their
+// elements into its result is kept over values that hold files: the data
+// words with operands, EACH, MASK and COLLECT, but those that the system
+// refuses or that do nothing (README, what the system does not do) and
+// those that make new elements or write them elsewhere.
+TEST(KeptValues, HoldEveryWordThatMovesElements) {
+    const std::map<std::string, const char*> makesnew = {
+        {"SEED", "sets the generator"},       {"OUTPUT", "prints"},
+        {"PRINT", "prints"},                  {"READ", "reads a file"},
+        {"TEXTREAD", "reads a file"},         {"SAVE", "writes a file"},
+        {"LOAD", "reads a file"},             {"DUMPSTACK", "writes a file"},
+        {"REMEMBER", "writes a file"},        {"WRITE", "writes a file"},
+        {"APPEND", "writes a file"},          {"TEXTWRITE", "writes a file"},
+        {"TEXTAPPEND", "writes a file"},      {"OPEN", "makes a file value"},
+        {"CLOSE", "closes a file"},           {"REWIND", "rewinds a file"},
+        {"STREAMEDIT", "checks a text"},      {"ENASCII", "makes characters"},
+        {"DEASCII", "makes codes"},           {"ENCAPSULATE", "makes a number"},
+        {"DECAPSULATE", "makes numbers"},     {"INTERVAL", "makes numbers"},
+        {"DEAL", "makes numbers"},            {"GROUP", "refused (994)"},
+        {"ASSEMBLE", "runs a text"},          {"DISASSEMBLE", "makes a text"},
+        {"SHAPE", "measures"},                {"RANK", "measures"},
+        {"DEPTH", "measures"},                {"MATCH", "compares"},
+        {"REDUCE", "folds by a function"},    {"REDUCELASTAXIS", "folds by a function"},
+    };
+    keptlists lists = keptkinds();
+    std::set<std::string> keptwords;
+    for (const std::string& moved : lists.moved) {
+        std::istringstream words(moved);
+        for (std::string word; words >> word;) keptwords.insert(word);
+    }
+    for (const listedword& w : listedwords) {
+        uint16_t type = w.type & ~1u;
+        bool takesvalues = type == DATA1 || type == DATA2 || type == DATA3;
+        std::string name = w.name;
+        if (!takesvalues && name != "EACH" && name != "MASK" && name != "COLLECT") continue;
+        if (!strcmp(w.handler, "refused_instruction") || !strcmp(w.handler, "silent_instruction")) continue;
+        if (makesnew.count(name)) continue;
+        EXPECT_EQ(keptwords.count(name), 1u) << name << " moves elements and is not kept over files";
+    }
+    for (const auto& [name, why] : makesnew) {
+        bool listed = false;
+        for (const listedword& w : listedwords) listed |= name == w.name;
+        EXPECT_TRUE(listed) << name << " (" << why << ") is no word of the instruction list";
+    }
+}
+
+// A value whose files are what the file values hold: each "'data' n OPEN"
+// (closed or not) is the number n.
+std::string standins(const std::string& program) {
+    std::istringstream words(program);
+    std::vector<std::string> kept;
+    size_t opened = 0;  // where the number of the last file stands, plus 1
+    for (std::string word; words >> word;) {
+        size_t n = kept.size();
+        if (word == "OPEN" && n >= 2 && kept[n - 2] == "'data'") {
+            kept.erase(kept.end() - 2);  // the number it holds stays
+            opened = n - 1;
+            continue;
+        }
+        if (word == "CLOSE" && opened == n - 1 && kept.back() == "DUP") {
+            kept.pop_back();
+            continue;
+        }
+        kept.push_back(word);
+    }
+    std::string text;
+    for (const std::string& word : kept) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// Whether v, where it holds a file, holds the number that the file holds in
+// w, and everything else as w does.
+bool movedasstandins(const space& v, const space& w, std::string& why) {
+    if (v.rank != w.rank || v.elements != w.elements || v.depth != w.depth) {
+        why = "the shapes differ";
+        return false;
+    }
+    for (int32_t axis = 0; axis < v.rank; axis++)
+        if (v.shape_pointer[axis].value.integer != w.shape_pointer[axis].value.integer) {
+            why = "the axes differ";
+            return false;
+        }
+    uint32_t n = v.data_pointer ? (v.rank == 0 ? 1 : v.elements) : 0;
+    for (uint32_t i = 0; i < n; i++) {
+        const element& e = v.data_pointer[i];
+        const element& s = w.data_pointer[i];
+        if (e.kind == FILEKIND) {
+            const space& held = *e.value.file.saved;
+            if (s.kind != INTEGER || held.data_pointer[0].value.integer != s.value.integer) {
+                why = "element " + std::to_string(i) + " is a file where its stand-in is not the number it holds";
+                return false;
+            }
+            continue;
+        }
+        bool same = e.kind == s.kind;
+        if (same && e.kind == INTEGER) same = e.value.integer == s.value.integer && s.value.integer < 1000;
+        if (same && e.kind == REAL) same = e.value.real == s.value.real;
+        if (same && e.kind == ASCII) same = e.value.ascii == s.value.ascii;
+        if (same && e.kind == SUBARRAY) same = movedasstandins(*e.value.subarray, *s.value.subarray, why);
+        if (!same) {
+            if (why.empty()) why = "element " + std::to_string(i) + " differs from its stand-in";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each structural word moves a file value as it moves the number that the
+// file holds: the value with files and the value with the numbers in their
+// places come out with every element in the same place.
+TEST_F(FileSentences, FilesMoveAsTheNumbersTheyHold) {
+    make("data", "hello\n");
+    keptlists lists = keptkinds();
+    ASSERT_FALSE(lists.moved.empty());
+    for (const std::string& moved : lists.moved) {
+        std::string program = movedprogram(lists, moved);
+        ASSERT_TRUE(run(program)) << program << "\n" << err;
+        ASSERT_TRUE(run(standins(program))) << standins(program) << "\n" << err;
+        ASSERT_EQ(depth(), 2) << program;
+        std::set<int64_t> kinds;
+        heldkinds(sp[-1], kinds);
+        EXPECT_EQ(kinds.count(FILEKIND), 1u) << moved << " holds no file";
+        std::string why;
+        EXPECT_TRUE(movedasstandins(sp[-1], sp[0], why)) << moved << ": " << why;
+        popvalue();
+        popvalue();
+    }
 }
 
 // The cells that the printer counts for a value at the top of a sentence

@@ -4,9 +4,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,7 +195,7 @@ const printcase CASES[] = {
     {"one-element vector", [](builder& b) { return b.integers(5, 5); }, " 5", " ( 5 )", " ( 5 )"},
     {"real scalar", [](builder& b) { return b.scalar(b.real(2.5)); }, " 2.5", " 2.5", " 2.5"},
     {"a third", [](builder& b) { return b.scalar(b.real(third)); }, " 0.3333333333",
-     " 0.3333333333333333", " 0.3333333333"},
+     " 0.33333333333333331", " 0.3333333333"},
     {"large real", [](builder& b) { return b.scalar(b.real(1e20)); }, " 1e+20", " 1e+20", " 1e+20"},
     // a whole real among reals keeps its point, which reads it back as a real
     {"real vector", [](builder& b) { return b.vector({b.real(1.5), b.real(2)}); }, " 1.5 2",
@@ -304,7 +308,7 @@ const printcase CASES[] = {
     {"polar with r and angle zero",
      [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, RMARK)); }, " r2", " r2p0", " r2"},
     {"complex third", [](builder& b) { return b.scalar(b.complex(third, -1)); },
-     " 0.3333333333i-1", " 0.3333333333333333i-1", " 0.3333333333i-1"},
+     " 0.3333333333i-1", " 0.33333333333333331i-1", " 0.3333333333i-1"},
     {"NaN part is kept", [](builder& b) { return b.scalar(b.complex(1, NAN)); }, " 1inan",
      " 1inan", " 1inan"},
     {"quaternion", [](builder& b) { return b.scalar(b.quaternion(1, 0, 3, 0)); }, " 1i0j3",
@@ -327,13 +331,14 @@ const printcase CASES[] = {
      " 5", " 5", " 5"},
     {"converted polar form shows in polar form",
      [](builder& b) { return b.scalar(b.complex(1, 2, FORM_POLAR | FORM_NUMBER)); },
-     " 2.236067977p1.107148718", " 1i2", " 2.236067977p1.107148718"},
+     " 2.236067977p1.107148718", " #1i2 POLAR", " 2.236067977p1.107148718"},
 
     // polar forms: components are stored cartesian
     {"polar in degrees", [](builder& b) { return b.scalar(b.complex(0, 1, FORM_POLAR, DEGREES)); },
      " d1p90", " d1p90", " d1p90"},
+    // in program text a polar number writes the angles of its kind
     {"polar of angle zero", [](builder& b) { return b.scalar(b.complex(2, 0, FORM_POLAR, DEGREES)); },
-     " 2", " 2", " 2"},
+     " 2", " d2p0", " 2"},
     {"polar of a negative real",
      [](builder& b) { return b.scalar(b.complex(-2, 0, FORM_POLAR, DEGREES)); }, " d2p180",
      " d2p180", " d2p180"},
@@ -353,8 +358,12 @@ const printcase CASES[] = {
     {"named scalar", [](builder& b) { return b.scalar(b.named(b.integer(1), "#IO")); }, " #IO",
      " #IO", " #IO"},
     {"named real in a vector",
-     [](builder& b) { return b.vector({b.named(b.real(3.25), "#PI"), b.integer(2)}); },
+     [](builder& b) { return b.vector({b.named(b.real(3.141592653589793), "#PI"), b.integer(2)}); },
      " #PI 2", " ( #PI 2 )", " ( #PI 2 )"},
+    // a name that the reader does not take back as the element: its value
+    {"system variable in a vector",
+     [](builder& b) { return b.vector({b.named(b.integer(1), "#IO"), b.integer(2)}); },
+     " #IO 2", " ( 1 2 )", " ( #IO 2 )"},
     {"named complex", [](builder& b) { return b.scalar(b.named(b.complex(0, 1), "#I")); }, " #I",
      " #I", " #I"},
     // the hidden constant of a circular word: its number in program text
@@ -395,7 +404,7 @@ const printcase CASES[] = {
     {"enclosed vector", [](builder& b) { return b.enclosed(b.integers(1, 2)); }, " `(  1 2  )`",
      " `(  1 2  )`", " `(  1 2  )`"},
     {"enclosed reals", [](builder& b) { return b.enclosed(b.vector({b.real(third), b.integer(2)})); },
-     " `(  0.3333333333 2  )`", " `(  0.3333333333333333 2  )`", " `(  0.3333333333 2  )`"},
+     " `(  0.3333333333 2  )`", " `(  0.33333333333333331 2  )`", " `(  0.3333333333 2  )`"},
     // a string or a mixed value inside is written as elements of the literal
     {"enclosed string", [](builder& b) { return b.enclosed(b.string("ab")); }, " `( 'ab' )`",
      " `( 'a' 'b' )`", " `( 'ab' )`"},
@@ -431,7 +440,7 @@ const printcase CASES[] = {
          space e = b.empty();
          e.depth = 0;
          return e; },
-     ".\n", " #NIL", "   #NIL\n"},
+     ".\n", "#NIL\n", "   #NIL\n"},
     {"empty matrix", [](builder& b) {
          space e = b.reshaped(b.empty(), {0, 3});
          e.flags |= ISEMPTY;
@@ -525,6 +534,39 @@ TEST(Printer, NeverWritesIntoTheDataBlock) {
     EXPECT_EQ(mixed.data_pointer[2].kind, REAL);
     EXPECT_EQ(mixed.data_pointer[3].kind, COMPLEX);
     EXPECT_EQ(mixed.data_pointer[4].kind, QUATERNION);
+}
+
+// Precise mode writes a real as "%.17lg" writes it, saved files by the
+// byte: reals of every magnitude from random bits and random decades, the
+// whole numbers past the integers on both sides of 2^53, the infinities;
+// alone and as a part of a complex number. (A scalar real that is a whole
+// number within the integers prints as an integer.)
+TEST(Printer, PreciseRealsAreWrittenAsSeventeenDigits) {
+    auto seventeen = [](double x) {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.17lg", x);
+        return std::string(digits);
+    };
+    std::vector<double> reals = {INFINITY, -INFINITY, 0.1,    1.0 / 3,  5e-324, 2.2250738585072014e-308,
+                                 1e300,    1e16,      1e17,   1e21,     123456789012.5,
+                                 0x1p53,   -0x1p53,   0x1p53 - 1, 0x1p53 + 2, 0x1p31, -0x1p31 - 1};
+    std::mt19937_64 random(76);
+    std::uniform_real_distribution<double> decade(-30, 30);
+    std::uniform_int_distribution<int64_t> whole(int64_t{1} << 31, int64_t{1} << 54);
+    for (int i = 0; i < 20000; i++) {
+        uint64_t bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isnan(x)) reals.push_back(x);
+        reals.push_back(std::pow(10.0, decade(random)) * (i % 2 ? -1 : 1));
+        reals.push_back(static_cast<double>(whole(random)) * (i % 2 ? -1 : 1));
+    }
+    for (double x : reals) {
+        if (std::fabs(x) <= 2147483647 && x == std::trunc(x)) continue;
+        builder b;
+        ASSERT_EQ(printed(b.scalar(b.real(x)), PRECISE), " " + seventeen(x));
+        ASSERT_EQ(printed(b.scalar(b.complex(0.5, x)), PRECISE), " 0.5i" + seventeen(x));
+    }
 }
 
 TEST(Printer, PolarComplexCountsTenOperations) {
@@ -729,25 +771,44 @@ TEST_F(RoundTrip, DoubleQuotesReadBackAsCharacters) {
     expectback(b.vector({b.sub(b.string("x\"y")), b.integer(2)}), false);
 }
 
-// Polar values keep every bit. Complex ones in radians keep their polar
-// form as well; the others are written by their components where no polar
-// text gives them back.
+// A polar number reads back with every bit, its form and its marks: as
+// polar text where one gives its components back, else as its components
+// (marked as it is) and POLAR, with DEG for one shown in degrees, which the
+// words after the literal give it again.
 TEST_F(RoundTrip, PolarValuesKeepEveryBit) {
+    auto expectpolar = [&](const space& s) {
+        text = printed(s, PRECISE);
+        std::string sentence = text + " .";
+        int cells = translate(sentence.c_str());
+        const element& e = s.data_pointer[0];
+        const element& read = area[0].data_pointer[0];
+        bool degrees = e.attributes & DEGREES;
+        EXPECT_TRUE(samevalue(s, area[0], cells == 2)) << text;
+        if (cells == 2) {
+            EXPECT_EQ(read.attributes, e.attributes) << text;
+            return;
+        }
+        ASSERT_EQ(cells, degrees ? 4 : 3) << text;
+        EXPECT_EQ(read.form, FORM_CARTESIAN) << text;
+        EXPECT_EQ(read.attributes, e.attributes & RMARK) << text;
+        EXPECT_EQ(area[1].opcode, POLAR) << text;
+        if (degrees) {
+            EXPECT_EQ(area[2].opcode, DEG) << text;
+        }
+    };
     for (double magnitude : {0.5, 2.5, 10.0, 123.456})
         for (double angle = 0.1; angle < 3.1; angle += 0.37)
             for (int marks : {0, int(DEGREES), DEGREES | RMARK}) {
                 auto attributes = static_cast<uint16_t>(marks);
                 double polar[2] = {magnitude, angle}, c[2];
                 cartesiancomplex(c, polar);
-                expectback(b.scalar(b.complex(c[0], c[1], FORM_POLAR, attributes)), marks == 0);
+                expectpolar(b.scalar(b.complex(c[0], c[1], FORM_POLAR, attributes)));
                 double q[4], p4[4] = {magnitude, angle, angle / 2, angle / 3};
                 cartesianquat(q, p4);
-                expectback(b.vector({b.quaternion(q[0], q[1], q[2], q[3], FORM_POLAR, attributes),
-                                     b.integer(1)}),
-                           false);
+                expectpolar(b.scalar(b.quaternion(q[0], q[1], q[2], q[3], FORM_POLAR, attributes)));
                 double o[8], p8[8] = {magnitude, angle, 0.3, 0.2, angle, 0.1, 0.7, 1.1};
                 cartesianocto(o, p8);
-                expectback(b.scalar(b.octonion({o, o + 8}, FORM_POLAR, attributes)), false);
+                expectpolar(b.scalar(b.octonion({o, o + 8}, FORM_POLAR, attributes)));
             }
 }
 

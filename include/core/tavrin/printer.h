@@ -40,6 +40,10 @@ void dump(FILE* stream, const char* prefix, space s);
 // printout with no prefix, clearing PrintOut when it unwinds too: a value
 // printed into a stream fails as the instruction that prints it.
 void printinto(FILE* stream, int precise, const space& value);
+// printinto in precise mode, for text that goes on from what its line
+// holds already (APPEND): #NIL has a blank before it and no line end, as
+// among the words of a program, where it stands alone on a line.
+void printappended(FILE* stream, const space& value);
 // Every stack entry from first to last in precise mode, each followed by a
 // newline, in sentences of room cells: an entry that fits in no more than
 // the rest of a sentence is written there, else from the next one on; then

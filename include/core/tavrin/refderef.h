@@ -63,6 +63,17 @@ inline bool ownsname(const element& e) {
 // Whether letting the element go releases anything: every kind but the
 // plain numbers and characters may own blocks, and those their name.
 inline bool letsgo(const element& e) { return e.kind < ASCII || e.kind > QUATERNION || ownsname(e); }
+// The kinds of element that a value's copies carry, with what they own:
+// subarrays, characters, numbers and files. The copies of a file share its
+// stream: closing one closes them all, and the last to go closes it.
+inline bool copyablekind(uint32_t kind) {
+    return (kind >= SUBARRAY && kind <= OCTONION) || kind == FILEKIND;
+}
+inline bool copyablekinds(const element* data, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++)
+        if (!copyablekind(data[i].kind)) return false;
+    return true;
+}
 // What count elements own.
 void referencedataelems(element* elements, uint32_t count);
 void dereferencedataelems(element* elements, uint32_t count);
