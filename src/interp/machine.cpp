@@ -281,13 +281,11 @@ static constexpr int8_t Taken[OPCODES] = {
 // reported where it struck, so that every activation on the way lets go of
 // what it owns. A refusal that unwound to its cell ends only the activation,
 // unless the instruction list says that the instruction's errors abandon the
-// sentence.
-// A cell that ran lowers the activation's reach to its operands and to
-// what the runs nested in it changed.
+// sentence. A cell that ran lowers the activation's reach to its operands
+// and to what the runs nested in it changed; one that failed ends the
+// activation, and what its runs changed goes with it.
 static flow step(activation& act, space* cell) {
     try {
-        // a cell that fails ends the activation, and what its runs changed
-        // goes with it
         if (cell->rank == RANK_OPERATOR) {
             if (cell->opcode == FUNCTIONEND) return functionend();
             space* low = operandsfrom(act, *cell);
