@@ -428,23 +428,31 @@ struct runcase {
     }
 };
 
-// Every refusal under every runner at depth 1; every fourth one also one
-// and two levels deeper, the wrappers taken in turn. A runner that gives
-// the body all its operands needs them all. A refusal at the nesting limit
-// also ends the EACH or MASK that runs its function, and is left to the
-// tests of that.
+// The way an instruction refuses: its word, its report, and whether it
+// abandons the sentence.
+std::string wayof(const refusal& r) {
+    return r.w.text + " " + std::to_string(r.codes[0]) + " " + std::to_string(r.abandons);
+}
+
+// Every refusal under every runner at depth 1; the first of each way an
+// instruction refuses, and every fourth one, also one and two levels
+// deeper, the wrappers taken in turn. A runner that gives the body all its
+// operands needs them all. A refusal at the nesting limit also ends the
+// EACH or MASK that runs its function, and is left to the tests of that.
 std::vector<runcase> cases(const std::vector<refusal>& refused) {
     std::vector<runcase> all;
+    std::set<std::string> ways;
     constexpr size_t W = std::size(WRAPPERS);
     for (size_t i = 0; i < refused.size(); i++) {
         const refusal& r = refused[i];
+        bool deeper = ways.insert(wayof(r)).second || i % 4 == 0;
         for (size_t j = 0; j < std::size(RUNNERS); j++) {
             const runner& k = RUNNERS[j];
             if (k.accumulates && (!r.full || r.w.spans)) continue;
             if (k.gives && !r.full) continue;
             if (r.atlimit && runnerendsatlimit(k.name)) continue;
             all.push_back({&r, &k, {}});
-            if (i % 4 != 0) continue;
+            if (!deeper) continue;
             size_t turn = i / 4 + j;
             std::vector<const wrapper*> one{&WRAPPERS[turn % W]};
             std::vector<const wrapper*> two{&WRAPPERS[(turn + 1) % W], &WRAPPERS[(turn + 2) % W]};
@@ -491,10 +499,8 @@ void checkcases(const std::vector<runcase>& all, bool split) {
 std::vector<refusal> oneofeach(const std::vector<refusal>& refused) {
     std::set<std::string> ways;
     std::vector<refusal> kept;
-    for (const refusal& r : refused) {
-        std::string way = r.w.text + " " + std::to_string(r.codes[0]) + " " + std::to_string(r.abandons);
-        if (ways.insert(way).second) kept.push_back(r);
-    }
+    for (const refusal& r : refused)
+        if (ways.insert(wayof(r)).second) kept.push_back(r);
     return kept;
 }
 
@@ -519,7 +525,15 @@ TEST_P(FailureRule, EndsTheRunOnlyAndHandsOnTheRegionLessTheOperands) {
         if (w.tested) {
             EXPECT_TRUE(refusing.count(w.text)) << w.text << " runs without operands";
         }
-    checkcases(cases(split ? oneofeach(refused) : refused), split);
+    std::vector<refusal> run = split ? oneofeach(refused) : refused;
+    std::vector<runcase> all = cases(run);
+    RecordProperty("refusals", static_cast<int>(refused.size()));
+    for (size_t depth = 1; depth <= 3; depth++)
+        RecordProperty("cases at depth " + std::to_string(depth),
+                       static_cast<int>(std::count_if(all.begin(), all.end(), [depth](const runcase& c) {
+                           return c.around.size() + 1 == depth;
+                       })));
+    checkcases(all, split);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FailureRule, testing::Values(false, true),
