@@ -219,11 +219,13 @@ bool join_coprocessors() { return collect(true); }
 void abandonjob() { collect(false); }
 
 // A join made while an error is being handled does not unwind again: that
-// sentence is being abandoned already.
+// sentence is being abandoned already. A failed job abandons the sentence:
+// the jobs that can fail are the scalar functions' and INTERVAL's, whose
+// errors do (SEED's and RANDOMISE's fail only out of storage).
 void joinposted() {
     if (!join_coprocessors() || std::current_exception()) return;
     pollsignals();  // the job stopped for an interrupt
-    unwind(-1);
+    abandonsentence();
 }
 
 // ------------------------------------------------------ start-up and exit

@@ -29,6 +29,7 @@ static constexpr bool Answeronly[OPCODES] = {
 #define ANSWERED true
 #define NONE false
 #define TAKESFUNCTION false
+#define ABANDONING false
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION

@@ -156,7 +156,9 @@ constexpr int FAULTFLAGS = SA_ONSTACK | SA_NODEFER;
 
 }  // namespace
 
-void unwind(int status) { throw unwinding{status}; }
+void unwind(int status) { throw unwinding{status, status != -1}; }
+
+void abandonsentence() { throw unwinding{-1, true}; }
 
 // The first error of the job a worker thread is running.
 constinit thread_local int firsterror = 0;
@@ -173,7 +175,7 @@ void exception(int code, space** top, const space* cell) {
         if (!interpreterthread) return;  // only the interpreter ends a sentence
         if (code == 999) {
             endprocess = 1;
-            unwind(-1);
+            abandonsentence();
         }
         signalreport(-1000 - code);
         unwind(code);
@@ -190,7 +192,7 @@ void signalexception(int n) { exception(-1000 - n, nullptr, nullptr); }
 
 void exceptionjump() {
     exception(27, nullptr, nullptr);
-    unwind(-1);
+    abandonsentence();
 }
 
 void translationsignals() {

@@ -470,12 +470,11 @@ space newvector(uint32_t n) {
 }
 
 int16_t arraydepth(const element* data, uint32_t count) {
-    int16_t deepest = 0;
+    int deepest = 0;
     for (uint32_t i = 0; i < count; i++)
         // a cell's depth field holds no depth
-        if (data[i].kind == SUBARRAY && data[i].value.subarray->rank >= 0 &&
-            data[i].value.subarray->depth > deepest)
-            deepest = data[i].value.subarray->depth;
+        if (data[i].kind == SUBARRAY && data[i].value.subarray->rank >= 0)
+            deepest = std::max(deepest, levels(*data[i].value.subarray));
     return static_cast<int16_t>(deepest + 1);
 }
 

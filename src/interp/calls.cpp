@@ -44,10 +44,11 @@ static uintptr_t stackfloor() {
     return floor;
 }
 
-bool nestingroom(const activation& act, space* cell) {
+bool nestingroom(activation& act, space* cell) {
     auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (act.level < MAXLEVEL && here > stackfloor()) return true;
     errorexit(994, cell);
+    act.atlimit = true;
     return false;
 }
 
@@ -72,7 +73,7 @@ static symbol* definitiontable(const space& function) {
     return record ? record->table : nullptr;
 }
 
-flow refusecall(const activation& caller, const space& function, space* top, space* cell) {
+flow refusecall(activation& caller, const space& function, space* top, space* cell) {
     wait_for_coprocessors();  // the arguments move under the locals
     if (!nestingroom(caller, cell)) return ERROREXIT;
     if (function.arguments < 0) return NEXT;
@@ -134,6 +135,7 @@ void runcall(activation& caller, const space& function, callmode mode) {
         throw;
     }
     endcall(f, entered, caller.names);
+    if (function.arguments >= 0) reached(f.locals);
     discountnested(caller);
 }
 
@@ -334,6 +336,7 @@ static symbol* cacheentry(const activation& act, const std::string& key) {
 
 // The function's slot, free again, takes the result.
 static void cachedresult(const space& cached, int arguments) {
+    reached(sp - arguments + 1);
     for (int i = 0; i < arguments; i++) popvalue();
     push(cached);
     referencepoint(sp);

@@ -70,7 +70,7 @@ template <class Run> auto runkept(keptstack& kept, Run run) {
 // slots); the lowest slot it may change (its first argument, the caller's
 // base for a NEADIC function); and the call itself, once the function is
 // off the stack.
-flow refusecall(const activation& caller, const space& function, space* top, space* cell);
+flow refusecall(activation& caller, const space& function, space* top, space* cell);
 space* callreach(const activation& caller, const space& function, space* top);
 void runcall(activation& caller, const space& function, callmode mode);
 
@@ -121,5 +121,5 @@ struct functionrun {
 
 // Whether the activation may start one more nested below it; when it may
 // not (too deep, or too little of the C++ stack left), 994 has been
-// reported with the cell.
-bool nestingroom(const activation& act, space* cell);
+// reported with the cell and the activation ends at the nesting limit.
+bool nestingroom(activation& act, space* cell);

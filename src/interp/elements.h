@@ -83,7 +83,7 @@ inline void pollcopy(space& v, elementsource& from, element* data, element* shap
     freeblock(data);
     if (shape) freeblock(shape);
     pollsignals();
-    unwind(-1);
+    abandonsentence();
 }
 
 // Releases what the carrying left in the source block.

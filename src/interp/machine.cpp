@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
@@ -229,18 +230,84 @@ static flow functionend() {
     return LEAVE;
 }
 
+// The lowest slot that the runs nested in the running cell changed, or
+// none, until the cell's step takes it.
+static space* nestedreach = nullptr;
+
+void reached(space* slot) {
+    if (!nestedreach || slot < nestedreach) nestedreach = slot;
+}
+
+// The instruction that a cell runs: a prefix on the value on top runs it
+// as EXECUTE does; none for a cell that pushes.
+static uint16_t runninginstruction(const space& cell) {
+    if (cell.rank != RANK_OPERATOR) return OPCODES;
+    if (!isprefix(cell.opcode)) return cell.opcode;
+    return cell.second == GUARDSTOP ? uint16_t{EXECUTE} : cell.second;
+}
+
+// The lowest slot of a cell's operands, as the instruction list counts them
+// from the top it begins with; above the top for a cell that pushes.
+static space* lowestoperand(const activation& act, const space& cell, space* top) {
+    uint16_t op = runninginstruction(cell);
+    int operands = op < OPCODES ? Operands[op] : 0;
+    if (operands == WHOLE) return act.base;
+    if (operands == MARKED) {
+        space* mark = nearestmark(act, top);
+        return mark ? mark + 1 : act.base;
+    }
+    long present = top - act.base + 1;
+    return top + 1 - std::min<long>(operands, present);
+}
+
+// How many values each instruction takes from the top, or, for a span of
+// the region or a prefix (whose operands are its guarded instruction's),
+// WHOLE.
+static constexpr int8_t Taken[OPCODES] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) \
+    (name == IF_YES || name == IF_NO || (operands) < 0) ? WHOLE : (operands),
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
+};
+
+// The same before an instruction runs, at no more than a look-up for most:
+// those below the region leave the reach below it, as the base would.
+[[gnu::always_inline]] inline static space* operandsfrom(const activation& act, const space& cell) {
+    if (cell.opcode < OPCODES && Taken[cell.opcode] >= 0) return sp + 1 - Taken[cell.opcode];
+    return lowestoperand(act, cell, sp);
+}
+
 // Storage refused to a library container is out of storage like any other:
 // reported where it struck, so that every activation on the way lets go of
-// what it owns.
+// what it owns. A refusal that unwound to its cell ends only the activation,
+// unless the instruction list says that the instruction's errors abandon the
+// sentence. A cell that ran lowers the activation's reach to its operands
+// and to what the runs nested in it changed; one that failed ends the
+// activation, and what its runs changed goes with it.
 static flow step(activation& act, space* cell) {
     try {
-        if (cell->rank == RANK_OPERATOR)
-            return cell->opcode == FUNCTIONEND ? functionend() : instruction(act, cell);
-        flow f = pushcell(act, cell);
-        if (f == NEXT && opstime) tval = walltime();
-        return f;
+        if (cell->rank == RANK_OPERATOR) {
+            if (cell->opcode == FUNCTIONEND) return functionend();
+            space* low = operandsfrom(act, *cell);
+            flow f = instruction(act, cell);
+            if (f != NEXT) return f;
+            if (low < act.reach) act.reach = low;
+        } else {
+            flow f = pushcell(act, cell);
+            if (f != NEXT) return f;
+            if (opstime) tval = walltime();
+        }
+        if (nestedreach) [[unlikely]] {
+            if (nestedreach < act.reach) act.reach = nestedreach;
+            nestedreach = nullptr;
+        }
+        return NEXT;
     } catch (const std::bad_alloc&) {
         exceptionjump();
+    } catch (unwinding& u) {
+        if (!u.sentence && !abandons(runninginstruction(*cell))) return ERROREXIT;
+        u.sentence = true;
+        throw;
     }
 }
 
@@ -324,34 +391,20 @@ bool hiddencodeontop(const activation& act) {
            sp->data_pointer == code.data_pointer;
 }
 
-// The lowest slot of the failed instruction's operands, as the instruction
-// list counts them from the top it began with. A prefix on the value on top
-// runs it as EXECUTE does.
-static space* lowestoperand(const activation& act, const space& cell) {
-    uint16_t op = cell.opcode;
-    if (isprefix(op)) op = cell.second == GUARDSTOP ? uint16_t{EXECUTE} : cell.second;
-    int operands = op < OPCODES ? Operands[op] : 0;
-    if (operands == WHOLE) return act.base;
-    if (operands == MARKED) {
-        space* mark = nearestmark(act, act.before);
-        return mark ? mark + 1 : act.base;
-    }
-    long present = act.before - act.base + 1;
-    return act.before + 1 - std::min<long>(operands, present);
-}
-
 // A failure that ends a sentence on the user's stack leaves the user the
 // stack as the failed instruction gave it back. One that ends only the run
 // of a function, a text or a file that a function reads hands its caller
-// the region as it stood before the failed instruction, less that
-// instruction's operands, however far the instruction got with them: the
-// caller goes on with its next cell and what the run left. A cell that
-// failed to push its value pushed nothing.
+// the region as it stood before the failed instruction, less the operands
+// of that instruction that the run made, however far the instruction got
+// with them: the caller goes on with its next cell and what the run left.
+// What the run was given (the arguments, the region of a NEADIC function or
+// of a pass) is never lost. A cell that failed to push its value pushed
+// nothing.
 static void handover(activation& act) {
     if (act.userstack) return;
     const space& cell = act.code[act.pc - 1];
     if (cell.rank != RANK_OPERATOR) return;
-    space* lowest = lowestoperand(act, cell);
+    space* lowest = std::max(lowestoperand(act, cell, act.before), act.reach);
     while (sp >= lowest) popvalue();
 }
 
@@ -384,6 +437,7 @@ static void abandon() {
 // it runs ends the sentence here.
 static space* toplevel(activation& act) {
     if (timing || performance || processor_performance) prevtime = tval;
+    nestedreach = nullptr;  // a failed cell of an earlier sentence may have left one
     try {
         if (run(act) == LEAVE) return endtoplevel(act);
     } catch (const unwinding&) {
@@ -396,19 +450,25 @@ static space* toplevel(activation& act) {
 }
 
 // A nested activation lets an unwind pass, releasing the values it pushed.
+// However else it ends, what it changed is what the cell that runs it
+// changed.
 [[gnu::always_inline]] inline static space* nested(activation& act, bool clocks) {
-    space* entrytop = sp;
+    space* outer = std::exchange(nestedreach, nullptr);
     flow f;
     try {
         f = run(act);
         if (f == LEAVE) wait_for_coprocessors();
     } catch (const unwinding&) {
         join_coprocessors();
-        while (sp > entrytop) popvalue();
+        while (sp > act.entrytop) popvalue();
+        nestedreach = outer;
         throw;
     }
     if (clocks) measure(act);
-    return f == LEAVE ? sp : leaveonerror(act);
+    if (f != LEAVE) leaveonerror(act);
+    nestedreach = outer;
+    reached(act.reach);
+    return sp;
 }
 
 // The scopes that a CONTEXT entered, and what a ROOT keeps, last until the
@@ -447,7 +507,7 @@ static bool restart(activation& act, space* locals, space* base) {
     act.locals = locals;
     act.base = base;
     act.condition = -1;
-    act.trace = act.step = false;
+    act.trace = act.step = act.atlimit = false;
     if (act.word.flags) act.word = space{};
     if (!clocked()) return false;
     tval = walltime();
@@ -463,7 +523,8 @@ space* machine(space* code, scope* names, space* locals, space* base, space* top
     bool clocks = restart(act, locals, base);
     act.userstack = level == 0 || userstack;
     contextguard contexts{act};
-    sp = top;
+    sp = act.entrytop = top;
+    act.reach = top + 1;
     return level == 0 ? toplevel(act) : nested(act, clocks);
 }
 
@@ -478,7 +539,8 @@ activation runner(space* code, scope* names, space* quads, uint32_t level, uint3
                                                       space* top) {
     bool clocks = restart(act, locals, base);
     contextguard contexts{act};
-    sp = top;
+    sp = act.entrytop = top;
+    act.reach = top + 1;
     return nested(act, clocks);
 }
 
@@ -487,7 +549,10 @@ space* runagain(activation& act, space* locals, space* base, space* top) {
 }
 
 // A run of EACH or MASK is a call laid out in the activation of the runs.
-space* runonce(const activation& caller, const space& function, functionrun* runs, space* cell) {
+// A run that ended at the nesting limit ends the runs too, and their
+// caller as at the limit, so that a recursion through EACH or MASK ends
+// with the one report of the run refused there, as a chain of calls does.
+space* runonce(activation& caller, const space& function, functionrun* runs, space* cell) {
     if (function.locals > 0 && stacktop - sp + 1 < function.locals) {
         exception(806, &sp, cell);
         unwind(-1);
@@ -500,5 +565,9 @@ space* runonce(const activation& caller, const space& function, functionrun* run
         throw;
     }
     removelocals(f);
+    if (runs->run.atlimit) {
+        caller.atlimit = true;
+        unwind(-1);
+    }
     return sp;
 }

@@ -281,6 +281,8 @@ flow rank_instruction(activation&, space*) {
 }
 
 flow depth_instruction(activation&, space*) {
-    replacetop(makeinteger(sp->depth));
+    // an enclosed literal's depth field is 0, which marks it; its levels are
+    // what it nests
+    replacetop(makeinteger(levels(*sp)));
     return NEXT;
 }

@@ -349,7 +349,7 @@ inline void pushoperand(space* place, const element& e, const coprocessor_record
 
 // A subarray written into the result may be its deepest.
 inline void deepen(pair_context& pc, const space& held) {
-    pc.deepest = std::max(pc.deepest, static_cast<uint32_t>(std::max<int16_t>(held.depth, 0)));
+    pc.deepest = std::max(pc.deepest, static_cast<uint32_t>(std::max(levels(held), 0)));
 }
 
 inline bool emptysubarray(const element& e) {

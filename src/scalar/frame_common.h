@@ -44,7 +44,7 @@ template <uint32_t K> inline void writeparts(element& e, const double* p, double
 // A slice stops between two chunks as a failed one when an interrupt is
 // noted; the interpreter acts on it once the workers stopped too.
 inline void pollslice() {
-    if (signalnoted()) unwind(-1);
+    if (signalnoted()) abandonsentence();
 }
 
 // A slice function of either frame: [lo, end) of a job, nested values

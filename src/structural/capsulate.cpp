@@ -78,7 +78,8 @@ void markmixed(space& v) {
 }
 
 void deepen(space& v, const space& inner) {
-    if (inner.depth + 1 > v.depth) v.depth = static_cast<int16_t>(inner.depth + 1);
+    int deeper = levels(inner) + 1;
+    if (deeper > v.depth) v.depth = static_cast<int16_t>(deeper);
 }
 
 bool unchangeable(const space& v) { return v.rank < 0 || (v.flags & ISEMPTY) || !v.data_pointer; }
@@ -264,7 +265,7 @@ void encapsulate1(space& v, const walk& w) {
         }
         if (e.kind != SUBARRAY) continue;
         nested = true;
-        deepest = std::max(deepest, e.value.subarray->depth);
+        deepest = std::max<int16_t>(deepest, levels(*e.value.subarray));
     }
     v.flags |= merged;
     if (nested) v.flags |= STRUCTURED;

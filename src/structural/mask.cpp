@@ -416,7 +416,7 @@ space* nopositions(space* top) {
 
 }  // namespace
 
-space* mask(const space& function, const activation& caller, uint32_t level, space* quads,
+space* mask(const space& function, activation& caller, uint32_t level, space* quads,
             space* top, space* cell) {
     const space data = top[-1];
     const space maskcopy = *top;

@@ -23,7 +23,7 @@ void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
 
 }  // namespace
 
-space* monadiceach(const space& function, const activation& caller, uint32_t level, space* top,
+space* monadiceach(const space& function, activation& caller, uint32_t level, space* top,
                    space* cell) {
     const space argument = *top;
     uint32_t n = elementcount(argument);

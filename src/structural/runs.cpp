@@ -21,7 +21,7 @@ void held(space* top, gathering& gathered, element& out) {
     *top = space{};
     gathered.produced |= STRUCTURED;
     // a cell's depth field holds no depth
-    if (holder->rank >= 0) gathered.deepest = std::max(gathered.deepest, holder->depth);
+    if (holder->rank >= 0) gathered.deepest = std::max<int16_t>(gathered.deepest, levels(*holder));
 }
 
 // A simple scalar on top gives its element with what the element owns. A

@@ -22,7 +22,7 @@ struct gathering {
 
 struct functionruns {
     const space& function;
-    const activation& caller;
+    activation& caller;
     space* cell;      // the EACH or MASK cell, for reports
     functionrun* run;  // of every run, in the function's local table entered once for all
 };

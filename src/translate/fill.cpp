@@ -4,12 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "tavrin/exception.h"
 #include "tavrin/input.h"
@@ -391,7 +393,127 @@ bool readingline() { return inspectline; }
 
 static bool refused;  // the sentence is read to its end and not run
 
-void refusesentence() { refused = true; }
+// ------------------------------------------------------ refused literals
+// The refused literals of a file's sentence, each with its cell (the
+// outermost definition's, for one inside a definition) and its message;
+// and the message of the literal being read, until it is written.
+struct lostliteral {
+    space* cell;
+    int code;
+};
+static std::vector<lostliteral> lost;
+static int lostcode;
+
+static bool readingfile() { return !string && source != stdin; }
+
+void refuseliteral(int code) {
+    refused = true;
+    if (readingfile())
+        lostcode = code;
+    else if (code)
+        exception(code, nullptr, nullptr);
+}
+
+bool emitrefused(space literal) {
+    space* at = indefinition() ? returnstack[1].pc : cursor;
+    if (!emit(literal)) return false;
+    if (readingfile()) lost.push_back({at, lostcode});
+    lostcode = 0;
+    return true;
+}
+
+static bool valuecell(const space& cell) { return cell.rank >= 0 || cell.rank == RANK_FUNCTION; }
+
+static bool operatorcell(const space& cell, uint16_t opcode) {
+    return cell.rank == RANK_OPERATOR && cell.opcode == opcode;
+}
+
+// How many cells from `cell` make one value as the writers write it: a
+// value, an OPERATOR function, or a file value written as its OPEN (the
+// name and what was saved, then SAVED OPEN or CLOSED OPEN); 0 for anything
+// else.
+static long valuecells(const space* cell, const space* end) {
+    long left = end - cell;
+    if (left < 1 || !valuecell(cell[0])) return 0;
+    if (left >= 2 && cell[0].rank == RANK_FUNCTION && operatorcell(cell[1], OPERATOR)) return 2;
+    bool open = left >= 3 && valuecell(cell[1]) && operatorcell(cell[2], OPEN) &&
+                (cell[2].second & (SAVEDOPEN | CLOSEDOPEN));
+    return open ? 3 : 1;
+}
+
+// The name a value is set to: `@name SET` after it.
+static bool setsname(const space* cell, const space* end) {
+    return end - cell >= 2 && cell[0].rank == RANK_ADDRESS && operatorcell(cell[1], SET);
+}
+
+// One value of a sentence of values: its cells, and the name that it is set
+// to after them, if any.
+struct valuegroup {
+    space* cell;
+    long cells;
+    bool named;
+};
+
+static bool holds(const valuegroup& g, const space* cell) {
+    return cell >= g.cell && cell < g.cell + g.cells;
+}
+
+// The values of a sentence that holds values alone, each perhaps set to a
+// name; none for any other sentence.
+static std::vector<valuegroup> valuesandnames(space* cell, space* end) {
+    std::vector<valuegroup> groups;
+    while (cell < end) {
+        long n = valuecells(cell, end);
+        if (n == 0) return {};
+        bool named = setsname(cell + n, end);
+        groups.push_back({cell, n, named});
+        cell += n + (named ? 2 : 0);
+    }
+    return groups;
+}
+
+// Drops the cells from `from` up to `to`, moving the rest down; returns
+// the new end cell.
+static space* dropcells(space* from, space* to, space* end) {
+    for (space* cell = from; cell < to; cell++) dereferencepoint(cell);
+    std::memmove(static_cast<void*>(from), to, static_cast<size_t>(end - to + 1) * sizeof(space));
+    return end - (to - from);
+}
+
+// A file's sentence that its refused literals would refuse: one of values
+// and names keeps the rest, each value that holds a refused literal going
+// with the name it is set to, once reported, naming the name; any other is
+// refused whole, with a report for each literal. Gives the end cell of what
+// runs, or none.
+static space* keptfromfile(space* area, space* end) {
+    if (lostcode) exception(lostcode, nullptr, nullptr);  // a literal left open
+    std::vector<valuegroup> groups;
+    if (lostcode == 0 && !lost.empty()) groups = valuesandnames(area, end);
+    std::vector<valuegroup> gone;  // in the order of the sentence
+    for (const lostliteral& l : lost) {
+        auto holder =
+            std::find_if(groups.begin(), groups.end(), [&](const valuegroup& g) { return holds(g, l.cell); });
+        if (holder == groups.end()) {
+            gone.clear();
+            break;
+        }
+        if (gone.empty() || gone.back().cell != holder->cell) gone.push_back(*holder);
+    }
+    if (gone.empty()) {
+        for (const lostliteral& l : lost)
+            if (l.code) exception(l.code, nullptr, nullptr);
+        return nullptr;
+    }
+    for (const valuegroup& g : gone) {
+        int code = 0;
+        for (const lostliteral& l : lost)
+            if (holds(g, l.cell) && !code) code = l.code;
+        if (code) exception(code, nullptr, g.named ? g.cell + g.cells : nullptr);
+    }
+    for (auto g = gone.rbegin(); g != gone.rend(); ++g)
+        end = dropcells(g->cell, g->cell + g->cells + (g->named ? 2 : 0), end);
+    return end;
+}
 
 // An unwinding abandons the translation: what the translator still holds
 // is released, and the cells already in the program area are ended so that
@@ -413,6 +535,8 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
     lastbyte = beforelast = EOF;
     closing = false;
     refused = false;
+    lost.clear();
+    lostcode = 0;
     flag = mode;
     inspectline = mode == 2 && stepping;
     funcvars = 0;
@@ -429,7 +553,8 @@ int fill(space* area, scope* names, [[maybe_unused]] space* quads, FILE* stream,
         space* end = yylex(area, area, names);
         resetnames();
         leavescopes(names);
-        result = refused ? 0 : static_cast<int>(end - area) + 1;
+        if (refused) end = readingfile() ? keptfromfile(area, end) : nullptr;
+        result = end ? static_cast<int>(end - area) + 1 : 0;
     } catch (const unwinding&) {
         abandon();
     } catch (const std::bad_alloc&) {

@@ -84,9 +84,14 @@ void leavescopes(scope* target);
 // The record as a cell's link, with the reference the cell holds; a record
 // without a table takes the table at its boundary.
 scope* linkscope(scope* record);
-// The sentence being translated is refused: it is read to its end and not
-// run.
-void refusesentence();
+// The literal being read is refused with that message (0: reported already,
+// as storage that ran out is). Its sentence is refused, but a file's
+// sentence that holds nothing but values and the names they are set to
+// (what SAVE, DUMPSTACK and REMEMBER write) loses that value alone, with the
+// name it is set to, and the message names the name (fill).
+void refuseliteral(int code);
+// Writes a refused literal, read to its end, as emit does.
+bool emitrefused(space literal);
 // The bytes that the scanner read beyond a sentence's end mark: they are
 // left for the next translation of the same text or stream.
 void leaveunread(const char* bytes, size_t count);

@@ -19,6 +19,7 @@ static std::vector<space*> opened;       // the enclosing value of each open lev
 static std::vector<levelkind> kinds;     // what each level makes, the outermost first
 static space* building;                  // the value that receives the elements
 static bool underconstruction;           // a literal is open
+static bool refusedliteral;              // it is refused: read to its end, its elements dropped
 static space* indexed;                   // the value an index list applies to
 static std::vector<double> axes;         // the index list read so far
 
@@ -51,8 +52,49 @@ static void* grown(element* data, uint32_t n, size_t bytes) {
     return Reallocaterawupto(data, bytes, (n + sourcebytesleft() / 2) * sizeof(element));
 }
 
-// Appends elements; a second element kind makes the value COMPLEXED.
+static void refuse(int code);
+
+// A level's elements go; it holds none.
+static void emptied(space* v) {
+    if (v->data_pointer) {
+        dereferencedataelems(v->data_pointer, v->elements);
+        dropblock(v->data_pointer);
+    }
+    v->data_pointer = nullptr;
+    v->elements = 0;
+    v->bounds.high = -1;
+    v->shape_pointer[0].value.integer = 0;
+}
+
+// The data block of the level, with room for `needed` bytes; none when
+// storage ran out, which has been reported: the level's elements go, so that
+// the rest of the literal is read with the storage they held, and the
+// literal is refused.
+static bool room(space* v, uint32_t count, size_t needed) {
+    uint32_t n = v->elements;
+    try {
+        if (!v->data_pointer)
+            v->data_pointer = newelements(std::max(count, 4u));
+        else if (needed > header_of(v->data_pointer)->length)
+            v->data_pointer =
+                static_cast<element*>(grown(v->data_pointer, n, std::max(needed, 2 * n * sizeof(element))));
+        return true;
+    } catch (const unwinding& u) {
+        if (u.status != -1) throw;  // an interrupt
+        A_Problem = 0;  // nothing on the stack is bad
+        emptied(v);
+        refuse(0);
+        return false;
+    }
+}
+
+// Appends elements; a second element kind makes the value COMPLEXED. A
+// refused literal keeps none.
 static void addelements(space* v, const element* e, uint32_t count) {
+    if (refusedliteral) {
+        dereferencedataelems(const_cast<element*>(e), count);
+        return;
+    }
     uint32_t flags = v->flags;
     for (uint32_t i = 0; i < count; i++) {
         if (e[i].kind == SUBARRAY) {
@@ -63,13 +105,12 @@ static void addelements(space* v, const element* e, uint32_t count) {
         if (flags & (KINDBITS | HASFILE) & ~bit) flags |= COMPLEXED;
         flags |= bit;
     }
-    v->flags = flags;
     uint32_t n = v->elements;
-    size_t needed = (size_t{n} + count) * sizeof(element);
-    if (!v->data_pointer)
-        v->data_pointer = newelements(std::max(count, 4u));
-    else if (needed > header_of(v->data_pointer)->length)
-        v->data_pointer = static_cast<element*>(grown(v->data_pointer, n, std::max(needed, 2 * n * sizeof(element))));
+    if (!room(v, count, (size_t{n} + count) * sizeof(element))) {
+        dereferencedataelems(const_cast<element*>(e), count);
+        return;
+    }
+    v->flags = flags;
     std::memcpy(static_cast<void*>(v->data_pointer + n), e, count * sizeof(element));
     v->elements = n + count;
     v->bounds.high += count;
@@ -91,11 +132,15 @@ static void beginliteral(levelkind kind) {
     opened.clear();
     kinds.assign(1, kind);
     underconstruction = true;
+    refusedliteral = false;
 }
 
 static void emitliteral() {
     underconstruction = false;
-    emit(literal);
+    if (refusedliteral)
+        emitrefused(literal);
+    else
+        emit(literal);
     enter(IN_INITIAL);
 }
 
@@ -162,9 +207,19 @@ static void makevalue(space& level, levelkind kind) {
 
 // ------------------------------------------------------------------ levels
 
+// A literal that nests deeper than values may, counted as every word counts
+// a level, or that storage runs out for, is read to its end, so that the
+// text after it is read as it was written, and refused once.
+static void refuse(int code) {
+    if (refusedliteral) return;
+    refusedliteral = true;
+    refuseliteral(code);
+}
+
 // A finished level goes to the enclosing value, or out as the literal.
 static void completed() {
     makevalue(*building, kinds.back());
+    if (levels(*building) > MAXDEPTH) refuse(TOODEEP);
     if (opened.empty()) {
         emitliteral();
         return;
@@ -177,18 +232,14 @@ static void completed() {
     enter(IN_VECTOR);
 }
 
-// A literal that nests deeper than values may is read to its end, so that
-// the text after it is read as it was written, and refused with its
-// sentence.
+// Every open level is held by the one around it: past MAXDEPTH of them no
+// value fits, and the literal is refused before it goes deeper.
 static void nestlevel(uint32_t flags, levelkind kind) {
     building->flags |= flags;
     opened.push_back(building);
     kinds.push_back(kind);
     building = newinnerlevel();
-    if (opened.size() == MAXDEPTH) {
-        exception(TOODEEP, nullptr, nullptr);
-        refusesentence();
-    }
+    if (opened.size() > static_cast<size_t>(MAXDEPTH)) refuse(TOODEEP);
 }
 
 // Whether the closing text (")", ">`" or "}`") closes the open level; text
@@ -351,7 +402,10 @@ void endindexlist() {
     // A text that its axes empty stays a text, as the printer writes an
     // empty text of any shape: '' and the axes.
     bool text = (indexed->flags & (HASASCII | COMPLEXED)) == HASASCII;
-    reshapeby(indexed, shape, indexed);
+    if (refusedliteral)
+        dereferencepoint(&shape);  // the literal goes whole
+    else
+        reshapeby(indexed, shape, indexed);
     if (text && (indexed->flags & ISEMPTY)) indexed->flags |= HASASCII;
     completed();
 }

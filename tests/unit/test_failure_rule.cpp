@@ -2,38 +2,41 @@
 // takes operands. Refused at the top level, an instruction reports once and
 // leaves the stack as it was. Refused inside a function, at any depth and
 // whatever runs the function, it ends that function only: the runner goes
-// on with the function's region less the instruction's operands, and
-// reports once for each run; a refusal that abandons the sentence abandons
-// it from any depth, and the stack is as it was before the top-level
-// instruction that started the runs. The instructions come from the list,
-// their words from the translator, the operand sets from a few kinds of
-// wrong value; a set is refused when its top-level run stops at the
+// on with the function's region less the operands of the instruction that
+// the function made, never what it was given, and reports once for each
+// run. Only an instruction that the list says abandons the sentence (a
+// scalar function, one that takes one as its operand, INTERVAL, each with a
+// handler of its own) abandons it, from any depth, when it refuses what the
+// instruction type's checks let through: the stack is then as it was before
+// the top-level instruction that started the runs, and "Exception
+// processing" is printed at the top level too. The expectation comes from
+// the list and that rule alone. The instructions come from the list, their
+// words from the translator, the operand sets from a few kinds of wrong
+// value, a function that recurses through EACH or MASK to the nesting limit
+// among them; a set is refused when its top-level run stops at the
 // instruction. Whole sessions run in a child process, serially and split
 // over worker slots.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "tavrin/globals.h"
 #include "tavrin/instructions.h"
-#include "tavrin/symtab.h"
 #include "test_fill.h"
-
-int tavrin_main(int argc, char** argv);
+#include "test_sessions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessions::outcome;
+using sessions::probe;
+using sessions::runsession;
 
 // ------------------------------------------------------------ the words
 // An instruction as a word writes it, and how many operands the user gives
@@ -44,19 +47,24 @@ struct word {
     int operands;
     bool spans;   // its operands are a span of the region: one value is given
     bool tested;  // its type asks for operands before it runs
+    bool scalar;  // its type is a scalar function's, which refuses a mark before it runs
+    bool abandons;  // the list says that its errors abandon the sentence
+    bool endsatlimit;  // a run of its function refused at the nesting limit ends it too
+};
+
+// Whether the list gives the instruction a handler of its own: one that has
+// none reports that it is not implemented and runs nothing.
+const bool Implemented[] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) \
+    std::string_view(#handler) != "refused_instruction",
+#include "tavrin/instructions.def"
+#undef INSTRUCTION
 };
 
 // SLEEP waits for as many seconds as its operand says; PARALLEL and SERIAL
 // change the slots and the threshold that every later run of the session is
 // split by.
 const std::set<uint16_t> UNTESTED = {SLEEP, PARALLEL, SERIAL};
-
-// The digits at the head of text, or an empty string.
-std::string leadingdigits(const std::string& text, size_t from = 0) {
-    size_t end = from;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) end++;
-    return text.substr(from, end - from);
-}
 
 bool identifier(const std::string& text) {
     if (text.empty()) return false;
@@ -123,7 +131,14 @@ class Translation : public Fill {
         if (operands == 0) return false;
         uint16_t type = Types[cell.opcode];
         bool tested = type < OPTIMISEDTYPE && type / 8 > 0;
-        w = {text, operands < 0 ? 1 : operands - hidden, operands < 0, tested};
+        bool scalar = tested && type % 8 / 2 == 1;
+        w = {text,
+             operands < 0 ? 1 : operands - hidden,
+             operands < 0,
+             tested,
+             scalar,
+             abandons(cell.opcode) && Implemented[cell.opcode],
+             cell.opcode == EACH || cell.opcode == MASK};
         writes = std::to_string(cell.opcode) + " " + std::to_string(cell.second) + " " +
                  std::to_string(hidden) + " " + std::to_string(written());
         return true;
@@ -155,11 +170,25 @@ std::vector<word> allwords() {
 
 // ------------------------------------------------------- operand sets
 // A wrong value for a place: characters (long enough to be split, and the
-// name of a directory no file can be written to), a function, a negative
-// and a fractional number, an empty and the name of a file that is not
-// there.
-const std::string FUNCTION = "MONADIC 1 + ; ";
-const std::string KINDS[] = {"'////' ", FUNCTION, "-1 ", "2.5 ", "( ) ", "'nodir/missing.tav' "};
+// name of a directory no file can be written to), a function that leaves
+// its argument and one that encloses it, a negative and a fractional
+// number, an empty and the rank-0 empty, the name of a file that is not
+// there and of one outside the directories allowed, a mark, and a value
+// nested as deep as values may. Neither function abandons a sentence, and
+// only the enclosing one refuses anything (a value nested as deep as values
+// may), which a run of it may report before the instruction does.
+const std::string FUNCTION = "MONADIC ; ";
+const std::string ENCLOSING = "MONADIC ENCLOSE ; ";
+const std::string FUNCTIONS[] = {FUNCTION, ENCLOSING};
+const std::string DEEP = "deep ";
+const std::string KINDS[] = {"'////' ", FUNCTIONS[0], FUNCTIONS[1], "-1 ", "2.5 ", "( ) ", "5 REST ",
+                             "'nodir/missing.tav' ", "'/nope/x' ", "MARK ", DEEP};
+// What a set with the deep value needs first.
+const std::string DEEPSETUP = "(1 2) 511 NEADIC ENCLOSE ; REPEAT @deep SET";
+
+bool isfunction(const std::string& kind) {
+    return std::find(std::begin(FUNCTIONS), std::end(FUNCTIONS), kind) != std::end(FUNCTIONS);
+}
 
 std::string repeated(const std::string& kind, int n) {
     std::string s;
@@ -167,128 +196,39 @@ std::string repeated(const std::string& kind, int n) {
     return s;
 }
 
-// None at all, each kind in every place, and each kind below a function.
-std::vector<std::string> operandsets(int operands) {
-    std::vector<std::string> sets{""};
-    for (const std::string& kind : KINDS) sets.push_back(repeated(kind, operands));
+// The operands given, and the sentence that prepares the names they use.
+struct operandset {
+    std::string operands, setup;
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+operandset makeset(const std::string& below, const std::string& top) {
+    std::string operands = below + top;
+    return {operands, has(operands, DEEP) ? DEEPSETUP : ""};
+}
+
+// None at all, each kind in every place, and each kind below each function.
+// With `recursions`, for a word that ends as a run of its function is
+// refused at the nesting limit, also a function that recurses through the
+// word itself until the limit refuses it, with values that let every run go
+// on below it. (A recursion through any other word unwinds as a chain of
+// calls does, keeping the results of the runs below the limit.)
+std::vector<operandset> operandsets(const word& w, bool recursions) {
+    int operands = w.operands;
+    std::vector<operandset> sets{{}};
+    for (const std::string& kind : KINDS) sets.push_back(makeset(repeated(kind, operands - 1), kind));
     if (operands >= 2)
         for (const std::string& kind : KINDS)
-            if (kind != FUNCTION) sets.push_back(repeated(kind, operands - 1) + FUNCTION);
+            for (const std::string& function : FUNCTIONS)
+                if (!isfunction(kind)) sets.push_back(makeset(repeated(kind, operands - 1), function));
+    if (recursions && w.endsatlimit) {
+        std::string below = repeated("(1 1 1) ", operands - 1);
+        operandset nest = makeset(below, "nest ");
+        nest.setup = "MONADIC " + below + "nest " + w.text + " ; @nest SET";
+        sets.push_back(nest);
+    }
     return sets;
-}
-
-// ------------------------------------------------------------ sessions
-// A sentence that prepares the names and the file a run uses, and the
-// sentence that runs. After it the stack is dumped.
-struct probe {
-    std::string setup, program;
-};
-
-// The numbered messages of a probe, whether its sentence was abandoned,
-// and the dump.
-struct outcome {
-    std::vector<int> codes;
-    bool abandoned = false;
-    std::string dump;
-};
-
-// After each run the stack is dumped and the next probe's names and file
-// prepared; a sentence that names nothing then marks the end of the
-// probe's messages.
-std::string sessiontext(const std::vector<probe>& probes, bool split) {
-    std::ostringstream text;
-    if (split) text << "2 SERIAL .\n";
-    if (!probes.empty()) text << "CLEAR " << probes[0].setup << " CLEAR .\n";
-    for (size_t i = 0; i < probes.size(); i++) {
-        std::string next = i + 1 < probes.size() ? probes[i + 1].setup : "";
-        text << probes[i].program << " .\n"
-             << "'@" << i << "' PRINT '' DUMPSTACK CLEAR " << next << " CLEAR .\n"
-             << "mark" << i << " .\n";
-    }
-    return text.str();
-}
-
-[[noreturn]] void session(const fs::path& directory, bool split) {
-    if (chdir(directory.c_str()) != 0) std::_Exit(2);
-    // what earlier tests left in the interpreter's globals is not the session's
-    for (symbol& entry : fixedsyms) entry = symbol{const_cast<char*>(emptyname), nullptr, nullptr, 0};
-    for (space& q : quads) q = space{};
-    setenv("EDITOR", "true", 1);
-    if (!std::freopen("input", "r", stdin) || !std::freopen("output", "w", stdout) ||
-        !std::freopen("errors", "w", stderr))
-        std::_Exit(2);
-    char program[] = "tavrin", quiet[] = "-q", slots[] = "-c4";
-    char* arguments[] = {program, quiet, slots, nullptr};
-    tavrin_main(split ? 3 : 2, arguments);
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Each probe ends with a sentence that names nothing: the messages before
-// that one's are the probe's.
-void readmessages(const std::string& errors, std::vector<outcome>& outcomes) {
-    std::istringstream lines(errors);
-    const std::string marker = "GLOBAL VARIABLE:\tmark";
-    std::vector<int> codes;
-    for (std::string line; std::getline(lines, line);) {
-        size_t at = line.rfind(marker);
-        std::string mark = at == std::string::npos ? "" : leadingdigits(line, at + marker.size());
-        std::string code = leadingdigits(line);
-        if (!mark.empty() && at + marker.size() + mark.size() == line.size()) {
-            size_t i = std::stoul(mark);
-            if (!codes.empty()) codes.pop_back();  // the marker's own
-            if (i < outcomes.size()) outcomes[i].codes = codes;
-            codes.clear();
-        } else if (!code.empty() && line.compare(code.size(), 3, " - ") == 0) {
-            codes.push_back(std::stoi(code));
-        }
-    }
-}
-
-// The dump that follows each probe's marker, and whether the run before the
-// marker abandoned its sentence.
-void readdumps(const std::string& output, std::vector<outcome>& outcomes) {
-    size_t at = 0;
-    for (size_t i = 0; i < outcomes.size(); i++) {
-        std::string marker = '@' + std::to_string(i) + '\n';
-        size_t found = output.find(marker, at);
-        if (found == std::string::npos) return;
-        std::string before = output.substr(at, found - at);
-        outcomes[i].abandoned = before.find("Exception processing") != std::string::npos;
-        size_t start = found + marker.size();
-        size_t end = output.find("\n.\n", start - 1);
-        if (end == std::string::npos) return;
-        outcomes[i].dump = output.substr(start, end + 3 - start);
-        at = end + 3;
-    }
-}
-
-std::vector<outcome> runsession(const std::vector<probe>& probes, bool split) {
-    char directory[] = "/tmp/tavrin-failuresXXXXXX";
-    std::vector<outcome> outcomes(probes.size());
-    if (!mkdtemp(directory)) {
-        ADD_FAILURE() << "no directory for the session";
-        return outcomes;
-    }
-    fs::path d(directory);
-    std::ofstream(d / "input") << sessiontext(probes, split);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) session(d, split);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the session did not end";
-    readmessages(contents(d / "errors"), outcomes);
-    readdumps(contents(d / "output"), outcomes);
-    fs::remove_all(d);
-    return outcomes;
 }
 
 // ------------------------------------------------------- the top level
@@ -300,24 +240,37 @@ const std::string SENTINELS = "41 42 43 ";
 struct refusal {
     word w;
     std::string operands;
+    std::string setup;  // what the operands need first
     bool full;
     std::vector<int> codes;
     bool abandons;
+    bool atlimit;  // the nesting limit refused a run below the word
 };
 
 std::string below(bool full) { return full ? SENTINELS : ""; }
 
+// The README's rule: an error of an instruction that the list says abandons
+// the sentence does, unless the instruction type's own checks refused the
+// operands before it ran (too few values, a mark for a scalar function).
+bool abandoning(const word& w, const operandset& set) {
+    if (!w.abandons) return false;
+    if (w.tested && set.operands.empty()) return false;
+    return !(w.scalar && has(set.operands, "MARK"));
+}
+
 // Every word with every operand set at the top level, beside the stack it
-// must leave; the refused sets, checked.
-std::vector<refusal> toplevel(const std::vector<word>& words, bool split) {
+// must leave; the refused sets, checked: one report, the stack as it was,
+// and the sentence abandoned as the rule says.
+std::vector<refusal> toplevel(const std::vector<word>& words, bool split, bool recursions) {
     std::vector<refusal> tried;
     std::vector<probe> probes;
     for (const word& w : words)
-        for (const std::string& set : operandsets(w.operands)) {
-            bool full = !set.empty();
-            tried.push_back({w, set, full, {}, false});
-            probes.push_back({"", below(full) + set + w.text + " 99"});
-            probes.push_back({"", below(full) + set});
+        for (const operandset& set : operandsets(w, recursions)) {
+            bool full = !set.operands.empty();
+            bool atlimit = has(set.operands, "nest ");
+            tried.push_back({w, set.operands, set.setup, full, {}, abandoning(w, set), atlimit});
+            probes.push_back({set.setup, below(full) + set.operands + w.text + " 99"});
+            probes.push_back({set.setup, below(full) + set.operands});
         }
     std::vector<outcome> outcomes = runsession(probes, split);
     std::vector<refusal> refused;
@@ -327,10 +280,12 @@ std::vector<refusal> toplevel(const std::vector<word>& words, bool split) {
         if (run.codes.empty() || run.dump.ends_with(" 99\n.\n")) continue;  // it ran
         refusal r = tried[i];
         std::string where = below(r.full) + r.operands + r.w.text;
-        EXPECT_EQ(run.codes.size(), 1u) << where;
+        if (!has(r.operands, ENCLOSING)) {
+            EXPECT_EQ(run.codes.size(), 1u) << where;
+        }
         EXPECT_EQ(run.dump, stack.dump) << where;
+        EXPECT_EQ(run.abandoned, r.abandons) << where;
         r.codes = run.codes;
-        r.abandons = run.abandoned;
         refused.push_back(r);
     }
     return refused;
@@ -355,7 +310,9 @@ std::string replaced(std::string text, const std::string& mark, const std::strin
 // text, {F} a file of it; a guarded word is guarded, and a generator's tail
 // is never reached. LOOP's passes find the value below the count in their
 // region, where they leave what takes its place: that value stands for the
-// sentinels, and only a pass given all the operands leaves it.
+// sentinels, and only a pass given all the operands leaves it. A runner
+// that gives the body the operands ({O}: the sentinels and the operands)
+// runs the word alone, and the body may never lose what it was given.
 struct runner {
     const char* name;
     const char* setup;
@@ -366,6 +323,7 @@ struct runner {
     const char* guard;
     const char* tail;
     bool accumulates = false;
+    bool gives = false;
 };
 
 const runner RUNNERS[] = {
@@ -386,7 +344,16 @@ const runner RUNNERS[] = {
     {"generator", "", "7 {B}", "EXECUTE", 1, "NILADIC", "", "MONADIC ; YIELD"},
     {"READ", "{F} 'body.tav' TEXTWRITE", "7 NILADIC 'body.tav' READ ;", "EXECUTE", 1, "", "", ""},
     {"guarded word", "", "7 {B}", "EXECUTE", 1, "NILADIC 1 CHECK", "?Y", ""},
+    {"NEADIC", "", "7 {O} {B}", "EXECUTE", 1, "NEADIC", "", "", false, true},
+    {"NEADIC REPEAT", "", "7 {O} 2 {B}", "REPEAT", 2, "NEADIC", "", "", false, true},
+    {"given text", "", "7 {O} {T}", "EXECUTE", 1, "", "", "", false, true},
 };
+
+// The runners whose runs end as the run of their function ends at the
+// nesting limit.
+bool runnerendsatlimit(const char* name) {
+    return std::string(name) == "EACH" || std::string(name) == "MASK";
+}
 
 // What runs a runner one level deeper: {P} is the inner program, {Q} its
 // text.
@@ -406,17 +373,19 @@ const wrapper WRAPPERS[] = {
 
 // A body's text: the failing one runs the word on its operands; the handed
 // one leaves what the failing one must hand on, the sentinels unless the
-// word's operands span the region.
+// word's operands span the region, and nothing of what it was given goes.
 std::string bodytext(const refusal& r, const runner& k, bool failing) {
-    std::string sentinels = k.accumulates ? "" : below(r.full);
+    std::string sentinels = k.accumulates || k.gives ? "" : below(r.full);
+    std::string operands = k.gives ? "" : r.operands;
     if (!failing) return r.w.spans ? "" : sentinels;
-    return sentinels + r.operands + r.w.text + " " + k.guard + " " + k.tail;
+    return sentinels + operands + r.w.text + " " + k.guard + " " + k.tail;
 }
 
 std::string filled(const char* pattern, const refusal& r, const runner& k, bool failing) {
     std::string text = bodytext(r, k, failing);
     std::string function = std::string(k.header) + " " + text + " ;";
     std::string filled = replaced(replaced(pattern, "{B}", function), "{T}", astext(text));
+    filled = replaced(filled, "{O}", below(r.full) + r.operands);
     return replaced(filled, "{F}", astext(text + " ."));
 }
 
@@ -431,7 +400,7 @@ struct runcase {
     const runner* k;
     std::vector<const wrapper*> around;
 
-    std::string setup(bool failing) const { return filled(k->setup, *r, *k, failing); }
+    std::string setup(bool failing) const { return r->setup + " " + filled(k->setup, *r, *k, failing); }
     std::string program(bool failing) const { return upto(around.size(), failing); }
     // The failing sentence up to the running word at its top level.
     std::string before() const {
@@ -459,21 +428,41 @@ struct runcase {
     }
 };
 
-// Every refusal under every runner at depth 1; every fourth one also one
-// and two levels deeper, the wrappers taken in turn.
+// The way an instruction refuses: its word, its report, and whether it
+// abandons the sentence.
+std::string wayof(const refusal& r) {
+    return r.w.text + " " + std::to_string(r.codes[0]) + " " + std::to_string(r.abandons);
+}
+
+// Every refusal under every runner at depth 1; the first of each way an
+// instruction refuses, and every fourth one, also one and two levels
+// deeper, the wrappers taken in turn. A runner that gives the body all its
+// operands needs them all. A refusal at the nesting limit also ends the
+// EACH or MASK that runs its function, and is left to the tests of that.
 std::vector<runcase> cases(const std::vector<refusal>& refused) {
     std::vector<runcase> all;
+    std::set<std::string> ways;
     constexpr size_t W = std::size(WRAPPERS);
-    for (size_t i = 0; i < refused.size(); i++)
+    for (size_t i = 0; i < refused.size(); i++) {
+        const refusal& r = refused[i];
+        bool deeper = ways.insert(wayof(r)).second || i % 4 == 0;
         for (size_t j = 0; j < std::size(RUNNERS); j++) {
-            if (RUNNERS[j].accumulates && (!refused[i].full || refused[i].w.spans)) continue;
-            all.push_back({&refused[i], &RUNNERS[j], {}});
-            if (i % 4 != 0) continue;
+            const runner& k = RUNNERS[j];
+            if (k.accumulates && (!r.full || r.w.spans)) continue;
+            if (k.gives && !r.full) continue;
+            if (r.atlimit && runnerendsatlimit(k.name)) continue;
+            all.push_back({&r, &k, {}});
+            if (!deeper) continue;
             size_t turn = i / 4 + j;
-            all.push_back({&refused[i], &RUNNERS[j], {&WRAPPERS[turn % W]}});
-            all.push_back({&refused[i], &RUNNERS[j],
-                           {&WRAPPERS[(turn + 1) % W], &WRAPPERS[(turn + 2) % W]}});
+            std::vector<const wrapper*> one{&WRAPPERS[turn % W]};
+            std::vector<const wrapper*> two{&WRAPPERS[(turn + 1) % W], &WRAPPERS[(turn + 2) % W]};
+            for (const auto& around : {one, two}) {
+                bool ends = std::any_of(around.begin(), around.end(),
+                                        [](const wrapper* w) { return runnerendsatlimit(w->name); });
+                if (!(r.atlimit && ends)) all.push_back({&r, &k, around});
+            }
         }
+    }
     return all;
 }
 
@@ -510,19 +499,24 @@ void checkcases(const std::vector<runcase>& all, bool split) {
 std::vector<refusal> oneofeach(const std::vector<refusal>& refused) {
     std::set<std::string> ways;
     std::vector<refusal> kept;
-    for (const refusal& r : refused) {
-        std::string way = r.w.text + " " + std::to_string(r.codes[0]) + " " + std::to_string(r.abandons);
-        if (ways.insert(way).second) kept.push_back(r);
-    }
+    for (const refusal& r : refused)
+        if (ways.insert(wayof(r)).second) kept.push_back(r);
     return kept;
 }
 
 class FailureRule : public testing::TestWithParam<bool> {};
 
+// ThreadSanitizer cannot follow runs that nest 10,000 calls deep.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool RECURSIONS = false;
+#else
+constexpr bool RECURSIONS = true;
+#endif
+
 TEST_P(FailureRule, EndsTheRunOnlyAndHandsOnTheRegionLessTheOperands) {
     bool split = GetParam();
     std::vector<word> words = allwords();
-    std::vector<refusal> refused = toplevel(words, split);
+    std::vector<refusal> refused = toplevel(words, split, RECURSIONS);
     // an instruction whose type asks for operands refuses to run without
     std::set<std::string> refusing;
     for (const refusal& r : refused)
@@ -531,7 +525,15 @@ TEST_P(FailureRule, EndsTheRunOnlyAndHandsOnTheRegionLessTheOperands) {
         if (w.tested) {
             EXPECT_TRUE(refusing.count(w.text)) << w.text << " runs without operands";
         }
-    checkcases(cases(split ? oneofeach(refused) : refused), split);
+    std::vector<refusal> run = split ? oneofeach(refused) : refused;
+    std::vector<runcase> all = cases(run);
+    RecordProperty("refusals", static_cast<int>(refused.size()));
+    for (size_t depth = 1; depth <= 3; depth++)
+        RecordProperty("cases at depth " + std::to_string(depth),
+                       static_cast<int>(std::count_if(all.begin(), all.end(), [depth](const runcase& c) {
+                           return c.around.size() + 1 == depth;
+                       })));
+    checkcases(all, split);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FailureRule, testing::Values(false, true),

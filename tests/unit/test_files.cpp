@@ -233,7 +233,8 @@ TEST_F(FileSentences, CopiesOfAFileValueShareItsStream) {
     EXPECT_EQ(copy->handle, nullptr);
     EXPECT_NE(second->handle, nullptr);  // only the first file reached
     err.clear();
-    EXPECT_FALSE(run("a REWIND"));  // the variable's copy is closed too
+    // the variable's copy is closed too: 727, which unwinds no further
+    EXPECT_TRUE(run("a REWIND"));
     EXPECT_NE(err.find("727"), std::string::npos);
     EXPECT_TRUE(run("a CLOSE a CLOSE"));           // nothing left to close
     EXPECT_TRUE(run("a 1 OPEN REWIND a REWIND"));  // opened again for every copy
@@ -249,7 +250,9 @@ TEST_F(FileSentences, AReopenThatFailsLeavesNoStream) {
     EXPECT_NE(err.find("712"), std::string::npos);
     EXPECT_EQ(depth(), 2);  // the operands stay
     EXPECT_EQ(sp[-1].data_pointer[0].value.file.stream->handle, nullptr);
-    EXPECT_FALSE(run("a REWIND"));
+    err.clear();
+    EXPECT_TRUE(run("a REWIND"));
+    EXPECT_NE(err.find("727"), std::string::npos);
     EXPECT_TRUE(run("a CLOSE"));
 }
 

@@ -52,7 +52,7 @@ TEST_F(StackOps, InstructionsWorkOnlyOnTheActivationsRegion) {
 }
 
 // The run hands its caller the region without the refused instruction's
-// operands: DUP's value goes, and the others take none.
+// operands that it made: the value it was given stays, DUP's operand too.
 TEST_F(StackOps, PushesOnAFullStackAreRefused) {
     const char* sentences[] = {"MARK .", "DUP .", "COUNTSTACK .", "COUNTTOMARK .",
                                "VARIABLES .", "FUNCTIONS .", "COLLECT ."};
@@ -61,15 +61,12 @@ TEST_F(StackOps, PushesOnAFullStackAreRefused) {
         translate(s);
         stacktop = sp - 1;
         bool empty = std::string(s) == "COLLECT .";  // only an empty region pushes
-        long kept = std::string(s) == "DUP ." ? 0 : 1;
         err.clear();
         execute(empty ? sp + 1 : stack + 1);
         stacktop = stack + STACKSIZE - 1;
         EXPECT_NE(err.find("806 - stack full."), std::string::npos) << s;
-        ASSERT_EQ(depth(), kept) << s;
-        if (kept) {
-            EXPECT_EQ(integer(sp), 1) << s;
-        }
+        ASSERT_EQ(depth(), 1) << s;
+        EXPECT_EQ(integer(sp), 1) << s;
         while (sp > stack) popvalue();
     }
 }

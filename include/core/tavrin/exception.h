@@ -20,13 +20,23 @@
 
 struct space;
 
-// The unwind to the recovery point is a C++ exception of this type. The
-// recovery point is the innermost handler armed by a top-level activation
-// or by a translation; nested activations release what they own on the way.
+// An unwind is a C++ exception of this type; what it passes releases what
+// it owns on the way. A refusal's unwind ends what its instruction's error
+// ends: the machine catches it at the instruction, and ends there only the
+// activation it runs in, unless the instruction list says that the
+// instruction's errors abandon the sentence (`abandons`, instructions.h).
+// Out of storage, a signal, the end of processing and a failed split job
+// abandon the sentence wherever they strike. What abandons the sentence
+// unwinds to the recovery point, the innermost handler armed by a
+// top-level activation or by a translation.
 struct unwinding {
-    int status;  // -1 for errors and the end of processing, -1000 - n for signal n
+    int status;     // -1 for errors and the end of processing, -1000 - n for signal n
+    bool sentence;  // it abandons the sentence
 };
+// A refusal's unwind (status -1) or a signal's, which abandons the sentence.
 [[noreturn]] void unwind(int status);
+// The unwind that abandons the sentence, whatever instruction it leaves.
+[[noreturn]] void abandonsentence();
 
 // Reports a message, a warning (code 0 down to -999) or a signal status
 // (-1000 - n). Returns for errors and warnings; unwinds for signal statuses

@@ -81,23 +81,26 @@ enum foldway : uint8_t {
 };
 
 // What the function column of each line says besides the scalar function
-// (scalar.h): whether the instruction's second code names the function it
-// takes as its operand (TAKESFUNCTION), and for a dyadic function, how the
-// reductions fold by it and REDUCE's key by it.
+// (scalar.h): whether the instruction's errors abandon the sentence, whether
+// its second code names the function it takes as its operand
+// (TAKESFUNCTION), and for a dyadic function, how the reductions fold by it
+// and REDUCE's key by it.
 struct functionfacts {
+    bool abandons = false;
     bool takesfunction = false;
     uint8_t fold = NOFOLD;
     const char* reducekey = "";
 };
 
-#define MONADIC(main, worker) {}
-#define DRAWING(main, worker) {}
-#define TIEBREAKING(main, worker) {}
-#define DYADIC(main, worker, way, key) {.fold = way, .reducekey = key}
-#define BASED(function, constant) {}
+#define MONADIC(main, worker) {.abandons = true}
+#define DRAWING(main, worker) {.abandons = true}
+#define TIEBREAKING(main, worker) {.abandons = true}
+#define DYADIC(main, worker, way, key) {.abandons = true, .fold = way, .reducekey = key}
+#define BASED(function, constant) {.abandons = true}
 #define ANSWERED {}
 #define NONE {}
-#define TAKESFUNCTION {.takesfunction = true}
+#define TAKESFUNCTION {.abandons = true, .takesfunction = true}
+#define ABANDONING {.abandons = true}
 inline constexpr functionfacts Functionfacts[OPCODES] = {
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
@@ -110,6 +113,9 @@ inline functionfacts factsof(uint16_t opcode) {
     return opcode < OPCODES ? Functionfacts[opcode] : functionfacts{};
 }
 inline bool takesfunction(uint16_t opcode) { return factsof(opcode).takesfunction; }
+// Whether an error of the instruction abandons the whole sentence, from any
+// depth, rather than ending only the function it runs in.
+inline bool abandons(uint16_t opcode) { return factsof(opcode).abandons; }
 
 // OPEN's second code: LSBOPEN for LSB OPEN. A file value written as text
 // reads back through an OPEN marked SAVEDOPEN, which reports a file that

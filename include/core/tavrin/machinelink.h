@@ -14,6 +14,6 @@ struct machinelink {
     // as enterruns, leaveruns and runonce (machine.h)
     functionrun* (*enterruns)(const activation& caller, const space& function, uint32_t level);
     void (*leaveruns)(const activation& caller, functionrun* runs);
-    space* (*runonce)(const activation& caller, const space& function, functionrun* runs, space* cell);
+    space* (*runonce)(activation& caller, const space& function, functionrun* runs, space* cell);
 };
 extern machinelink themachine;

@@ -75,8 +75,9 @@ constexpr uint32_t kindbit(uint32_t kind) { return HASASCII << (kind - ASCII); }
 // Integers stay integers within this magnitude; a result beyond it is a real.
 constexpr int64_t INTEGER_LIMIT = 2147483647;
 
-// Values nest at most MAXDEPTH levels deep, as far as every walk over nested
-// values goes; what would nest a value deeper is refused with TOODEEP.
+// Values nest at most MAXDEPTH levels deep (`levels`), as far as every walk
+// over nested values goes; what would nest a value deeper is refused with
+// TOODEEP where it would be made.
 constexpr int16_t MAXDEPTH = 512;
 constexpr int TOODEEP = 1103;
 
@@ -369,7 +370,8 @@ inline element* newshape(int32_t rank) {
     return shape;
 }
 
-// One more than the deepest subarray among count elements (1 for none).
+// One more than the levels of the deepest subarray among count elements (1
+// for none).
 int16_t arraydepth(const element* data, uint32_t count);
 // What a value's elements decide of its flags: their kinds, whether two or
 // more meet, whether any is a subarray.
@@ -378,6 +380,18 @@ constexpr uint32_t PRODUCEDBITS = COMPLEXED | KINDBITS | HASFILE | STRUCTURED;
 // subarray, while ENCLOSE, ATOM and FIRST count the subarray's depth.
 inline bool literalscalar(const space& s) {
     return s.rank == 0 && s.depth == 0 && (s.flags & STRUCTURED);
+}
+// The levels a value nests: its depth, and for an enclosed literal, whose
+// depth is 0, one more than the levels of what it holds. It is the one count
+// of nesting: the depth of a value made of others counts their levels, every
+// word that makes a level refuses what would pass MAXDEPTH, and so does the
+// reader.
+inline int levels(const space& s) {
+    int held = 0;
+    const space* v = &s;
+    for (; literalscalar(*v) && v->data_pointer && v->data_pointer[0].kind == SUBARRAY; held++)
+        v = v->data_pointer[0].value.subarray;
+    return v->depth + held;
 }
 // The depth of a value of that rank whose elements gave `produced`, the
 // deepest of its subarrays `deepest` deep: none leave it simple; the
@@ -400,6 +414,5 @@ inline int16_t heldepth(const space& s) {
 // by element.
 void finishvalue(space& s);
 // Whether the value nests as deep as values may, so that no holder may take
-// it. An enclosed literal counts no depth: what it holds was held to the
-// limit when it was made.
-inline bool fullydeep(const space& v) { return v.rank >= 0 && v.depth >= MAXDEPTH; }
+// it.
+inline bool fullydeep(const space& v) { return v.rank >= 0 && levels(v) >= MAXDEPTH; }

@@ -45,7 +45,15 @@ struct activation {
     // file read by one; a failure leaves the user the stack. Any other
     // activation runs for a caller that goes on.
     bool userstack = false;
+    space* entrytop = nullptr;  // the top it started with
+    // The lowest slot that its instructions, and the runs nested in them,
+    // have changed: what lies below was given it and is as it was.
+    space* reach = nullptr;
     space* before = nullptr;  // the top when the running instruction began
+    // Its error exit came of the nesting limit: an instruction refused to
+    // nest deeper, or an EACH or MASK ended because a run of its function
+    // ended so.
+    bool atlimit = false;
 };
 
 // What the per-cell loop does after a cell.

@@ -19,6 +19,10 @@ space* machine(space* code, scope* names, space* locals, space* base, space* top
                space* quads, uint32_t level, uint32_t slot, space* function = nullptr,
                bool userstack = false);
 
+// A run nested in the running cell took the caller's slots from `slot` up
+// (a call's arguments, whose place its results take): the cell changed them.
+void reached(space* slot);
+
 // A function run many times in a row at one level (the passes of LOOP, the
 // runs of EACH and MASK) has its activation set up once, by runner, and each
 // run starts it afresh, as machine would a new one, on the region from base
@@ -36,5 +40,6 @@ functionrun* enterruns(const activation& caller, const space& function, uint32_t
 void leaveruns(const activation& caller, functionrun* runs);
 // One run; returns the top it leaves (the slot below the argument's when it
 // leaves nothing). Local slots above the stack limit are refused with 806,
-// which unwinds.
-space* runonce(const activation& caller, const space& function, functionrun* runs, space* cell);
+// which unwinds; so does a run that ended at the nesting limit, silently,
+// and the caller ends as at the limit.
+space* runonce(activation& caller, const space& function, functionrun* runs, space* cell);

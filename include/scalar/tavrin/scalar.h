@@ -228,6 +228,7 @@ inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #define ANSWERED {}
 #define NONE {}
 #define TAKESFUNCTION {}
+#define ABANDONING {}
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION

@@ -40,10 +40,10 @@ struct activation;
 // and releases it) over the argument in slot top: every element runs the
 // function once, one level below the caller's runs. Returns the result's
 // slot, the new top; what the runs left besides their results lies below.
-space* monadiceach(const space& function, const activation& caller, uint32_t level, space* top,
+space* monadiceach(const space& function, activation& caller, uint32_t level, space* top,
                    space* instruction);
 // MASK of a monadic function over the data below the mask in slot top: the
 // function runs once on the window of every data position. Returns the
 // result's slot; the mask is consumed, the data stays for the caller.
-space* mask(const space& function, const activation& caller, uint32_t level, space* quads,
+space* mask(const space& function, activation& caller, uint32_t level, space* quads,
             space* top, space* instruction);
