@@ -276,7 +276,7 @@ def cases(n):
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
             modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n) + size_cases(n) +
             edge_part_cases(n) + gaussian_cases(n) + outcome_cases(n) + unit_circle_cases(n) +
-            apart_cases(n))
+            apart_cases(n) + binomial_cases(n) + next_to_one_cases(n) + circle_power_cases(n))
 
 
 def overflow_cases(n):
@@ -737,7 +737,7 @@ def wide_reference(z, w, apart=0):
     """z^w to the digits the angle needs: the size of w log z, and the
     decimal orders between the parts of z where one is far below the other."""
     w = mpmath.mpc(w)
-    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w)))) + int(apart)):
+    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w.real) + abs(w.imag)))) + int(apart)):
         return mpmath.power(mpmath.mpc(z), w)
 
 
@@ -864,6 +864,130 @@ def apart_cases(n):
             ratios[(z, e)] = ratio
     return [dyadic('POWER, complex base, parts 2^1000 and more apart', pairs, 'POWER',
                    lambda p: wide_reference(p[0], p[1], ratios[p]), range_ulps)]
+
+
+def binomial_exact(pair):
+    """The integral binomial of the rule, exactly: C(n, k) for n >= 0, and
+    (-1)^k C(k - n - 1, k), (-1)^(n - k) C(-k - 1, -n - 1) for n < 0; its
+    size alone where it passes 1e1000."""
+    k, n = (int(v) for v in pair)
+    if n >= 0:
+        top, low, sign = n, k, 1
+        if not 0 <= k <= n:
+            return mpmath.mpf(0)
+    elif k >= 0:
+        top, low, sign = k - n - 1, k, (-1) ** k
+    elif k <= n:
+        top, low, sign = -k - 1, -n - 1, (-1) ** (n - k)
+    else:
+        return mpmath.mpf(0)
+    low = min(low, top - low)
+    if low > 2000:
+        return sign * mpmath.mpf(10) ** 1000
+    return sign * mpmath.mpf(math.comb(top, low))
+
+
+def binomial_cases(n):
+    """Integral binomials next to the doubles' last whole digit: a negative
+    upper index beside lower ones from 2^50 to 2^70 and to 1e300, both
+    indices negative, the lower one from -2^70 to -2^50, and an upper index
+    past 2^50 beside a lower one next to either end; in ulps."""
+    def whole(a, b):
+        return float(random.randint(2 ** a, 2 ** b))
+    def near():
+        return float(random.choice((random.randint(0, 40), random.randint(0, 1200))))
+    negative = [(whole(50, 70), -1.0 - near()) for _ in range(n)]
+    negative += [(sign() * lg(16, 300) // 1 if random.random() < 0.5 else whole(50, 70), -float(random.randint(1, 3)))
+                 for _ in range(n // 2)]
+    negative = [(abs(k), m) for k, m in negative] + [(near(), -whole(50, 70)) for _ in range(n // 2)]
+    both = [(-whole(50, 70), -1.0 - near()) for _ in range(n)]
+    both += [(k - near() - 1, k) for k in (-whole(50, 70) for _ in range(n // 2))]
+    upper = []
+    for _ in range(n):
+        top = whole(50, 70)
+        upper.append((near(), top) if random.random() < 0.5 else (top - near(), top))
+    return [dyadic('BINOMIAL, negative upper index, lower one past 2^50 (ulps)', negative, 'BINOMIAL',
+                   binomial_exact, own_ulps),
+            dyadic('BINOMIAL, both indices negative, lower one past 2^50 (ulps)', both, 'BINOMIAL',
+                   binomial_exact, own_ulps),
+            dyadic('BINOMIAL, upper index past 2^50 (ulps)', upper, 'BINOMIAL', binomial_exact, own_ulps)]
+
+
+def next_to_one(count, position):
+    """A value of count parts whose part at position lies next to +-1 and
+    whose squares less 1 lie from 1e-26 to 1e-20, of either sign, or are
+    exactly the smallest the parts leave."""
+    with mpmath.workdps(60):
+        large = 1 - random.randint(1000, 30000) * 2.0 ** -53
+        rest = 1 - mpmath.mpf(large) ** 2 + (sign() * lg(-26, -20) if random.random() < 0.9 else 0)
+        small = [random.uniform(0.1, 1) for _ in range(count - 1)]
+        scale = mpmath.sqrt(rest / sum(mpmath.mpf(p) ** 2 for p in small))
+        small = [float(p * scale) for p in small]
+        small[-1] = float(mpmath.sqrt(rest - sum(mpmath.mpf(p) ** 2 for p in small[:-1])))
+    parts = [sign() * p for p in small]
+    parts.insert(position, sign() * large)
+    return complex(*parts) if count == 2 else tuple(parts)
+
+
+def next_to_one_cases(n):
+    """NATURALLOG of complex numbers, quaternions and octonions whose squares
+    less 1 lie from 1e-26 to 1e-20, the part next to 1 in every position;
+    each part in ulps of its own."""
+    out = []
+    for kind, count in (('complex numbers', 2), ('quaternions', 4), ('octonions', 8)):
+        values = [next_to_one(count, position) for position in range(count) for _ in range(n // count + 1)]
+        reference = plain_reference(mpmath.log) if count == 2 else quaternion_log_reference
+        out.append(('NATURALLOG of %s, |q|^2 - 1 from 1e-26 to 1e-20 (own ulps)' % kind, values,
+                    vector(values) + ' NATURALLOG', reference, own_ulps))
+    return out
+
+
+def circle_power_cases(n):
+    """POWER of complex bases within 1e-10 of the unit circle, and next to 1,
+    to complex exponents with |w| at most 1/2 and past it; bases +-1 + bi
+    and bi +- 1 with b from 1e-320 to 1e-20, whose ln|z| lies below the
+    doubles or beside pi, to exponents whose v ln|z| the doubles hold; and
+    negative bases -1 + bi to exponents whose powers are infinite, each
+    part finite or the infinity of its sign. Each part in ulps of its own."""
+    def exponent(past):
+        if past:
+            return complex(sign() * lg(-0.3, 1.5), sign() * lg(-0.3, 1.5))
+        u, v = sign() * lg(-6, 0), sign() * lg(-6, 0)
+        share = random.uniform(0.05, 0.5) / (abs(u) + abs(v))
+        return complex(u * share, v * share)
+    def near():
+        return 1 + sign() * lg(-16, -10)
+    out = []
+    for past, side in ((False, 'at most 1/2'), (True, 'past 1/2')):
+        pairs = [(cmath.rect(near(), random.uniform(-math.pi, math.pi)), exponent(past)) for _ in range(n)]
+        out.append(dyadic('POWER, base within 1e-10 of the unit circle, |w| %s (own ulps)' % side, pairs, 'POWER',
+                          lambda p: wide_reference(*p), own_ulps))
+        pairs = [(complex(near(), sign() * lg(-12, -6)), exponent(past)) for _ in range(n)]
+        out.append(dyadic('POWER, base next to 1, |w| %s (own ulps)' % side, pairs, 'POWER',
+                          lambda p: wide_reference(*p), own_ulps))
+    def real():  # a fraction, or a whole or half-integral exponent, whose turns are exact
+        return random.choice((sign() * lg(-3, 1), float(random.randint(-8, 8)) / 2))
+    pairs, apart = [], {}
+    for _ in range(n):
+        b = sign() * lg(-320, -20)
+        if random.random() < 0.5:  # arg z = b: v ln|z| = v b^2 / 2 where v b is up to 631
+            b = math.copysign(max(abs(b), 1e-300), b)
+            z, v = complex(1.0, b), sign() * lg(-1, 2.8) / abs(b)
+        else:  # arg z next to pi or +-pi/2
+            z, v = random.choice((complex(-1.0, b), complex(b, 1.0), complex(b, -1.0))), sign() * lg(-3, 2.3)
+        pairs.append((z, complex(real(), v)))
+        apart[pairs[-1]] = -2 * math.log10(abs(b))
+    out.append(dyadic('POWER, bases +-1 + bi and b +- i, b from 1e-320 to 1e-20 (own ulps)', pairs, 'POWER',
+                      lambda p: wide_reference(p[0], p[1], apart[p]), own_ulps))
+    pairs = []
+    for _ in range(n):
+        b = sign() * lg(-320, -20)
+        w = complex(real(), -math.copysign(lg(2.36, 3.5), b))  # e^t past the largest double
+        pairs.append((complex(-1.0, b), w))
+        apart[(complex(-1.0, b), w)] = -2 * math.log10(abs(b))
+    out.append(dyadic('POWER, bases -1 + bi to infinite powers (own ulps)', pairs, 'POWER',
+                      lambda p: wide_reference(p[0], p[1], apart[p]), own_ulps))
+    return out
 
 
 def edge_part_cases(n):
