@@ -9,7 +9,7 @@ or of each part's own, the smallest subnormal for a part below the normal
 numbers.
 
     bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
-    bench/accuracy.py --transcript      (the references of power/turned.in and power/limits.in)
+    bench/accuracy.py --transcript      (the references of power/turned.in, limits.in and circle.in)
 
 Not part of `make test` or `make bench`: it needs mpmath and takes a minute.
 """
@@ -1189,6 +1189,18 @@ FINITE = (
 )
 
 
+# The cases of tests/transcripts/power/circle.in: bases next to the unit
+# circle, one whose angle's terms cancel, ln|z| below the doubles, and
+# negative bases to powers with an infinite part.
+CIRCLE = (
+    ('POWER', [complex(0.9999999999984671, -4.169140606461107e-09), complex(0.9999999999999808, 1.745381345817305e-14),
+               1 + 1e-200j, -1 + 1e-20j, 0.6 + 0.80000000001j, 0.2 + 0.9797958971132712j],
+     [0.00019073720357624043 + 0.09024265305089843j, 0.41922039840271436 + 0.37130350153918446j, 1e200j, 0.5 - 200j,
+      0.3 - 0.2j, 0.5 + 0.25j]),
+    ('POWER', [-1 + 1e-200j, -1 + 1e-200j, -1 - 1e-300j, 1e-250 - 1j], [0.5 - 300j, 2.5 - 400j, 1 + 300j, 0.5 - 500j]),
+)
+
+
 def limits_reference(word, values, exponents=None):
     def power(b, w):
         parts = [abs(p) for p in complexparts(b) if p != 0]
@@ -1217,9 +1229,9 @@ def limits_reference(word, values, exponents=None):
     return out
 
 
-def limits_references():
-    """The wanted values of tests/transcripts/power/limits.in."""
-    for word, values, *exponents in LIMITS + FINITE:
+def limits_references(cases=LIMITS + FINITE):
+    """The wanted values of tests/transcripts/power/limits.in, or of other cases."""
+    for word, values, *exponents in cases:
         print(word, vector(values), vector(exponents[0]) if exponents else '',
               vector(limits_reference(word, values, *exponents)))
 
@@ -1289,6 +1301,8 @@ def main():
         transcript_references()
         print('tests/transcripts/power/limits.in')
         limits_references()
+        print('tests/transcripts/power/circle.in')
+        limits_references(CIRCLE)
         return
     command = sys.argv[1:] or ['build/tavrin']
     random.seed(35)
