@@ -948,7 +948,9 @@ def circle_power_cases(n):
     and bi +- 1 with b from 1e-320 to 1e-20, whose ln|z| lies below the
     doubles or beside pi, to exponents whose v ln|z| the doubles hold; and
     negative bases -1 + bi to exponents whose powers are infinite, each
-    part finite or the infinity of its sign. Each part in ulps of its own."""
+    part finite or the infinity of its sign; and bases away from the circle
+    to exponents within the plain size whose angle's terms u arg z and
+    v ln|z| cancel by 2 to 2^10. Each part in ulps of its own."""
     def exponent(past):
         if past:
             return complex(sign() * lg(-0.3, 1.5), sign() * lg(-0.3, 1.5))
@@ -987,6 +989,18 @@ def circle_power_cases(n):
         apart[(complex(-1.0, b), w)] = -2 * math.log10(abs(b))
     out.append(dyadic('POWER, bases -1 + bi to infinite powers (own ulps)', pairs, 'POWER',
                       lambda p: wide_reference(p[0], p[1], apart[p]), own_ulps))
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(10 ** random.choice((random.uniform(-1.3, -0.2), random.uniform(0.2, 1.3))),
+                       random.uniform(-math.pi, math.pi))
+        logarithm, theta = math.log(abs(z)), cmath.phase(z)
+        share = 2 / (2 ** random.uniform(1, 10) + 1)  # (|p| + |q|) / |p + q| for p = -q (1 - share)
+        u = sign() * random.uniform(0.1, 1)
+        v = -u * theta * (1 - share) / logarithm
+        size = (abs(u) + abs(v)) * (abs(logarithm) + abs(theta)) / random.uniform(0.1, 1)
+        pairs.append((z, complex(u / size, v / size)))
+    out.append(dyadic("POWER, bases away from the unit circle, the angle's terms cancelling (own ulps)", pairs,
+                      'POWER', lambda p: wide_reference(*p), own_ulps))
     return out
 
 

@@ -88,28 +88,7 @@ template <class F> void addsquares(double& hi, F& lo, const double* parts, int n
         hi = sum;
     }
 }
-
-// The sum of the squares of n finite parts less 1, exactly, rounded once.
-[[gnu::cold, gnu::noinline]] long double exactless1(const double* parts, int n) {
-    const double one = 1;
-    long double difference;
-    squaresdifference(parts, n, &one, 1, difference);
-    return difference;
-}
 }  // namespace
-
-// The sum less 1 is carried as hi + lo. A part next to 1 whose square
-// comes after others leaves in lo the roundings of sums next to 1, up to
-// 2^-48, which long double sums to some 2^-108: far below the last bit of
-// a sum less 1 past 2^-40, and formed again exactly below it.
-long double squaresless1(const double* parts, int n) {
-    double hi = -1;
-    long double lo = 0;
-    addsquares(hi, lo, parts, n);
-    long double less1 = hi + lo;
-    if (std::fabs(less1) < 0x1p-40) return exactless1(parts, n);
-    return less1;
-}
 
 double lognorm(double squares, const double* parts, int n) {
     if (!nextto1(squares)) {
@@ -130,8 +109,7 @@ splitnumber halflog1p(long double u) {
         double x = static_cast<double>(u);
         half = 0.5L * std::log1p(x) + 0.5L * (u - x) / (1 + x);
     }
-    double hi = static_cast<double>(half);
-    return {hi, half - hi};
+    return splitof(half);
 }
 
 // ------------------------------------------------------ exact sums of squares
@@ -143,6 +121,15 @@ twofold twofoldof(const wideinteger& w, int exponent) {
     double hi = scaleddouble(w, exponent);
     if (!std::isfinite(hi)) return {hi, 0};
     return {hi, scaleddouble(w - scaledinteger(hi, exponent), exponent)};
+}
+
+// w 2^exponent in long double from twice the digits of a double, at any
+// size that long double holds.
+long double widevalue(const wideinteger& w, int exponent) {
+    if (w.length == 0) return 0;
+    int size = bitlength(w) + exponent;  // |w| 2^exponent below 2^size
+    twofold u = twofoldof(w, exponent - size);
+    return std::ldexp(static_cast<long double>(u.hi) + u.lo, size);
 }
 }  // namespace
 
@@ -167,6 +154,60 @@ int squaresdifference(const double* x, int nx, const double* y, int ny, long dou
     int scale = std::max(bitlength(d) - 64, 0);
     difference = std::ldexp(static_cast<long double>(scaleddouble(d, -scale)), scale + 2 * unit);
     return d.length == 0 ? 0 : d.negative ? -1 : 1;
+}
+
+namespace {
+// The sum of the squares of n finite parts less 1, exactly, in units of
+// 2^(2 unit).
+wideinteger exactless1(const double* parts, int n, int& unit) {
+    unit = 0;
+    for (int k = 0; k < n; k++) unit = std::min(unit, lowestbit(parts[k]));
+    return squaresof(parts, n, unit) - shifted(integer(1), -2 * unit);
+}
+
+// A sum of doubles, the roundings of its additions summed beside it: sum +
+// rest is within some 2^-150 of the sum where its terms are below 2^-50.
+struct compensatedsum {
+    double sum = 0, rest = 0;
+    void operator+=(double x) {
+        double total = sum + x, back = total - sum;
+        rest += (sum - (total - back)) + (x - back);
+        sum = total;
+    }
+};
+
+// The sum of the squares of n finite parts less 1 where it lies below
+// 2^-40. The roundings of the squares are exact where every part is 0 or
+// past 2^-480, and their sum and those of the additions, compensated, are
+// then off by some 2^-64 of the sum less 1 past 2^-90; below that, or with
+// a smaller part, it is formed exactly and rounded once, from 106 bits.
+[[gnu::cold, gnu::noinline]] long double closeless1(const double* parts, int n) {
+    bool split = true;
+    for (int k = 0; k < n; k++) split &= parts[k] == 0 || std::fabs(parts[k]) >= 0x1p-480;
+    if (split) {
+        double hi = -1;
+        compensatedsum lo;
+        addsquares(hi, lo, parts, n);
+        long double less1 = (hi + static_cast<long double>(lo.sum)) + lo.rest;
+        if (std::fabs(less1) >= 0x1p-90) return less1;
+    }
+    int unit;
+    wideinteger less1 = exactless1(parts, n, unit);
+    return widevalue(less1, 2 * unit);
+}
+}  // namespace
+
+// The sum less 1 is carried as hi + lo. A part next to 1 whose square
+// comes after others leaves in lo the roundings of sums next to 1, up to
+// 2^-48, which long double sums to some 2^-108: far below the last bit of
+// a sum less 1 past 2^-40, and formed more closely below it.
+long double squaresless1(const double* parts, int n) {
+    double hi = -1;
+    long double lo = 0;
+    addsquares(hi, lo, parts, n);
+    long double less1 = hi + lo;
+    if (std::fabs(less1) < 0x1p-40) return closeless1(parts, n);
+    return less1;
 }
 
 // ------------------------------------ logarithms and angles to twice the digits
@@ -266,13 +307,9 @@ splitnumber preciselognorm(double a, double b) {
     twofold squares = exactproduct(a, a) + exactproduct(b, b);
     if (k == 0 && squares.hi > 0.75 && squares.hi < 1.375) {
         const double parts[2] = {a, b};
-        int unit = std::min(lowestbit(a), lowestbit(b));
-        wideinteger less1 = squaresof(parts, 2, unit) - shifted(integer(1), -2 * unit);
-        int size = bitlength(less1) + 2 * unit;  // |u| below 2^size
-        if (less1.length != 0 && size < -969) {
-            twofold u = twofoldof(less1, 2 * unit - size);
-            return {0, std::ldexp(0.5L * u.hi + 0.5L * u.lo, size)};
-        }
+        int unit;
+        wideinteger less1 = exactless1(parts, 2, unit);
+        if (less1.length != 0 && bitlength(less1) + 2 * unit < -969) return {0, 0.5L * widevalue(less1, 2 * unit)};
         return splitof(log1pof(twofoldof(less1, 2 * unit)) * 0.5);
     }
     return splitof(logof(squares) * 0.5 + LN2 * k);

@@ -127,10 +127,7 @@ template <class PRECISE, class TURNED>
 splitnumber widetimes(long double wide, double f, PRECISE precise, TURNED turned) {
     long double product = wide * f;
     if (std::fabs(product) < TINYANGLE) return {0, product};
-    if (std::fabs(product) <= 0x1p10) {
-        double hi = static_cast<double>(product);
-        return {hi, product - hi};
-    }
+    if (std::fabs(product) <= 0x1p10) return splitof(product);
     if (std::fabs(product) <= TURNEDANGLE) return splitproduct(precise(), f);
     return turned();
 }
@@ -308,14 +305,18 @@ complexvalue precisepolar(complexvalue z, complexvalue w) {
     return polarvalue(widemagnitude(m), wideangle(z, w.re));
 }
 
-// The angle v ln|z| + u arg z in doubles keeps the digits of its terms
-// where they do not cancel, within half of them; a real exponent's angle
-// is u arg z alone.
-inline bool plainangle(double logarithm, double theta, complexvalue w) {
+// The angle v ln|z| + u arg z cancels by (|p| + |q|) / |p + q| of its
+// terms p and q, which multiplies their roundings; a real exponent's angle
+// u arg z has one term. Formed in doubles, the angle keeps its digits up to
+// a cancellation of 2, within half of them; from ln|z| and arg z to the 64
+// bits of long double, up to 2^6.
+inline bool cancelsatmost(double logarithm, double theta, complexvalue w, double factor) {
     if (w.im == 0) return true;
     double p = logarithm * w.im, q = theta * w.re;
-    return std::fabs(p + q) >= 0.5 * (std::fabs(p) + std::fabs(q));
+    return std::fabs(p) + std::fabs(q) <= factor * std::fabs(p + q);
 }
+
+constexpr double PLAINCANCELLATION = 2, WIDECANCELLATION = 0x1p6;
 
 // x u + y v as hi + lo, from exact products.
 inline twofold productsum(double x, double u, double y, double v) {
@@ -324,21 +325,26 @@ inline twofold productsum(double x, double u, double y, double v) {
     return {s.hi, s.lo + p.lo + q.lo};
 }
 
-// The plain road next to the unit circle, ln|z| and arg z as hi + lo: the
-// exponent t and the angle phi are formed from exact products, and each
-// part is M (c + s d) rounded once, for e^t = M (1 + t.lo) and phi =
-// phi.hi + phi.lo; in doubles the roundings of the products and sums came
-// to 2.9 ulps of a part. Within the plain size t and phi lie within 1,
-// where nothing is flushed.
-inline complexvalue circlepolar(splitnumber logarithm, twofold theta, complexvalue w) {
-    double rest = static_cast<double>(logarithm.lo);
+// The plain road from ln|z| and arg z as hi + lo: the exponent t and the
+// angle phi are formed from exact products, and each part is M (c + s d)
+// rounded once, for e^t = M (1 + t.lo) and phi = phi.hi + phi.lo; in
+// doubles the roundings of the products and sums came to 2.9 ulps of a
+// part next to the unit circle. Within the plain size t and phi lie within
+// 1, where nothing is flushed.
+inline complexvalue circlepolar(splitnumber logarithm, splitnumber theta, complexvalue w) {
+    double rest = static_cast<double>(logarithm.lo), turn = static_cast<double>(theta.lo);
     twofold t = productsum(logarithm.hi, w.re, theta.hi, -w.im), phi = productsum(logarithm.hi, w.im, theta.hi, w.re);
-    t.lo += rest * w.re - theta.lo * w.im;
-    phi.lo += rest * w.im + theta.lo * w.re;
+    t.lo += rest * w.re - turn * w.im;
+    phi.lo += rest * w.im + turn * w.re;
     double magnitude = std::exp(t.hi), sine, cosine;
     sincos(phi.hi, &sine, &cosine);
     return {std::fma(magnitude, cosine, magnitude * (cosine * t.lo - sine * phi.lo)),
             std::fma(magnitude, sine, magnitude * (sine * t.lo + cosine * phi.lo))};
+}
+
+// arg z in long double, as hi + lo beside the double theta.
+inline splitnumber wideargument(complexvalue z, double theta) {
+    return {theta, zeroangle<long double>(z.im, z.re) - theta};
 }
 
 // Next to the unit circle the log of the rounded norm is off by the
@@ -347,19 +353,28 @@ inline complexvalue circlepolar(splitnumber logarithm, twofold theta, complexval
 // taken from the squares less 1. Within 2^-21 of the circle ln|z| is far
 // below arg z, and t and phi hang on arg z: its rounding, up to half an
 // ulp, would bring a part to 2.6 ulps, and it is taken again in long
-// double. A ln|z| below 2^-969, of a part +-1 and one below 2^-484, is not
-// 0 but below the digits of the doubles: the wide roads hold it.
+// double, as it is where the angle's terms cancel. A ln|z| below 2^-969,
+// of a part +-1 and one below 2^-484, is not 0 but below the digits of the
+// doubles: the wide roads hold it.
 [[gnu::noinline]] complexvalue circlepower(complexvalue z, complexvalue w, double theta) {
     const double parts[2] = {z.re, z.im};
     long double less1 = squaresless1(parts, 2);
     splitnumber logarithm = halflog1p(less1);
     bool fulllogarithm = std::fabs(logarithm.hi) >= TINYANGLE || z.re == 0 || z.im == 0;
     if (!(fulllogarithm && fullangle(z, theta) && plainsize(logarithm.hi, theta, w) &&
-          plainangle(logarithm.hi, theta, w)))
+          cancelsatmost(logarithm.hi, theta, w, WIDECANCELLATION)))
         return widelogpower(z, w);
-    twofold angle = {theta, 0};
-    if (std::fabs(less1) < 0x1p-20) angle.lo = static_cast<double>(zeroangle<long double>(z.im, z.re) - theta);
-    return circlepolar(logarithm, angle, w);
+    if (std::fabs(less1) < 0x1p-20 || !cancelsatmost(logarithm.hi, theta, w, PLAINCANCELLATION))
+        return circlepolar(logarithm, wideargument(z, theta), w);
+    return circlepolar(logarithm, {theta, 0}, w);
+}
+
+// The plain size away from the unit circle where the angle's terms cancel:
+// ln|z| and arg z in long double, or past 2^6 the wide roads.
+[[gnu::noinline]] complexvalue cancellingpower(complexvalue z, complexvalue w, double logarithm, double theta) {
+    if (!cancelsatmost(logarithm, theta, w, WIDECANCELLATION)) return widelogpower(z, w);
+    long double squares = static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im;
+    return circlepolar(splitof(0.5L * std::log(squares)), wideargument(z, theta), w);
 }
 
 // z^w by logarithms for a finite z other than 0 and a finite w, out of the
@@ -369,9 +384,9 @@ inline complexvalue circlepolar(splitnumber logarithm, twofold theta, complexval
     double squares = z.im * z.im + z.re * z.re, theta = zeroangle(z.im, z.re);
     if (nextto1(squares)) return circlepower(z, w, theta);
     double logarithm = std::log(std::sqrt(squares));
-    if (fullangle(z, theta) && plainsize(logarithm, theta, w) && plainangle(logarithm, theta, w))
-        return plainpolar(logarithm, theta, w);
-    return widelogpower(z, w);
+    if (!(fullangle(z, theta) && plainsize(logarithm, theta, w))) return widelogpower(z, w);
+    if (cancelsatmost(logarithm, theta, w, PLAINCANCELLATION)) return plainpolar(logarithm, theta, w);
+    return cancellingpower(z, w, logarithm, theta);
 }
 
 inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }

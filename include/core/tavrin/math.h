@@ -81,7 +81,7 @@ inline double norm(double squares, const double* parts, int n) {
 inline bool nextto1(double squares) { return squares >= 0.5 && squares <= 2; }
 
 // The sum of the squares of n finite parts less 1, from the exact squares,
-// for a sum next to 1.
+// to some 2^-63 of itself, for a sum next to 1.
 long double squaresless1(const double* parts, int n);
 
 // The logarithm of the norm of n parts, given `squares` as for norm. Next
@@ -160,6 +160,12 @@ struct splitnumber {
     double hi;
     long double lo;
 };
+
+// x as its double hi and the rest of it.
+inline splitnumber splitof(long double x) {
+    double hi = static_cast<double>(x);
+    return {hi, x - hi};
+}
 
 // The exponent of 2 of the lowest bit set in a finite x; INT32_MAX for 0.
 inline int lowestbit(double x) {
