@@ -1204,14 +1204,18 @@ FINITE = (
 
 
 # The cases of tests/transcripts/power/circle.in: bases next to the unit
-# circle, one whose angle's terms cancel, ln|z| below the doubles, and
-# negative bases to powers with an infinite part.
+# circle, one whose angle's terms cancel, ln|z| below the doubles,
+# negative bases to powers with an infinite part, and bases away from the
+# circle whose angle's terms cancel by 30, 5 and 500.
 CIRCLE = (
     ('POWER', [complex(0.9999999999984671, -4.169140606461107e-09), complex(0.9999999999999808, 1.745381345817305e-14),
                1 + 1e-200j, -1 + 1e-20j, 0.6 + 0.80000000001j, 0.2 + 0.9797958971132712j],
      [0.00019073720357624043 + 0.09024265305089843j, 0.41922039840271436 + 0.37130350153918446j, 1e200j, 0.5 - 200j,
       0.3 - 0.2j, 0.5 + 0.25j]),
     ('POWER', [-1 + 1e-200j, -1 + 1e-200j, -1 - 1e-300j, 1e-250 - 1j], [0.5 - 300j, 2.5 - 400j, 1 + 300j, 0.5 - 500j]),
+    ('POWER', [-6.654199472674698 + 4.6037078574964925j, 0.3 - 0.2j, 3 + 4j],
+     [0.05061635135486775 - 0.05744099808848725j, 0.2246112104257211 - 0.08631221004422797j,
+      0.12523591278456672 - 0.07186798986920567j]),
 )
 
 

@@ -124,6 +124,26 @@ TEST(LogNorm, APartNextToOneInEveryPosition) {
     }
 }
 
+// Beside a part +-1 the squares less 1 are those of the other parts, to
+// some 2^-63 of themselves on every road: past 2^-40, compensated below it,
+// and exact below 2^-90 or beside a part below 2^-480; the part +-1 before,
+// between or after the others.
+TEST(LogNorm, SquaresLessOneOnEveryRoad) {
+    const std::vector<double> smalls[] = {
+        {3e-6, -4e-6},     {1e-13, 2e-13},  {-5e-22, 7e-21}, {1e-50},       {1e-200},
+        {1e-170, -1e-160}, {0.0, 0x1p-50}, {1e-13, 1e-150}, {4.9e-324, 0.0}, {1e-16, 2e-16, -3e-16, 4e-16, 5e-16, 6e-16, 7e-16},
+    };
+    for (const std::vector<double>& small : smalls) {
+        long double exact = 0;
+        for (double p : small) exact += static_cast<long double>(p) * p;
+        for (size_t at = 0; at <= small.size(); at++) {
+            std::vector<double> parts = small;
+            parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(at), at % 2 ? -1.0 : 1.0);
+            long double got = squaresless1(parts.data(), static_cast<int>(parts.size()));
+            EXPECT_LE(std::fabs(got - exact), 0x1p-62L * exact) << small[0] << ", 1 at " << at;
+        }
+    }
+}
 // ln(1 + u) / 2 next to 0 to some 2^-62 of itself, on both sides of 2^-20,
 // and below the doubles; past 2^-20 within an ulp.
 TEST(LogNorm, HalfLog1pToTwiceTheDigits) {
