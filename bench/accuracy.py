@@ -9,7 +9,7 @@ or of each part's own, the smallest subnormal for a part below the normal
 numbers.
 
     bench/accuracy.py [interpreter [option ...]]     (default build/tavrin)
-    bench/accuracy.py --transcript      (the references of power/turned.in and power/limits.in)
+    bench/accuracy.py --transcript      (the references of power/turned.in, limits.in and circle.in)
 
 Not part of `make test` or `make bench`: it needs mpmath and takes a minute.
 """
@@ -276,7 +276,7 @@ def cases(n):
     return (out + overflow_cases(n) + cancellation_cases(n) + integral_power_cases(n) + noise_cases(n) +
             modulus_cases(n) + norm_cases(n) + residue_cases(n) + square_root_cases(n) + size_cases(n) +
             edge_part_cases(n) + gaussian_cases(n) + outcome_cases(n) + unit_circle_cases(n) +
-            apart_cases(n))
+            apart_cases(n) + binomial_cases(n) + next_to_one_cases(n) + circle_power_cases(n))
 
 
 def overflow_cases(n):
@@ -737,7 +737,7 @@ def wide_reference(z, w, apart=0):
     """z^w to the digits the angle needs: the size of w log z, and the
     decimal orders between the parts of z where one is far below the other."""
     w = mpmath.mpc(w)
-    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w)))) + int(apart)):
+    with mpmath.workdps(63 + int(math.log10(1 + float(abs(w.real) + abs(w.imag)))) + int(apart)):
         return mpmath.power(mpmath.mpc(z), w)
 
 
@@ -864,6 +864,144 @@ def apart_cases(n):
             ratios[(z, e)] = ratio
     return [dyadic('POWER, complex base, parts 2^1000 and more apart', pairs, 'POWER',
                    lambda p: wide_reference(p[0], p[1], ratios[p]), range_ulps)]
+
+
+def binomial_exact(pair):
+    """The integral binomial of the rule, exactly: C(n, k) for n >= 0, and
+    (-1)^k C(k - n - 1, k), (-1)^(n - k) C(-k - 1, -n - 1) for n < 0; its
+    size alone where it passes 1e1000."""
+    k, n = (int(v) for v in pair)
+    if n >= 0:
+        top, low, sign = n, k, 1
+        if not 0 <= k <= n:
+            return mpmath.mpf(0)
+    elif k >= 0:
+        top, low, sign = k - n - 1, k, (-1) ** k
+    elif k <= n:
+        top, low, sign = -k - 1, -n - 1, (-1) ** (n - k)
+    else:
+        return mpmath.mpf(0)
+    low = min(low, top - low)
+    if low > 2000:
+        return sign * mpmath.mpf(10) ** 1000
+    return sign * mpmath.mpf(math.comb(top, low))
+
+
+def binomial_cases(n):
+    """Integral binomials next to the doubles' last whole digit: a negative
+    upper index beside lower ones from 2^50 to 2^70 and to 1e300, both
+    indices negative, the lower one from -2^70 to -2^50, and an upper index
+    past 2^50 beside a lower one next to either end; in ulps."""
+    def whole(a, b):
+        return float(random.randint(2 ** a, 2 ** b))
+    def near():
+        return float(random.choice((random.randint(0, 40), random.randint(0, 1200))))
+    negative = [(whole(50, 70), -1.0 - near()) for _ in range(n)]
+    negative += [(sign() * lg(16, 300) // 1 if random.random() < 0.5 else whole(50, 70), -float(random.randint(1, 3)))
+                 for _ in range(n // 2)]
+    negative = [(abs(k), m) for k, m in negative] + [(near(), -whole(50, 70)) for _ in range(n // 2)]
+    both = [(-whole(50, 70), -1.0 - near()) for _ in range(n)]
+    both += [(k - near() - 1, k) for k in (-whole(50, 70) for _ in range(n // 2))]
+    upper = []
+    for _ in range(n):
+        top = whole(50, 70)
+        upper.append((near(), top) if random.random() < 0.5 else (top - near(), top))
+    return [dyadic('BINOMIAL, negative upper index, lower one past 2^50 (ulps)', negative, 'BINOMIAL',
+                   binomial_exact, own_ulps),
+            dyadic('BINOMIAL, both indices negative, lower one past 2^50 (ulps)', both, 'BINOMIAL',
+                   binomial_exact, own_ulps),
+            dyadic('BINOMIAL, upper index past 2^50 (ulps)', upper, 'BINOMIAL', binomial_exact, own_ulps)]
+
+
+def next_to_one(count, position):
+    """A value of count parts whose part at position lies next to +-1 and
+    whose squares less 1 lie from 1e-26 to 1e-20, of either sign, or are
+    exactly the smallest the parts leave."""
+    with mpmath.workdps(60):
+        large = 1 - random.randint(1000, 30000) * 2.0 ** -53
+        rest = 1 - mpmath.mpf(large) ** 2 + (sign() * lg(-26, -20) if random.random() < 0.9 else 0)
+        small = [random.uniform(0.1, 1) for _ in range(count - 1)]
+        scale = mpmath.sqrt(rest / sum(mpmath.mpf(p) ** 2 for p in small))
+        small = [float(p * scale) for p in small]
+        small[-1] = float(mpmath.sqrt(rest - sum(mpmath.mpf(p) ** 2 for p in small[:-1])))
+    parts = [sign() * p for p in small]
+    parts.insert(position, sign() * large)
+    return complex(*parts) if count == 2 else tuple(parts)
+
+
+def next_to_one_cases(n):
+    """NATURALLOG of complex numbers, quaternions and octonions whose squares
+    less 1 lie from 1e-26 to 1e-20, the part next to 1 in every position;
+    each part in ulps of its own."""
+    out = []
+    for kind, count in (('complex numbers', 2), ('quaternions', 4), ('octonions', 8)):
+        values = [next_to_one(count, position) for position in range(count) for _ in range(n // count + 1)]
+        reference = plain_reference(mpmath.log) if count == 2 else quaternion_log_reference
+        out.append(('NATURALLOG of %s, |q|^2 - 1 from 1e-26 to 1e-20 (own ulps)' % kind, values,
+                    vector(values) + ' NATURALLOG', reference, own_ulps))
+    return out
+
+
+def circle_power_cases(n):
+    """POWER of complex bases within 1e-10 of the unit circle, and next to 1,
+    to complex exponents with |w| at most 1/2 and past it; bases +-1 + bi
+    and bi +- 1 with b from 1e-320 to 1e-20, whose ln|z| lies below the
+    doubles or beside pi, to exponents whose v ln|z| the doubles hold; and
+    negative bases -1 + bi to exponents whose powers are infinite, each
+    part finite or the infinity of its sign; and bases away from the circle
+    to exponents within the plain size whose angle's terms u arg z and
+    v ln|z| cancel by 2 to 2^10. Each part in ulps of its own."""
+    def exponent(past):
+        if past:
+            return complex(sign() * lg(-0.3, 1.5), sign() * lg(-0.3, 1.5))
+        u, v = sign() * lg(-6, 0), sign() * lg(-6, 0)
+        share = random.uniform(0.05, 0.5) / (abs(u) + abs(v))
+        return complex(u * share, v * share)
+    def near():
+        return 1 + sign() * lg(-16, -10)
+    out = []
+    for past, side in ((False, 'at most 1/2'), (True, 'past 1/2')):
+        pairs = [(cmath.rect(near(), random.uniform(-math.pi, math.pi)), exponent(past)) for _ in range(n)]
+        out.append(dyadic('POWER, base within 1e-10 of the unit circle, |w| %s (own ulps)' % side, pairs, 'POWER',
+                          lambda p: wide_reference(*p), own_ulps))
+        pairs = [(complex(near(), sign() * lg(-12, -6)), exponent(past)) for _ in range(n)]
+        out.append(dyadic('POWER, base next to 1, |w| %s (own ulps)' % side, pairs, 'POWER',
+                          lambda p: wide_reference(*p), own_ulps))
+    def real():  # a fraction, or a whole or half-integral exponent, whose turns are exact
+        return random.choice((sign() * lg(-3, 1), float(random.randint(-8, 8)) / 2))
+    pairs, apart = [], {}
+    for _ in range(n):
+        b = sign() * lg(-320, -20)
+        if random.random() < 0.5:  # arg z = b: v ln|z| = v b^2 / 2 where v b is up to 631
+            b = math.copysign(max(abs(b), 1e-300), b)
+            z, v = complex(1.0, b), sign() * lg(-1, 2.8) / abs(b)
+        else:  # arg z next to pi or +-pi/2
+            z, v = random.choice((complex(-1.0, b), complex(b, 1.0), complex(b, -1.0))), sign() * lg(-3, 2.3)
+        pairs.append((z, complex(real(), v)))
+        apart[pairs[-1]] = -2 * math.log10(abs(b))
+    out.append(dyadic('POWER, bases +-1 + bi and b +- i, b from 1e-320 to 1e-20 (own ulps)', pairs, 'POWER',
+                      lambda p: wide_reference(p[0], p[1], apart[p]), own_ulps))
+    pairs = []
+    for _ in range(n):
+        b = sign() * lg(-320, -20)
+        w = complex(real(), -math.copysign(lg(2.36, 3.5), b))  # e^t past the largest double
+        pairs.append((complex(-1.0, b), w))
+        apart[(complex(-1.0, b), w)] = -2 * math.log10(abs(b))
+    out.append(dyadic('POWER, bases -1 + bi to infinite powers (own ulps)', pairs, 'POWER',
+                      lambda p: wide_reference(p[0], p[1], apart[p]), own_ulps))
+    pairs = []
+    for _ in range(n):
+        z = cmath.rect(10 ** random.choice((random.uniform(-1.3, -0.2), random.uniform(0.2, 1.3))),
+                       random.uniform(-math.pi, math.pi))
+        logarithm, theta = math.log(abs(z)), cmath.phase(z)
+        share = 2 / (2 ** random.uniform(1, 10) + 1)  # (|p| + |q|) / |p + q| for p = -q (1 - share)
+        u = sign() * random.uniform(0.1, 1)
+        v = -u * theta * (1 - share) / logarithm
+        size = (abs(u) + abs(v)) * (abs(logarithm) + abs(theta)) / random.uniform(0.1, 1)
+        pairs.append((z, complex(u / size, v / size)))
+    out.append(dyadic("POWER, bases away from the unit circle, the angle's terms cancelling (own ulps)", pairs,
+                      'POWER', lambda p: wide_reference(*p), own_ulps))
+    return out
 
 
 def edge_part_cases(n):
@@ -1065,6 +1203,22 @@ FINITE = (
 )
 
 
+# The cases of tests/transcripts/power/circle.in: bases next to the unit
+# circle, one whose angle's terms cancel, ln|z| below the doubles,
+# negative bases to powers with an infinite part, and bases away from the
+# circle whose angle's terms cancel by 30, 5 and 500.
+CIRCLE = (
+    ('POWER', [complex(0.9999999999984671, -4.169140606461107e-09), complex(0.9999999999999808, 1.745381345817305e-14),
+               1 + 1e-200j, -1 + 1e-20j, 0.6 + 0.80000000001j, 0.2 + 0.9797958971132712j],
+     [0.00019073720357624043 + 0.09024265305089843j, 0.41922039840271436 + 0.37130350153918446j, 1e200j, 0.5 - 200j,
+      0.3 - 0.2j, 0.5 + 0.25j]),
+    ('POWER', [-1 + 1e-200j, -1 + 1e-200j, -1 - 1e-300j, 1e-250 - 1j], [0.5 - 300j, 2.5 - 400j, 1 + 300j, 0.5 - 500j]),
+    ('POWER', [-6.654199472674698 + 4.6037078574964925j, 0.3 - 0.2j, 3 + 4j],
+     [0.05061635135486775 - 0.05744099808848725j, 0.2246112104257211 - 0.08631221004422797j,
+      0.12523591278456672 - 0.07186798986920567j]),
+)
+
+
 def limits_reference(word, values, exponents=None):
     def power(b, w):
         parts = [abs(p) for p in complexparts(b) if p != 0]
@@ -1093,9 +1247,9 @@ def limits_reference(word, values, exponents=None):
     return out
 
 
-def limits_references():
-    """The wanted values of tests/transcripts/power/limits.in."""
-    for word, values, *exponents in LIMITS + FINITE:
+def limits_references(cases=LIMITS + FINITE):
+    """The wanted values of tests/transcripts/power/limits.in, or of other cases."""
+    for word, values, *exponents in cases:
         print(word, vector(values), vector(exponents[0]) if exponents else '',
               vector(limits_reference(word, values, *exponents)))
 
@@ -1165,6 +1319,8 @@ def main():
         transcript_references()
         print('tests/transcripts/power/limits.in')
         limits_references()
+        print('tests/transcripts/power/circle.in')
+        limits_references(CIRCLE)
         return
     command = sys.argv[1:] or ['build/tavrin']
     random.seed(35)

@@ -75,6 +75,13 @@ ROWS = (
     ("real residue", REALS, "x y RESIDUE DISCARD .", REALS_NUMPY, "np.mod(x, y)"),
     ("complex residue", COMPLEXES, "x 2.5i1.5 RESIDUE DISCARD .", GAUSSIAN_NUMPY, "gaussian(x, 2.5 + 1.5j)"),
     ("complex < complex", COMPLEXES, "x y < DISCARD .", COMPLEXES_NUMPY, "np.abs(x) < np.abs(y)"),
+    # ties: a vector beside itself, whose equal parts tie at once
+    ("complex < complex, equal", COMPLEXES, "x x < DISCARD .", COMPLEXES_NUMPY, "np.abs(x) < np.abs(x)"),
+    ("complex = complex", COMPLEXES, "x y = DISCARD .", COMPLEXES_NUMPY, "x == y"),
+    ("complex = complex, equal", COMPLEXES, "x x = DISCARD .", COMPLEXES_NUMPY, "x == x"),
+    ("complex MIN complex", COMPLEXES, "x y MIN DISCARD .", COMPLEXES_NUMPY, "np.where(np.abs(y) < np.abs(x), y, x)"),
+    ("complex MIN complex, equal", COMPLEXES, "x x MIN DISCARD .", COMPLEXES_NUMPY,
+     "np.where(np.abs(x) < np.abs(x), x, x)"),
     ("sum of complex", COMPLEXES, "x SUM DISCARD .", COMPLEXES_NUMPY, "x.sum()"),
     ("SMALLEST of reals", REALS, "x SMALLEST DISCARD .", REALS_NUMPY, "x.min()"),
     ("LARGEST of reals", REALS, "x LARGEST DISCARD .", REALS_NUMPY, "x.max()"),

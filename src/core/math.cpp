@@ -90,17 +90,26 @@ template <class F> void addsquares(double& hi, F& lo, const double* parts, int n
 }
 }  // namespace
 
-// Near 1 the sum less 1 is carried as hi + lo, which long double sums with
-// an error far below the result's last bit.
 double lognorm(double squares, const double* parts, int n) {
-    if (!(squares >= 0.5 && squares <= 2)) {
+    if (!nextto1(squares)) {
         if (plainsquares(squares)) return std::log(std::sqrt(squares));
         return static_cast<double>(0.5L * std::log(widesquares(parts, n)));
     }
-    double hi = -1;
-    long double lo = 0;
-    addsquares(hi, lo, parts, n);
-    return 0.5 * std::log1p(static_cast<double>(hi + lo));
+    return 0.5 * std::log1p(static_cast<double>(squaresless1(parts, n)));
+}
+
+// Below 2^-20 the series u/2 - u^2/4 + u^3/6 in long double, whose first
+// term left out, u^4/8, is below 2^-62 of it; past that log1p of u rounded
+// to a double, and the share of the rest of u.
+splitnumber halflog1p(long double u) {
+    long double half;
+    if (std::fabs(u) < 0x1p-20) {
+        half = u * (0.5L - u * (0.25L - u / 6));
+    } else {
+        double x = static_cast<double>(u);
+        half = 0.5L * std::log1p(x) + 0.5L * (u - x) / (1 + x);
+    }
+    return splitof(half);
 }
 
 // ------------------------------------------------------ exact sums of squares
@@ -112,6 +121,15 @@ twofold twofoldof(const wideinteger& w, int exponent) {
     double hi = scaleddouble(w, exponent);
     if (!std::isfinite(hi)) return {hi, 0};
     return {hi, scaleddouble(w - scaledinteger(hi, exponent), exponent)};
+}
+
+// w 2^exponent in long double from twice the digits of a double, at any
+// size that long double holds.
+long double widevalue(const wideinteger& w, int exponent) {
+    if (w.length == 0) return 0;
+    int size = bitlength(w) + exponent;  // |w| 2^exponent below 2^size
+    twofold u = twofoldof(w, exponent - size);
+    return std::ldexp(static_cast<long double>(u.hi) + u.lo, size);
 }
 }  // namespace
 
@@ -136,6 +154,60 @@ int squaresdifference(const double* x, int nx, const double* y, int ny, long dou
     int scale = std::max(bitlength(d) - 64, 0);
     difference = std::ldexp(static_cast<long double>(scaleddouble(d, -scale)), scale + 2 * unit);
     return d.length == 0 ? 0 : d.negative ? -1 : 1;
+}
+
+namespace {
+// The sum of the squares of n finite parts less 1, exactly, in units of
+// 2^(2 unit).
+wideinteger exactless1(const double* parts, int n, int& unit) {
+    unit = 0;
+    for (int k = 0; k < n; k++) unit = std::min(unit, lowestbit(parts[k]));
+    return squaresof(parts, n, unit) - shifted(integer(1), -2 * unit);
+}
+
+// A sum of doubles, the roundings of its additions summed beside it: sum +
+// rest is within some 2^-150 of the sum where its terms are below 2^-50.
+struct compensatedsum {
+    double sum = 0, rest = 0;
+    void operator+=(double x) {
+        double total = sum + x, back = total - sum;
+        rest += (sum - (total - back)) + (x - back);
+        sum = total;
+    }
+};
+
+// The sum of the squares of n finite parts less 1 where it lies below
+// 2^-40. The roundings of the squares are exact where every part is 0 or
+// past 2^-480, and their sum and those of the additions, compensated, are
+// then off by some 2^-64 of the sum less 1 past 2^-90; below that, or with
+// a smaller part, it is formed exactly and rounded once, from 106 bits.
+[[gnu::cold, gnu::noinline]] long double closeless1(const double* parts, int n) {
+    bool split = true;
+    for (int k = 0; k < n; k++) split &= parts[k] == 0 || std::fabs(parts[k]) >= 0x1p-480;
+    if (split) {
+        double hi = -1;
+        compensatedsum lo;
+        addsquares(hi, lo, parts, n);
+        long double less1 = (hi + static_cast<long double>(lo.sum)) + lo.rest;
+        if (std::fabs(less1) >= 0x1p-90) return less1;
+    }
+    int unit;
+    wideinteger less1 = exactless1(parts, n, unit);
+    return widevalue(less1, 2 * unit);
+}
+}  // namespace
+
+// The sum less 1 is carried as hi + lo. A part next to 1 whose square
+// comes after others leaves in lo the roundings of sums next to 1, up to
+// 2^-48, which long double sums to some 2^-108: far below the last bit of
+// a sum less 1 past 2^-40, and formed more closely below it.
+long double squaresless1(const double* parts, int n) {
+    double hi = -1;
+    long double lo = 0;
+    addsquares(hi, lo, parts, n);
+    long double less1 = hi + lo;
+    if (std::fabs(less1) < 0x1p-40) return closeless1(parts, n);
+    return less1;
 }
 
 // ------------------------------------ logarithms and angles to twice the digits
@@ -222,7 +294,9 @@ inline splitnumber splitof(twofold x) { return {x.hi, x.lo}; }
 
 // The squares in the plain range are split exactly; elsewhere the parts
 // are scaled by a power of 2, which leaves |a + bi| far from 1. Next to 1
-// the logarithm is half ln(1 + u) for u = a^2 + b^2 - 1 formed exactly.
+// the logarithm is half ln(1 + u) for u = a^2 + b^2 - 1 formed exactly; a
+// u below 2^-969, which a pair of doubles would not hold whole, is half u
+// in long double, as ln(1 + u) is to far below its last digit.
 splitnumber preciselognorm(double a, double b) {
     int k = 0;
     if (!plainsquares(a * a + b * b)) {
@@ -233,8 +307,9 @@ splitnumber preciselognorm(double a, double b) {
     twofold squares = exactproduct(a, a) + exactproduct(b, b);
     if (k == 0 && squares.hi > 0.75 && squares.hi < 1.375) {
         const double parts[2] = {a, b};
-        int unit = std::min(lowestbit(a), lowestbit(b));
-        wideinteger less1 = squaresof(parts, 2, unit) - shifted(integer(1), -2 * unit);
+        int unit;
+        wideinteger less1 = exactless1(parts, 2, unit);
+        if (less1.length != 0 && bitlength(less1) + 2 * unit < -969) return {0, 0.5L * widevalue(less1, 2 * unit)};
         return splitof(log1pof(twofoldof(less1, 2 * unit)) * 0.5);
     }
     return splitof(logof(squares) * 0.5 + LN2 * k);
@@ -272,8 +347,13 @@ splitnumber preciseangle(double b, double a) {
 }
 
 void splitsincos(splitnumber angle, long double& sine, long double& cosine) {
-    if (std::fabs(angle.hi) <= 4) {  // hi + lo in long double keeps 2^-62 of the angle
-        sincosl(angle.hi + angle.lo, &sine, &cosine);
+    if (std::fabs(angle.hi) <= 4) {
+        // hi + lo in long double would keep 2^-62 of the angle, and next to
+        // pi/2 little of a cosine that small; lo^2 / 2 is below the last bit
+        long double s, c;
+        sincosl(angle.hi, &s, &c);
+        sine = s + c * angle.lo;
+        cosine = c - s * angle.lo;
         return;
     }
     double s, c;
@@ -743,37 +823,47 @@ double factor(double x) {
 }
 
 namespace {
-// C(n, k) for integral n >= k >= 0, as the running quotient over the smaller
-// of k and n - k, so that every partial result is itself a binomial. The
+// C(top, steps) for integral top >= 2 steps >= 0, as the running quotient
+// over the steps, so that every partial result is itself a binomial. The
 // partial binomials only grow: they are exact integers while they fit 64
-// bits, so that every result a double holds exactly is exact. Past that
-// they go on in long double, whose longer mantissa keeps the roundings of
-// the steps below the double's last bit, and whose wider range holds the
-// partial products (up to 1101 times the result), which near the top of
-// the doubles overflow them.
-double binomialquotient(double n, double k) {
-    double steps = std::min(k, n - k);
+// bits (and the last one, within 128), so that every result is rounded
+// once where the integers reach it, and exact where a double holds it.
+// Past that they go on in long double, whose longer mantissa keeps the
+// roundings of the steps below the double's last bit, and whose wider
+// range holds the partial products (up to 1101 times the result), which
+// near the top of the doubles overflow them.
+double binomialquotient(long double top, double steps) {
     if (steps > 1100) return INF;  // at least C(2200, 1100), far beyond a double
     auto count = static_cast<uint64_t>(steps);
     uint64_t i = 0;
     long double r = 1;
-    if (n < 0x1p53) {  // n - i stays exact
-        auto top = static_cast<uint64_t>(n);
+    if (top < 0x1p63) {  // top - i stays exact, and its products with the integers fit 128 bits
+        auto whole = static_cast<uint64_t>(top);
         unsigned __int128 b = 1;
-        for (; i < count && b >> 64 == 0; i++) b = b * (top - i) / (i + 1);
+        for (; i < count && b >> 64 == 0; i++) b = b * (whole - i) / (i + 1);
+        if (i == count) return static_cast<double>(b);
         r = static_cast<long double>(b);
     }
-    for (; i < count; i++) r = r * (static_cast<long double>(n) - i) / (i + 1);
+    for (; i < count; i++) r = r * (top - i) / (i + 1);
     return static_cast<double>(r);
 }
 
+// C(a + b, a) = C(a + b, b) for integral a, b >= 0, each the difference of
+// two operands: a sum that rounds cannot count the steps, which are the
+// smaller of a and b, each exact wherever it is below 2^53 (a double
+// difference that is one is exact). The top is a + b in long double.
+double binomialof(double a, double b, long double top) { return binomialquotient(top, std::min(a, b)); }
+
+// The three sides of the integral rule: n >= 0, C(n, k) itself; n < 0 <= k,
+// (-1)^k C(k - n - 1, k); k <= n < 0, (-1)^(n - k) C(-k - 1, -n - 1), its
+// sign from the parities of n and k, since n - k may round.
 double integralbinom(double k, double n) {
     if (k == n || k == 0) return 1;
-    if (n >= 0) return k > n || k < 0 ? 0 : binomialquotient(n, k);
-    if (k >= 0) return alternating(k) * binomialquotient(k - n - 1, k);
+    if (n >= 0) return k > n || k < 0 ? 0 : binomialof(k, n - k, n);
+    if (k >= 0) return alternating(k) * binomialof(k, -n - 1, static_cast<long double>(k) - n - 1);
     if (k > n) return 0;
     addkernelflops(6);
-    return alternating(n - k) * binomialquotient(-k - 1, -n - 1);
+    return alternating(n) * alternating(k) * binomialof(-n - 1, n - k, -static_cast<long double>(k) - 1);
 }
 }  // namespace
 

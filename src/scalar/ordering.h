@@ -128,6 +128,29 @@ template <uint32_t KX, uint32_t KY, bool TIES>
     return static_cast<double>(a - b);
 }
 
+// Whether x and y are of one kind with equal parts: their squares are
+// then equal, and so are their signed magnitudes.
+template <uint32_t KX, uint32_t KY> inline bool equalparts(const element& x, const element& y) {
+    if constexpr (KX != KY || KX < COMPLEX) {
+        return false;
+    } else {
+        const double *p = partsof<KX>(x), *q = partsof<KY>(y);
+        bool equal = true;
+        for (int k = 0; k < partcount<KX>; k++) equal &= p[k] == q[k];
+        return equal;
+    }
+}
+
+// The difference d of two magnitudes that overflowed or nearly tie: equal
+// parts tie at once, as the exact squares would find; the rest take the
+// wide road. Out of line, so that the loops of unequal values keep their
+// registers.
+template <uint32_t KX, uint32_t KY, bool TIES>
+[[gnu::cold, gnu::noinline]] double neardifference(const element& x, const element& y, double d) {
+    if (d == 0 && equalparts<KX, KY>(x, y)) return 0.0;
+    return widedifference<KX, KY, TIES>(x, y);
+}
+
 // Where a - b is finite neither overflowed, and equal magnitudes differ
 // by +0.
 template <uint32_t KX, uint32_t KY, bool TIES>
@@ -135,7 +158,7 @@ inline double magnitudedifference(const element& x, const element& y, double a, 
     double d = a - b;
     // a wider test than nearlytied's, of fewer instructions
     if (!std::isfinite(d) || std::fabs(d) <= 0x1p-47 * (std::fabs(a) + std::fabs(b)) + 0x1p-1068) [[unlikely]]
-        return widedifference<KX, KY, TIES>(x, y);
+        return neardifference<KX, KY, TIES>(x, y, d);
     return d;
 }
 

@@ -127,10 +127,7 @@ template <class PRECISE, class TURNED>
 splitnumber widetimes(long double wide, double f, PRECISE precise, TURNED turned) {
     long double product = wide * f;
     if (std::fabs(product) < TINYANGLE) return {0, product};
-    if (std::fabs(product) <= 0x1p10) {
-        double hi = static_cast<double>(product);
-        return {hi, product - hi};
-    }
+    if (std::fabs(product) <= 0x1p10) return splitof(product);
     if (std::fabs(product) <= TURNEDANGLE) return splitproduct(precise(), f);
     return turned();
 }
@@ -187,20 +184,6 @@ inline scaledpower powermagnitude(complexvalue z, double e) {
 }
 
 inline long double widemagnitude(scaledpower m) { return m.p + static_cast<long double>(m.p) * m.c; }
-
-// z^w from the logarithm and the angle of z to twice the digits, the power
-// in long double: every other finite z and w; past the size that twice
-// the digits hold, from hugepower.
-complexvalue precisepolar(complexvalue z, complexvalue w) {
-    splitnumber logarithm = preciselognorm(z.re, z.im), theta = preciseangle(z.im, z.re);
-    if ((std::fabs(logarithm.hi) + std::fabs(theta.hi)) * (std::fabs(w.re) + std::fabs(w.im)) > TURNEDANGLE) {
-        splitnumber t, phi;
-        hugepower(z.re, z.im, w.re, w.im, t, phi);
-        return widepolar(t, phi);
-    }
-    return widepolar(splitsum(splitproduct(logarithm, w.re), splitproduct(theta, -w.im)),
-                     splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
-}
 
 struct widecomplex {
     long double re, im;
@@ -259,6 +242,56 @@ complexvalue axispower(complexvalue z, double e) {
     return turnedpower(std::fabs(z.im), e, z.im < 0 ? -0.5 * e : 0.5 * e, e * delta);
 }
 
+// z^w for a complex w and a z next to an axis, q quarter turns from the
+// positive real one: arg z = q pi/2 + delta, delta the angle of z turned
+// back by them. Beside pi/2 or pi the digits of delta are lost in arg z,
+// and ln|z|, which lies below the doubles for a z of part +-1 and one
+// below 2^-484, in a sum with it; where a part of the power is next to 0
+// they are all it has. The turns u q pi/2 are turned exactly, the rest of
+// the angle, u delta + v ln|z|, to twice the digits, and the exponent
+// t = u ln|z| - v arg z too. Past the size that twice the digits hold, and
+// at every other z, the angle as hugepower or precisepolar forms it.
+complexvalue axispolar(complexvalue z, complexvalue w, splitnumber logarithm) {
+    int q = 0;
+    double large = z.re, small = z.im;
+    if (std::fabs(z.im) > std::fabs(z.re)) {
+        q = z.im > 0 ? 1 : -1;
+        large = std::fabs(z.im);
+        small = z.im > 0 ? -z.re : z.re;
+    } else if (z.re < 0) {
+        q = z.im < 0 ? -2 : 2;
+        large = -z.re;
+        small = -z.im;
+    }
+    splitnumber quarters = preciseangle(1, 0), delta = preciseangle(small, large);
+    quarters = {quarters.hi * q, quarters.lo * q};
+    splitnumber t = splitsum(splitproduct(logarithm, w.re),
+                             splitsum(splitproduct(quarters, -w.im), splitproduct(delta, -w.im)));
+    splitnumber rest = splitsum(splitproduct(delta, w.re), splitproduct(logarithm, w.im));
+    widecomplex unit = halfturns(0.5 * q * w.re);
+    long double magnitude = wideexp(t), sine, cosine;
+    splitsincos(rest, sine, cosine);
+    cosine = flushed(cosine);
+    sine = flushedsine(sine, splitvalue(rest));
+    return {widepart(unit.re * cosine - unit.im * sine, magnitude),
+            widepart(unit.im * cosine + unit.re * sine, magnitude)};
+}
+
+// z^w from the logarithm and the angle of z to twice the digits, the power
+// in long double: every other finite z and w; past the size that twice
+// the digits hold, from hugepower.
+complexvalue precisepolar(complexvalue z, complexvalue w) {
+    splitnumber logarithm = preciselognorm(z.re, z.im), theta = preciseangle(z.im, z.re);
+    if ((std::fabs(logarithm.hi) + std::fabs(theta.hi)) * (std::fabs(w.re) + std::fabs(w.im)) > TURNEDANGLE) {
+        splitnumber t, phi;
+        hugepower(z.re, z.im, w.re, w.im, t, phi);
+        return widepolar(t, phi);
+    }
+    if (w.im != 0 && nexttoaxis(z, 1)) return axispolar(z, w, logarithm);
+    return widepolar(splitsum(splitproduct(logarithm, w.re), splitproduct(theta, -w.im)),
+                     splitsum(splitproduct(logarithm, w.im), splitproduct(theta, w.re)));
+}
+
 // z^w past the plain size: for a real exponent by pow and the angle, else
 // from the logarithm and angle to twice the digits. The angle, its sine
 // and cosine are long double at every size: in doubles their roundings
@@ -272,24 +305,88 @@ complexvalue axispower(complexvalue z, double e) {
     return polarvalue(widemagnitude(m), wideangle(z, w.re));
 }
 
-// ln|z| for a z whose squares lie in the plain range. Next to the unit
-// circle the log of the rounded norm is off by the rounding, some 2^-54,
-// which comes into the power |w| times: past |w| = 1/2 it is taken from the
-// squares less 1, formed exactly.
-inline double powerlognorm(complexvalue z, complexvalue w) {
-    double squares = z.im * z.im + z.re * z.re;
-    if (std::fabs(w.re) + std::fabs(w.im) <= 0.5) return std::log(std::sqrt(squares));
+// The angle v ln|z| + u arg z cancels by (|p| + |q|) / |p + q| of its
+// terms p and q, which multiplies their roundings; a real exponent's angle
+// u arg z has one term. Formed in doubles, the angle keeps its digits up to
+// a cancellation of 2, within half of them; from ln|z| and arg z to the 64
+// bits of long double, up to 2^6.
+inline bool cancelsatmost(double logarithm, double theta, complexvalue w, double factor) {
+    if (w.im == 0) return true;
+    double p = logarithm * w.im, q = theta * w.re;
+    return std::fabs(p) + std::fabs(q) <= factor * std::fabs(p + q);
+}
+
+constexpr double PLAINCANCELLATION = 2, WIDECANCELLATION = 0x1p6;
+
+// x u + y v as hi + lo, from exact products.
+inline twofold productsum(double x, double u, double y, double v) {
+    twofold p = exactproduct(x, u), q = exactproduct(y, v);
+    twofold s = exactsum(p.hi, q.hi);
+    return {s.hi, s.lo + p.lo + q.lo};
+}
+
+// The plain road from ln|z| and arg z as hi + lo: the exponent t and the
+// angle phi are formed from exact products, and each part is M (c + s d)
+// rounded once, for e^t = M (1 + t.lo) and phi = phi.hi + phi.lo; in
+// doubles the roundings of the products and sums came to 2.9 ulps of a
+// part next to the unit circle. Within the plain size t and phi lie within
+// 1, where nothing is flushed.
+inline complexvalue circlepolar(splitnumber logarithm, splitnumber theta, complexvalue w) {
+    double rest = static_cast<double>(logarithm.lo), turn = static_cast<double>(theta.lo);
+    twofold t = productsum(logarithm.hi, w.re, theta.hi, -w.im), phi = productsum(logarithm.hi, w.im, theta.hi, w.re);
+    t.lo += rest * w.re - turn * w.im;
+    phi.lo += rest * w.im + turn * w.re;
+    double magnitude = std::exp(t.hi), sine, cosine;
+    sincos(phi.hi, &sine, &cosine);
+    return {std::fma(magnitude, cosine, magnitude * (cosine * t.lo - sine * phi.lo)),
+            std::fma(magnitude, sine, magnitude * (sine * t.lo + cosine * phi.lo))};
+}
+
+// arg z in long double, as hi + lo beside the double theta.
+inline splitnumber wideargument(complexvalue z, double theta) {
+    return {theta, zeroangle<long double>(z.im, z.re) - theta};
+}
+
+// Next to the unit circle the log of the rounded norm is off by the
+// rounding, some 2^-54, which comes into the power's exponent u times and
+// into its angle v times, where it may be all the angle has: ln|z| is
+// taken from the squares less 1. Within 2^-21 of the circle ln|z| is far
+// below arg z, and t and phi hang on arg z: its rounding, up to half an
+// ulp, would bring a part to 2.6 ulps, and it is taken again in long
+// double, as it is where the angle's terms cancel. A ln|z| below 2^-969,
+// of a part +-1 and one below 2^-484, is not 0 but below the digits of the
+// doubles: the wide roads hold it.
+[[gnu::noinline]] complexvalue circlepower(complexvalue z, complexvalue w, double theta) {
     const double parts[2] = {z.re, z.im};
-    return lognorm(squares, parts, 2);
+    long double less1 = squaresless1(parts, 2);
+    splitnumber logarithm = halflog1p(less1);
+    bool fulllogarithm = std::fabs(logarithm.hi) >= TINYANGLE || z.re == 0 || z.im == 0;
+    if (!(fulllogarithm && fullangle(z, theta) && plainsize(logarithm.hi, theta, w) &&
+          cancelsatmost(logarithm.hi, theta, w, WIDECANCELLATION)))
+        return widelogpower(z, w);
+    if (std::fabs(less1) < 0x1p-20 || !cancelsatmost(logarithm.hi, theta, w, PLAINCANCELLATION))
+        return circlepolar(logarithm, wideargument(z, theta), w);
+    return circlepolar(logarithm, {theta, 0}, w);
+}
+
+// The plain size away from the unit circle where the angle's terms cancel:
+// ln|z| and arg z in long double, or past 2^6 the wide roads.
+[[gnu::noinline]] complexvalue cancellingpower(complexvalue z, complexvalue w, double logarithm, double theta) {
+    if (!cancelsatmost(logarithm, theta, w, WIDECANCELLATION)) return widelogpower(z, w);
+    long double squares = static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im;
+    return circlepolar(splitof(0.5L * std::log(squares)), wideargument(z, theta), w);
 }
 
 // z^w by logarithms for a finite z other than 0 and a finite w, out of the
 // line of the products and roots, whose frame it would weigh down.
 [[gnu::noinline]] complexvalue logpower(complexvalue z, complexvalue w) {
     if (!plainmodulus(z)) return widelogpower(z, w);
-    double logarithm = powerlognorm(z, w), theta = zeroangle(z.im, z.re);
-    if (fullangle(z, theta) && plainsize(logarithm, theta, w)) return plainpolar(logarithm, theta, w);
-    return widelogpower(z, w);
+    double squares = z.im * z.im + z.re * z.re, theta = zeroangle(z.im, z.re);
+    if (nextto1(squares)) return circlepower(z, w, theta);
+    double logarithm = std::log(std::sqrt(squares));
+    if (!(fullangle(z, theta) && plainsize(logarithm, theta, w))) return widelogpower(z, w);
+    if (cancelsatmost(logarithm, theta, w, PLAINCANCELLATION)) return plainpolar(logarithm, theta, w);
+    return cancellingpower(z, w, logarithm, theta);
 }
 
 inline bool ordinary(complexvalue z, complexvalue w) { return finite(z) && finite(w) && (z.re != 0 || z.im != 0); }

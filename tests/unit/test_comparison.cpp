@@ -12,6 +12,7 @@
 
 #include "tavrin/globals.h"
 #include "tavrin/scalar.h"
+#include "scalar/ordering.h"
 #include "test_fixtures.h"
 
 namespace {
@@ -309,6 +310,47 @@ TEST_F(Comparison, OctonionsOverwrittenInPlace) {
         run();
         EXPECT_EQ(at(0).value.integer, opcode == NOTGREATER || opcode == NOTLESS);
         clear();
+    }
+}
+
+// -------------------------------------------------------------- ties
+// Elements of one kind whose parts are equal tie at once: the difference
+// is the exact road's, bit for bit, with ties and without, at every kind,
+// for signed zeros, subnormal and overflowing parts, infinities and NaN;
+// equal magnitudes of other parts keep the exact road.
+template <uint32_t K> void tiesasexactly(const std::vector<double>& p, const std::vector<double>& q) {
+    element x = number(K, p), y = number(K, q);
+    double flops = 0;
+    double a = signedmagnitude<K>(x, flops), b = signedmagnitude<K>(y, flops);
+    auto bits = [](double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    EXPECT_EQ(bits(magnitudedifference<K, K, true>(x, y, a, b)), bits(widedifference<K, K, true>(x, y)))
+        << K << " " << p[0] << " " << p[1];
+    EXPECT_EQ(bits(magnitudedifference<K, K, false>(x, y, a, b)), bits(widedifference<K, K, false>(x, y)))
+        << K << " " << p[0] << " " << p[1];
+    release(x);
+    release(y);
+}
+
+TEST(ComparisonTies, EqualPartsTieAsTheExactSquaresDo) {
+    const std::vector<std::vector<double>> parts = {
+        {3, 4, 1, 2, 5, 6, 7, 8},  {0, 0, 0, 0, 0, 0, 0, 0},     {-0.0, 0, -0.0, 0, 0, -0.0, 0, 0},
+        {-2, 5, 0, -1e-300, 0, 0, 0, 1}, {4.9e-324, 0, 0, 4.9e-324, 0, 0, 0, 0}, {1e308, 1e308, 1e308, 1, 1, 1, 1, 1},
+        {INF, 1, 0, 0, 0, 0, 0, 0}, {1, -INF, INF, 0, 0, 0, 0, INF}, {NAN_, 1, 0, 0, 0, 0, 0, 0},
+        {1, NAN_, NAN_, 1, 1, 1, 1, NAN_}, {1e-200, -1e200, 3, 4, 5, 6, 7, 1e-310},
+    };
+    for (const std::vector<double>& p : parts) {
+        std::vector<double> signedzeros = p, conjugate = p;
+        for (double& v : signedzeros) v = v == 0 ? -v : v;
+        for (size_t k = 1; k < conjugate.size(); k++) conjugate[k] = -conjugate[k];
+        for (const std::vector<double>& q : {p, signedzeros, conjugate}) {
+            tiesasexactly<COMPLEX>(p, q);
+            tiesasexactly<QUATERNION>(p, q);
+            tiesasexactly<OCTONION>(p, q);
+        }
     }
 }
 

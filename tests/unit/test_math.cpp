@@ -1,6 +1,7 @@
 // The numeric kernels against the values their users rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -92,6 +93,79 @@ TEST(LogNorm, NextToOneAndAwayFromIt) {
     EXPECT_EQ(lognorm(1.0, one, 2), 0.0);
     double unknown[2] = {QNAN, 1.0};
     EXPECT_TRUE(std::isnan(lognorm(QNAN, unknown, 2)));
+}
+
+// Next to 1 the squares less 1 are exact whichever part lies next to 1, in
+// every position: the logarithm is half of them, rounded once. Before, a
+// part next to 1 after others left the roundings of sums next to 1 in
+// the rest, 1.75e5 ulps of the first of these.
+TEST(LogNorm, APartNextToOneInEveryPosition) {
+    struct Case {
+        std::vector<double> parts;
+        double expected;
+    } cases[] = {
+        {{4.749335714135958E-07, -5.592692200036709E-07, 0.9999999999996901, -2.8527624269569833E-07},
+         4.8044423424231814e-26},
+        {{2.1763086559559093E-06, 1.4366415369883604E-06, 0.9999999999954261, 1.5321668844850245E-06},
+         1.0460947623335292e-23},
+        {{1.2831207749286315E-07, 9.71301964503671E-07, 0.9999999999984983, 8.972503981394621E-07,
+          3.561237600218073E-07, 4.268672601598426E-08, 4.100435404206008E-07, 9.703832025053974E-07},
+         1.1276997457559261e-24},
+        {{1.4891472289149485e-06, 0.9999999999988912}, 5.941997831947565e-27},
+    };
+    for (Case& c : cases) {
+        for (size_t turn = 0; turn < c.parts.size(); turn++) {
+            double squares = 0;
+            for (double p : c.parts) squares += p * p;
+            EXPECT_EQ(lognorm(squares, c.parts.data(), static_cast<int>(c.parts.size())), c.expected)
+                << c.parts.size() << " parts, turned " << turn;
+            std::rotate(c.parts.begin(), c.parts.begin() + 1, c.parts.end());
+        }
+    }
+}
+
+// Beside a part +-1 the squares less 1 are those of the other parts, to
+// some 2^-63 of themselves on every road: past 2^-40, compensated below it,
+// and exact below 2^-90 or beside a part below 2^-480; the part +-1 before,
+// between or after the others.
+TEST(LogNorm, SquaresLessOneOnEveryRoad) {
+    const std::vector<double> smalls[] = {
+        {3e-6, -4e-6},     {1e-13, 2e-13},  {-5e-22, 7e-21}, {1e-50},       {1e-200},
+        {1e-170, -1e-160}, {0.0, 0x1p-50}, {1e-13, 1e-150}, {4.9e-324, 0.0}, {1e-16, 2e-16, -3e-16, 4e-16, 5e-16, 6e-16, 7e-16},
+    };
+    for (const std::vector<double>& small : smalls) {
+        long double exact = 0;
+        for (double p : small) exact += static_cast<long double>(p) * p;
+        for (size_t at = 0; at <= small.size(); at++) {
+            std::vector<double> parts = small;
+            parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(at), at % 2 ? -1.0 : 1.0);
+            long double got = squaresless1(parts.data(), static_cast<int>(parts.size()));
+            EXPECT_LE(std::fabs(got - exact), 0x1p-62L * exact) << small[0] << ", 1 at " << at;
+        }
+    }
+}
+// ln(1 + u) / 2 next to 0 to some 2^-62 of itself, on both sides of 2^-20,
+// and below the doubles; past 2^-20 within an ulp.
+TEST(LogNorm, HalfLog1pToTwiceTheDigits) {
+    struct Case {
+        long double u;
+        double hi;
+        long double tolerance;
+    } cases[] = {
+        {0x1p-21L, 0x1.fffff800002abp-23, 0x1p-62L},
+        {-0x3p-22L, -0x1.8000090000480p-22, 0x1p-62L},
+        {0.5L, 0x1.9f323ecbf984cp-3, 0x1p-52L},
+    };
+    for (const Case& c : cases) {
+        splitnumber got = halflog1p(c.u);
+        long double exact = std::log1p(c.u) / 2;
+        EXPECT_LE(std::fabs(splitvalue(got) - exact), c.tolerance * std::fabs(exact)) << static_cast<double>(c.u);
+        EXPECT_NEAR(got.hi, c.hi, 0x1p-52 * std::fabs(c.hi)) << static_cast<double>(c.u);
+    }
+    splitnumber tiny = halflog1p(1e-400L);
+    EXPECT_EQ(tiny.hi, 0.0);
+    EXPECT_NEAR(static_cast<double>(tiny.lo / 5e-401L), 1.0, 0x1p-60);
+    EXPECT_EQ(splitvalue(halflog1p(0)), 0.0L);
 }
 
 // The norm of parts whose squares leave the plain range is that of the
@@ -214,6 +288,20 @@ TEST(TwiceTheDigits, LogarithmOfTheNorm) {
     EXPECT_EQ(one.lo, 0.0L);
 }
 
+// A part +-1 and one below 2^-484: ln|z| = b^2 / 2 lies below 2^-969, where
+// a pair of doubles would not hold it whole (before, it came out 0), and
+// is kept in lo alone, on either axis and either side of it.
+TEST(TwiceTheDigits, LogarithmOfTheNormBelowTheDoubles) {
+    const double cases[][2] = {{1.0, 1e-200}, {-1.0, 1e-200}, {1e-250, -1.0}, {-1.0, -1e-160}, {1.0, 4.9e-324}};
+    for (const auto& c : cases) {
+        splitnumber got = preciselognorm(c[0], c[1]);
+        double small = std::fmin(std::fabs(c[0]), std::fabs(c[1]));
+        long double half = static_cast<long double>(small) * small / 2;
+        EXPECT_EQ(got.hi, 0.0) << c[0] << " " << c[1];
+        EXPECT_NEAR(static_cast<double>(got.lo / half), 1.0, 0x1p-60) << c[0] << " " << c[1];
+    }
+}
+
 // Next to 1 the logarithm is a^2 + b^2 - 1 over 2, which a sum of the
 // squares to twice the digits, less 1, kept to 2^-54 of itself at worst:
 // points on and beside the unit circle, whose squares cancel all but a
@@ -279,6 +367,13 @@ TEST(TwiceTheDigits, NormArithmeticAndSine) {
     EXPECT_EQ(splitvalue(product), static_cast<long double>(0.1) * 3);  // exact in long double
     EXPECT_EQ(splitproduct({1e300, 1e-20L}, 1e10).hi, INF);
     EXPECT_EQ(splitproduct({1e300, 1e-20L}, 1e10).lo, 0.0L);
+    // held in lo alone: below the doubles' digits the product stays there,
+    // past them it is split again
+    splitnumber below = splitproduct({0, 1e-300L}, 3.0), past = splitproduct({0, 1e-300L}, 1e100);
+    EXPECT_EQ(below.hi, 0.0);
+    EXPECT_EQ(below.lo, 1e-300L * 3);
+    EXPECT_NE(past.hi, 0.0);
+    EXPECT_LE(std::fabs(splitvalue(past) / (1e-300L * 1e100) - 1), 0x1p-62L);
     splitnumber sum = splitsum({1e16, 0}, {1.0, 0.25L});
     EXPECT_EQ(sum.hi, 1e16);
     EXPECT_EQ(sum.lo, 1.25L);
@@ -299,6 +394,17 @@ TEST(TwiceTheDigits, NormArithmeticAndSine) {
         EXPECT_NEAR(static_cast<double>(sine), c.sine, 0x1p-53) << c.angle.hi;
         EXPECT_NEAR(static_cast<double>(cosine), c.cosine, 0x1p-53) << c.angle.hi;
     }
+    // some 1e-10 short of pi/2 (its three doubles): the cosine keeps its
+    // digits, which hi + lo in long double, 2^-64 of the angle, would not
+    const double halfpi = 0x1.921fb54442d18p+0, halfpirest = 0x1.1a62633145c07p-54, halfpilast = -0x1.f1976b7ed8fbcp-110;
+    const double hi = halfpi - 1e-10;
+    const long double lo = 0x1.23456789abcdp-56L;
+    long double shortfall = (static_cast<long double>(halfpi - hi) + halfpirest - lo) + halfpilast;
+    long double sine, cosine;
+    splitsincos({hi, lo}, sine, cosine);
+    EXPECT_NEAR(static_cast<double>(cosine / std::sin(shortfall)), 1.0, 0x1p-52);
+    EXPECT_LE(std::fabs(cosine / std::sin(shortfall) - 1), 0x1p-60L);
+    EXPECT_EQ(static_cast<double>(sine), 1.0);
 }
 
 // ---------------------------------------------- angles past 2^40 radians
@@ -836,6 +942,30 @@ TEST(Binomial, IntegralAndGeneralArguments) {
         {496, -526, 3.7173447124716958e+305, 0},
         {-1023, -526, -7.6441172960685572e+305, 0},
         {512, 1030, INF, 0},
+        // a negative upper index beside a lower one past 2^53, and both
+        // negative past it: the steps are the smaller of the two sides of
+        // the rule, each exact, not a rounded sum less the other (which
+        // once ran 2^64 steps), and the sign is the indices' parities
+        {9007199254740992, -1, 1, 0},
+        {9007199254740992, -2, 9007199254740992, 0},
+        {9007199254740994, -2, 9007199254740996, 0},
+        {1e17, -2, 1e17, 0},
+        {4503599627370497, -2, -4503599627370498, 0},
+        {9007199254740992, -3, 4.056481920730336e+31, 0},
+        {18446744073709551616.0, -2, 1.8446744073709552e+19, 0},
+        {18446744073709551616.0, -5, 4.8246703848881745e+75, 0},
+        {1e300, -1, 1, 0},
+        {1e300, -3, INF, 0},
+        {3, -1152921504606846976.0, -2.5541592347764813e+53, 0},
+        {4611686018427387904.0, -4611686018427387904.0, INF, 0},
+        {1101, -1102, -INF, 0},
+        {-18014398509481984.0, -3, -1.6225927682921335e+32, 0},
+        {-18014398509481984.0, -4, 9.743344248872682e+47, 0},
+        {-9007199254740994.0, -9007199254740992.0, 4.056481920730334e+31, 0},
+        // an upper index past 2^53, the last partial binomial past 2^64
+        // rounded once
+        {9007199254740994.0, 9007199254740996.0, 4.056481920730338e+31, 0},
+        {3, 4611686018427392000.0, 1.6346619102569524e+55, 0},
     };
     for (const Case& c : cases) {
         aplerr = 99;

@@ -76,10 +76,17 @@ inline double norm(double squares, const double* parts, int n) {
     return widenorm(copy, n);
 }
 
+// Whether a sum of squares lies next to 1, from 1/2 to 2, where the log of
+// its root keeps little but the roundings of the sum and the root.
+inline bool nextto1(double squares) { return squares >= 0.5 && squares <= 2; }
+
+// The sum of the squares of n finite parts less 1, from the exact squares,
+// to some 2^-63 of itself, for a sum next to 1.
+long double squaresless1(const double* parts, int n);
+
 // The logarithm of the norm of n parts, given `squares` as for norm. Next
-// to 1, where log sqrt(squares) would keep little but that rounding, the
-// sum less 1 is formed from the exact squares; outside the plain range
-// from the wide sum.
+// to 1 it is taken from the squares less 1; outside the plain range from
+// the wide sum.
 double lognorm(double squares, const double* parts, int n);
 
 // The first n parts of a quotient, each numerator over one divisor, a sum
@@ -156,6 +163,12 @@ struct splitnumber {
     long double lo;
 };
 
+// x as its double hi and the rest of it.
+inline splitnumber splitof(long double x) {
+    double hi = static_cast<double>(x);
+    return {hi, x - hi};
+}
+
 // The exponent of 2 of the lowest bit set in a finite x; INT32_MAX for 0.
 inline int lowestbit(double x) {
     uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
@@ -175,17 +188,25 @@ wideinteger squaresof(const double* parts, int n, int unit);
 // in long double, whose range holds it.
 int squaresdifference(const double* x, int nx, const double* y, int ny, long double& difference);
 
+// ln(1 + u) / 2 for u from -1/2 to 1, the logarithm of a norm whose
+// squares less 1 are u: to some 2^-62 of itself for u below 2^-20, where
+// it is next to 0, and within an ulp or so past that.
+splitnumber halflog1p(long double u);
+
 // ln |a + bi| for finite a, b not both 0, and the angle atan2(b, a) (pi on
 // the negative real axis, whatever the sign of a zero b), each to some
-// 2^-104 of itself. A real base x is x + 0i.
+// 2^-104 of itself; a logarithm below 2^-969, of a base next to the unit
+// circle, in lo alone. A real base x is x + 0i.
 splitnumber preciselognorm(double a, double b);
 splitnumber preciseangle(double b, double a);
 
 // u x, the rounding of the product kept in lo; an infinite product has no
-// rest. An x held in lo alone is split again: its product may reach the
-// doubles.
+// rest. An x held in lo alone is split again where its product reaches
+// the doubles' digits, and stays in lo below them.
 inline splitnumber splitproduct(splitnumber x, double u) {
     if (x.hi == 0) {
+        long double product = x.lo * u;
+        if (std::fabs(product) < 0x1p-969L) return {0, product};
         double high = static_cast<double>(x.lo);
         twofold p = exactproduct(high, u);
         return {p.hi, p.lo + (x.lo - high) * u};
@@ -218,8 +239,8 @@ void hugepower(double a, double b, double u, double v, splitnumber& t, splitnumb
 // exact squares: the angle of a hypercomplex exponential.
 splitnumber turnednorm(const double* parts, int n);
 
-// The sine and cosine of hi + lo: in long double up to an angle of 4;
-// past it those of hi from the library, whose reduction is exact for
+// The sine and cosine of hi + lo: those of hi, in long double up to an
+// angle of 4 and past it from the library, whose reduction is exact for
 // every double however large, turned by lo.
 void splitsincos(splitnumber angle, long double& sine, long double& cosine);
 
