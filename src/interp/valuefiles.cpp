@@ -14,8 +14,6 @@
 #include "tavrin/sentences.h"
 #include "tavrin/support.h"
 
-static constexpr filemessages WRITE_MESSAGES{703, 704, 711};
-
 // Prints the top without a line end; program text in sentences that the
 // reader takes.
 static void printtop(FILE* stream, int precise) {
@@ -27,28 +25,25 @@ static void printtop(FILE* stream, int precise) {
 
 // ----------------------------------------------------------------- WRITE
 flow write_instruction(activation& act, space* cell) {
-    if (int code = namecheck(*sp, WRITE_MESSAGES)) return errorexit(code, cell);
+    const programfile& line = programfileof(WRITE);
     readingby reading(readerof(act));
-    openstream file(stdout);
-    if (!(sp->flags & ISEMPTY)) {
-        int code = 0;
-        file.reset(opennamed(*sp, "w", WRITE_MESSAGES, &code));
-        if (!file) return errorexit(code, cell);
-    }
+    int code = 0;
+    openstream file(openwriter(line, *sp, &code));
+    if (!file) return errorexit(code, cell);
     popvalue();
     printtop(file.get(), PRECISE);
     std::fputc('\n', file.get());
     bool ok = flushed(file.get()) || file.get() == stdout;
-    return ok ? NEXT : errorexit(WRITE_MESSAGES.openfails, cell);
+    return ok ? NEXT : errorexit(line.messages.openfails, cell);
 }
 
-// APPEND (precise), TEXTWRITE and TEXTAPPEND (display).
+// APPEND writes program text, TEXTWRITE and TEXTAPPEND the display form.
 flow append_instruction(activation& act, space* cell) {
     const char* mode = cell->opcode == TEXTWRITE ? "w" : "a";
     readingby reading(readerof(act));
     openstream file(openfile(cell, &sp, mode, nullptr));
     popvalue();
-    printtop(file.get(), cell->opcode == APPEND ? PRECISE : DISPLAY);
+    printtop(file.get(), writesprogram(cell->opcode) ? PRECISE : DISPLAY);
     return flushed(file.get()) ? NEXT : errorexit(OPENFILE_MESSAGES.openfails, cell);
 }
 
