@@ -10,7 +10,8 @@
 // generated values of every kind, beside others.
 //
 // Two functions or two addresses are EXACT MATCH when what the writers
-// write for them is the same text.
+// write for them is the same text; a structural word moves a file value as
+// it moves any other element.
 #include <algorithm>
 
 #include "lists.h"
@@ -364,7 +365,7 @@ std::vector<std::vector<made>> makeable(const context& c, std::vector<std::vecto
 
 // The stacks: each form of what lives only on the stack alone, after a
 // value or before one (a mark alone, and after and before a value of every
-// kind); each named constant
+// kind), and inside a vector; each named constant
 // alone or inside a vector; values of each kind beside others. Then
 // random mixes, which go through a few of the ways each.
 struct stacks {
@@ -389,6 +390,10 @@ stacks generate(const context& c) {
         if (i % 3 == 0) all.every.push_back({m});
         if (i % 3 == 1) all.every.push_back({g.value(1), m});
         if (i % 3 == 2) all.every.push_back({m, g.value(1)});
+        // and inside a vector, every other one
+        if (i % 2 == 0)
+            all.every.push_back({{"::MARK " + m.program + " " + g.smallinteger() + " ::COLLECT", false,
+                                  m.what + " inside a vector"}});
     }
     const std::vector<std::string>& constants = namedconstants();
     for (size_t i = 0; i < constants.size(); i++) {
@@ -480,6 +485,41 @@ void checkpairs(const context& c, findings& found, size_t& cases) {
     }
 }
 
+// Every structural word of the list moves a file value as it moves any
+// other element: on a vector holding one, it refuses only what it refuses
+// with a number in the file's place.
+void checkfiles(const context& c, findings& found, size_t& cases) {
+    static const std::vector<std::string> operands = {"1", "2", "(1 0 1)"};
+    const std::string file = "'qqfile.dat' 5 ::OPEN";
+    std::vector<std::string> programs, names;
+    for (const word& w : words()) {
+        if (!structural(w.opcode) || w.operands < 1 || w.operands > 2 || !w.modifier.empty()) continue;
+        for (const std::string& o : operands) {
+            std::string operand = w.operands == 2 ? " " + o : "";
+            for (const std::string& element : {file, std::string("7")})
+                programs.push_back("'' 'qqfile.dat' ::TEXTWRITE ::DISCARD . ::MARK 5 " + element + " 6 ::COLLECT" +
+                                   operand + " " + w.text + " .");
+            names.push_back(w.text);
+            if (w.operands == 1) break;
+        }
+    }
+    std::vector<heard> h = runprograms(c.tavrin, programs, false);
+    for (size_t i = 0; i < names.size(); i++) {
+        const heard& withfile = h[2 * i];
+        const heard& withnumber = h[2 * i + 1];
+        failure f;
+        if (!endedwell(withfile, f, programs[2 * i], 20)) {
+            found.add(f);
+            continue;
+        }
+        if (!withnumber.sound() || !withnumber.codes.empty()) continue;
+        cases++;
+        if (withfile.codes.empty()) continue;
+        found.add({names[i] + " refuses a vector holding a file", programs[2 * i],
+                   "what it does with " + programs[2 * i + 1], codetext(withfile.codes)});
+    }
+}
+
 }  // namespace
 
 size_t roundtrips(const context& c, const std::vector<std::vector<made>>& stacks, const std::vector<size_t>& part,
@@ -545,13 +585,15 @@ int roundtrip(const context& c) {
             return best;
         });
     }
-    size_t paircases = 0;
+    size_t paircases = 0, filecases = 0;
     checkpairs(c, found, paircases);
-    found.print("P1 round trip", trips.size() + paircases,
+    checkfiles(c, found, filecases);
+    found.print("P1 round trip", trips.size() + paircases + filecases,
                 " (" + std::to_string(every.size()) + " stacks of each form through " + std::to_string(each) +
                     " of the " + std::to_string(ways.size()) + " ways to write and read, " +
                     std::to_string(mixes.size()) + " mixes through 3, " + std::to_string(paircases) +
-                    " pairs of functions and addresses)");
+                    " pairs of functions and addresses, " + std::to_string(filecases) +
+                    " structural words on a file element)");
     return found.count() > 0;
 }
 
