@@ -1,5 +1,6 @@
 # make run   builds the interpreter, after the layers' check programs, and starts it
-# make test  builds every configuration and runs every test
+# make test  builds every configuration and runs every test, the fuzz
+#            targets for FUZZ_TEST_SECONDS each from the corpus in fuzz/
 # make soak, make diff BASE=rev  the property suite on fresh seeds, and the
 #            generated programs against another revision (see below)
 JOBS ?= $(shell nproc)
@@ -22,8 +23,13 @@ build: deps
 # The property suite's counts of cases, from the log of the last run.
 COUNTS = grep -h -E '^P[1-5] .*: [0-9]+ cases' Testing/Temporary/LastTest.log || true
 
-test: build
+FUZZ_TEST_SECONDS ?= 30
+
+test: build fuzz-targets
 	cd build && { ctest --output-on-failure -j$(JOBS); s=$$?; $(COUNTS); exit $$s; }
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(TEST_FLAGS) >/dev/null
+	cmake --build build-release -j$(JOBS)
+	cd build-release && { ctest --output-on-failure -j$(JOBS); s=$$?; $(COUNTS); exit $$s; }
 	cmake -S . -B build-asan -DSANITIZE=address $(TEST_FLAGS) >/dev/null
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && { ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -31,6 +37,7 @@ test: build
 	cmake -S . -B build-tsan -DSANITIZE=thread $(TEST_FLAGS) >/dev/null
 	cmake --build build-tsan -j$(JOBS) --target tavrin unit_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS) -L parallel
+	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) fuzz/run.sh build-fuzz test
 
 bench: deps
 	cmake -S . -B build-bench -DTAVRIN_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -39,11 +46,14 @@ bench: deps
 
 # make fuzz  builds the libFuzzer targets with clang and runs each for
 #            FUZZ_SECONDS (default 60), keeping what it finds in
-#            build-fuzz/fuzz-findings; not part of make test
-fuzz: deps
+#            build-fuzz/fuzz-findings
+fuzz: fuzz-targets
+	fuzz/run.sh build-fuzz
+
+.PHONY: fuzz-targets
+fuzz-targets: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DTAVRIN_FUZZ=ON -DSANITIZE=fuzzer $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target fuzz_sentences fuzz_precise
-	fuzz/run.sh build-fuzz
 
 # make soak  runs the property suite on fresh seeds for SECONDS (600 by
 #            default), the first of them SEED (by default the time)
@@ -68,4 +78,4 @@ deps-run:
 	@./scripts/deps.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz build-diff
+	rm -rf build build-asan build-tsan build-release build-bench build-fuzz build-diff

@@ -1,28 +1,36 @@
 #!/bin/bash
-# Runs each fuzz target for FUZZ_SECONDS (default 60): the sentences from a
-# seed corpus made of the transcripts, with the vocabulary as dictionary,
-# and the precise print read back from an empty corpus.
+# Runs each fuzz target for FUZZ_SECONDS (default 60) from the seeds kept in
+# fuzz/corpus/TARGET: the sentences with the vocabulary as dictionary, and
+# the precise print read back.
 #
 # libFuzzer runs in fork mode, so that an input that is slow, runs out of
 # memory, crashes or leaks is kept under BUILD/fuzz-findings/TARGET and the
 # run goes on: each target runs for its whole time, whatever the other found.
 # Each target's figures close the run; the status is 1 when a crash or leak
 # was found.
-# Usage: fuzz/run.sh BUILD-DIRECTORY
+#
+# Without "test" the sentences are seeded with the transcripts too, and the
+# new units are kept in BUILD/fuzz-corpus for the next run. With "test" (the
+# short run of make test) the seeds in the tree are the whole corpus, what
+# the run adds is dropped, and an input that outlasts the timeout, which the
+# harness's interrupts cannot end, is a hang that fails the run too.
+# Usage: fuzz/run.sh BUILD-DIRECTORY [test]
 set -u
 build=$(cd "$1" && pwd)
+testing=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${FUZZ_SECONDS:-60}
-corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 # libFuzzer's jobs and the harness's working directories
 scratch=$build/fuzz-scratch
+corpus=$build/fuzz-corpus
+[ -z "$testing" ] || corpus=$scratch/corpus
 mkdir -p "$corpus/sentences" "$corpus/precise" "$findings/sentences" "$findings/precise" "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
 # A seed is named by its transcript's path: names repeat across folders.
 transcripts=$(cd "$here/../tests/transcripts" && pwd)
-find "$transcripts" -name '*.in' | while read -r path; do
+[ -n "$testing" ] || find "$transcripts" -name '*.in' | while read -r path; do
     relative=${path#"$transcripts"/}
     cp "$path" "$corpus/sentences/${relative//\//-}"
 done
@@ -40,22 +48,24 @@ failed=0
 fuzz() {
     local target=$1
     shift
-    local kept log=$findings/$target.log
+    local log=$findings/$target.log
     touch "$scratch/started"
     "$build/fuzz/fuzz_$target" -fork=1 -ignore_timeouts=1 -ignore_ooms=1 -ignore_crashes=1 \
         -max_total_time="$seconds" -artifact_prefix="$findings/$target/" "$@" \
-        "$corpus/$target" 2>&1 | tee "$log"
-    local rate crashes leaks
+        "$corpus/$target" "$here/corpus/$target" 2>&1 | tee "$log"
+    local rate crashes leaks hangs
     # the executions and seconds of the last status line
     rate=$(sed -n 's/^#\([0-9]*\):.* time: \([0-9]*\)s.*/\1 \2/p' "$log" | tail -n 1 |
         awk '$2 > 0 { printf "%d", $1 / $2 }')
-    kept=$(($(count "$findings/$target" 'timeout-*') + $(count "$findings/$target" 'slow-unit-*')))
+    hangs=$(count "$findings/$target" 'timeout-*')
     crashes=$(count "$findings/$target" 'crash-*')
     leaks=$(count "$findings/$target" 'leak-*')
     summary+="$target: ${rate:-0} executions per second, $(count "$corpus/$target" '*') new units,"
-    summary+=" slow inputs kept $kept, out of memory $(count "$findings/$target" 'oom-*'),"
+    summary+=" timeouts $hangs, slow inputs $(count "$findings/$target" 'slow-unit-*'),"
+    summary+=" out of memory $(count "$findings/$target" 'oom-*'),"
     summary+=" crashes $crashes, leaks $leaks (kept in $findings/$target)"$'\n'
-    [ "$crashes" -eq 0 ] && [ "$leaks" -eq 0 ] || failed=1
+    [ -n "$testing" ] || hangs=0
+    [ "$crashes" -eq 0 ] && [ "$leaks" -eq 0 ] && [ "$hangs" -eq 0 ] || failed=1
 }
 
 fuzz sentences -dict="$here/tavrin.dict" -timeout=10 -rss_limit_mb=4096 -max_len=4096 \

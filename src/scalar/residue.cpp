@@ -222,7 +222,7 @@ template <class Z> complexvalue wholeresidue(complexvalue l, complexvalue m, int
 // 2^62), 128 where they span 62. False for an infinite or NaN part and a
 // zero modulus, which keep the rules' IEEE result.
 [[gnu::noinline]] bool exactresidue(complexvalue l, complexvalue m, complexvalue& r) {
-    bool finite = std::isfinite(l.re) & std::isfinite(l.im) & std::isfinite(m.re) & std::isfinite(m.im);
+    bool finite = std::isfinite(l.re) && std::isfinite(l.im) && std::isfinite(m.re) && std::isfinite(m.im);
     if (!finite || (m.re == 0 && m.im == 0)) return false;
     int unit = std::min(std::min(lowestbit(l.re), lowestbit(l.im)), std::min(lowestbit(m.re), lowestbit(m.im)));
     double largest = std::max(std::max(std::fabs(l.re), std::fabs(l.im)), std::max(std::fabs(m.re), std::fabs(m.im)));

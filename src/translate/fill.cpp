@@ -21,7 +21,7 @@
 
 space* cursor;
 space* pctop;
-constinit return_frame returnstack[RETURNFRAMES];
+constinit return_frame returnstack[RETURNFRAMES]{};
 uint16_t pcsp;
 int64_t funcvars;
 unsigned char varstack[VARSTACKSIZE];

@@ -475,7 +475,7 @@ TEST_F(LiteralTokens, ALargeLiteralTakesACachedMappingWithinWhatItsSourceCouldFi
     constexpr uint32_t COUNT = 100000;  // 4 MB of elements in 900 KB of text
     constexpr size_t MiB = size_t{1} << 20;
     std::string literal = "(";
-    for (uint32_t i = 0; i < COUNT; i++) literal += " " + std::to_string(100001 + i) + ".5";
+    for (uint32_t i = 0; i < COUNT; i++) literal += ' ' + std::to_string(100001 + i) + ".5";
     literal += " ) .";
     size_t used = COUNT * sizeof(element);
     struct cachedcase {

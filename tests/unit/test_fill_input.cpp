@@ -35,7 +35,7 @@ TEST_F(Fill, EveryByteInEveryStartConditionEndsTheTranslation) {
         for (int byte = 1; byte < 256; byte++)  // NUL ends the text
             for (const char* rest : {"", " 1 ."}) {
                 std::string text = c.prefix + std::string(1, static_cast<char>(byte)) + rest;
-                if (!ended(area, translate(text.c_str()))) unended += " " + std::to_string(byte);
+                if (!ended(area, translate(text.c_str()))) unended += ' ' + std::to_string(byte);
             }
         EXPECT_EQ(unended, "") << "translations without END in the " << c.condition << " condition";
     }

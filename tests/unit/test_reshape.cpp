@@ -143,7 +143,7 @@ TEST_F(Reshape, RefusalsChangeNothing) {
         uint32_t m = s.rank == 0 ? 1 : s.elements;
         std::vector<element> lengths(s.data_pointer, s.data_pointer + m);
         ASSERT_EQ(run(d, s), 1);
-        EXPECT_EQ(report.find("\n" + std::to_string(c.code) + " - "), 0u) << report;
+        EXPECT_EQ(report.find('\n' + std::to_string(c.code) + " - "), 0u) << report;
         EXPECT_NE(report.find("Instruction:\n . OPERATOR:\t\tRESHAPE"), std::string::npos);
         EXPECT_EQ(std::memcmp(&before, &data, sizeof(space)), 0);
         EXPECT_EQ(std::memcmp(&shapebefore, &shape, sizeof(space)), 0);

@@ -2,11 +2,13 @@
 // comparisons of what the instructions make of them.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,9 +154,20 @@ inline std::vector<double> partsof(const element& e) {
     }
 }
 
-// Bit for bit, so that -0.0 and the sign of a NaN count.
+// The bits of a part, every NaN as one: no result shows a NaN's sign or
+// payload (it prints as nan, keys as X, and matches every NaN), and which
+// operand's NaN an operation passes on is the compiler's choice.
+inline uint64_t partbits(double part) {
+    return std::isnan(part) ? std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN())
+                            : std::bit_cast<uint64_t>(part);
+}
+
+// Bit for bit, so that -0.0 counts; NaN is NaN.
 inline bool sameparts(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); k++)
+        if (partbits(a[k]) != partbits(b[k])) return false;
+    return true;
 }
 
 // An element's kind, form, attributes and the bits of its parts, as text
@@ -163,11 +176,7 @@ inline std::string bits(const element& e) {
     std::string text = "kind " + std::to_string(e.kind) + " form " + std::to_string(e.form) +
                        " attributes " + std::to_string(e.attributes);
     if (e.kind == UNICODE) return text + " " + std::to_string(e.value.unicode);
-    for (double part : partsof(e)) {
-        uint64_t word;
-        std::memcpy(&word, &part, sizeof word);
-        text += " " + std::to_string(word);
-    }
+    for (double part : partsof(e)) text += " " + std::to_string(partbits(part));
     return text;
 }
 

@@ -105,7 +105,9 @@ template <int N, class WIDE> [[gnu::cold, gnu::noinline]] std::array<double, N> 
 // `size` the sum of the magnitudes of the numerators, infinite or NaN
 // where one is.
 inline bool plainquotient(double size, double divisor) {
-    return withinbits(size, 0x1p-968, 0x1.fffffffffffffp1023) & plainsquares(divisor);
+    // both tested, and one branch taken on the two
+    bool plainsize = withinbits(size, 0x1p-968, 0x1.fffffffffffffp1023), plaindivisor = plainsquares(divisor);
+    return plainsize & plaindivisor;
 }
 
 template <int N, class WIDE>
