@@ -21,11 +21,14 @@ namespace prop {
 
 namespace {
 
+// A mark, which the interpreter itself refuses where a value belongs.
+const std::string AMARK = "MARK";
+
 // Values that words refuse: characters, a function, a negative and a
 // fractional number, empties, a mark, an address, files missing and names
 // of files that may not be written, and a value as deep as values nest.
 const std::vector<std::string> WRONG = {
-    "'////'", "MONADIC 1 + ;", "-1", "2.5", "( )", "5 REST", "MARK", "'nosuchfile'", "'/nope/x'",
+    "'////'", "MONADIC 1 + ;", "-1", "2.5", "( )", "5 REST", AMARK, "'nosuchfile'", "'/nope/x'",
     "'nodir/missing.tav'", "(1 2) 511 NEADIC ::ENCLOSE ; REPEAT", "(1 2 3)", "'x'", "#NIL", "@x"};
 
 const std::string SENTINELS = "41 42 43";
@@ -34,12 +37,6 @@ const std::string SENTINELS = "41 42 43";
 const std::string RAN = "~ran~";
 const std::string RANMARK = "'~r' 'an~' ::CATENATE ::TELL";
 const std::string AFTER = "'~after~' ::TELL";
-
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
-    return n;
-}
 
 std::string withoutmarks(std::string text) {
     for (size_t at; (at = text.find(RAN)) != std::string::npos;) text.erase(at, RAN.size());
@@ -62,6 +59,13 @@ struct refusal {
     // as it was at the top level only where its function has a region of
     // its own.
     bool needsownregion() const { return w.spans || operands.empty(); }
+    // The rule: the errors of the instructions that abandon, but for those
+    // the interpreter finds itself before the instruction runs, too few
+    // values or a mark among them.
+    bool abandoning() const {
+        return abandons(w.opcode) && !operands.empty() &&
+               std::find(operands.begin(), operands.end(), AMARK) == operands.end();
+    }
     std::string given() const { return joined(operands) + (operands.empty() ? "" : " ") + w.text; }
     // With operands, the sentinels stand below them and must be handed on;
     // without, the region is empty.
@@ -74,7 +78,7 @@ struct depthcase {
     std::vector<runner> levels;  // the innermost first
     bool split;
 
-    bool abandoning() const { return abandons(r.w.opcode) && !r.operands.empty(); }
+    bool abandoning() const { return r.abandoning(); }
     // The body runs the word, or hands on what the rule says the word's
     // failure hands on: its region before the word less the word's
     // operands, so the sentinels, unless the operands are a span of the
@@ -163,7 +167,7 @@ void checktop(const refusal& r, const heard& run, const heard& stack, findings& 
         found.add({name + " at the top level reports " + std::to_string(run.codes.size()) + " messages",
                    program, "one message", codes(run.codes)},
                   again);
-    bool abandoning = abandons(r.w.opcode) && !r.operands.empty();
+    bool abandoning = r.abandoning();
     if (run.abandoned != abandoning)
         found.add({name + (run.abandoned ? " abandons" : " does not abandon") + " the sentence at the top level",
                    program, abandoning ? "abandoned" : "ended", run.printed},

@@ -29,6 +29,7 @@ double now() {
 std::string compacted(const std::string& text) {
     std::string out, last;
     size_t run = 0;
+    size_t blanks = 0;  // more than one between words: kept, but within a run of one word
     auto flush = [&] {
         if (run > 8) out += last + " (" + std::to_string(run) + " times) ";
         else
@@ -39,6 +40,7 @@ std::string compacted(const std::string& text) {
     while (at < text.size()) {
         if (text[at] == '\n') {
             flush();
+            blanks = 0;
             if (!out.empty() && out.back() == ' ') out.pop_back();
             out += '\n';
             at++;
@@ -49,14 +51,15 @@ std::string compacted(const std::string& text) {
         std::string w = text.substr(at, end - at);
         at = end < text.size() && text[end] == ' ' ? end + 1 : end;
         if (w.empty()) {
-            flush();
-            out += ' ';
+            blanks++;
             continue;
         }
         if (w != last || run == 0) {
             flush();
+            out += std::string(blanks, ' ');
             last = w;
         }
+        blanks = 0;
         run++;
     }
     flush();

@@ -473,12 +473,14 @@ void checkpairs(const context& c, findings& found, size_t& cases) {
         bool same = texts[0] == texts[1];
         std::vector<std::string> got = told(h[i].printed, "~x~");
         std::string want = same ? "T" : "F";
-        if (got.size() == 1 && got[0] == want && h[i].codes.empty()) continue;
+        // a message of making a value (a local that a function written
+        // inside another may not name) is not one of EXACT MATCH
+        if (got.size() == 1 && got[0] == want) continue;
         std::string what = all[i].a.find(';') != std::string::npos ? "functions" : "addresses";
         if (all[i].a.starts_with("::MARK")) what = "vectors holding " + what;
         else if (all[i].a.ends_with("::ENCLOSE")) what = "enclosed " + what;
         f = {"EXACT MATCH of two " + what + (same ? " of one text" : " of different texts") +
-                 (h[i].codes.empty() ? " gives " + (got.empty() ? std::string("nothing") : got[0]) : " is refused"),
+                 (got.empty() ? std::string(" is refused") : " gives " + got[0]),
              programs[i], want + " (the texts: " + texts[0] + " / " + texts[1] + ")",
              (got.empty() ? "" : got[0]) + " " + codetext(h[i].codes)};
         found.add(f);

@@ -54,12 +54,6 @@ std::vector<std::string> triedwords() {
 const std::vector<std::string> BELOW = {"1 ::CHECK (1 2) 2", "1 ::CHECK (1 2) (0 1 0)", "0 ::CHECK (1 2) 2",
                                         "0 ::CHECK (1 2) (0 1 0)"};
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
-    return n;
-}
-
 }  // namespace
 
 const std::vector<std::string>& continuing(const interpreter& tavrin) {
@@ -165,12 +159,17 @@ const std::vector<runner>& findrunners(const interpreter& tavrin) {
             std::erase_if(left, [&](const std::string& w) { return running.count(w) > 0; });
         }
         // whether the body finds nothing but what it was given, once the
-        // arguments of its header are dropped
+        // arguments of its header are dropped, at every run: a runner that
+        // runs it on its caller's stack finds the value below, and one that
+        // hands one run's values to the next finds those
         const std::string counted = "'<' ::TELL ::COUNTSTACK ::TELL '>' ::TELL";
         std::vector<std::string> programs;
-        for (const runner& r : runners) programs.push_back(r.setup(counted, 0) + r.program(counted, 0) + " .");
+        for (const runner& r : runners) programs.push_back(r.setup(counted, 0) + "7 " + r.program(counted, 0) + " .");
         std::vector<heard> heards = runprograms(tavrin, programs, false, 400);
-        for (size_t i = 0; i < runners.size(); i++) runners[i].own = heards[i].printed.find("< 0>") != std::string::npos;
+        for (size_t i = 0; i < runners.size(); i++) {
+            size_t empty = count(heards[i].printed, "< 0>");
+            runners[i].own = empty > 0 && empty == count(heards[i].printed, "<");
+        }
         return runners;
     }();
     return found;

@@ -218,4 +218,10 @@ std::vector<heard> runprograms(const interpreter& tavrin, const std::vector<std:
     return std::move(all.heards);
 }
 
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+    return n;
+}
+
 }  // namespace prop

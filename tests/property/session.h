@@ -53,5 +53,7 @@ bool signalreport(const std::string& errors);
 
 // A text literal holding the characters.
 std::string quoted(const std::string& text);
+// How many times `what` stands in the text, none overlapping.
+size_t count(const std::string& text, const std::string& what);
 
 }  // namespace prop
