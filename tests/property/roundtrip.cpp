@@ -330,7 +330,7 @@ struct traveller {
 
 // Keeps the stacks that can be made, as programs that report nothing and
 // end; marks each value that is no EXACT MATCH of its own copy, which is a
-// failure of its own.
+// failure of its own unless it holds a file.
 std::vector<std::vector<made>> makeable(const context& c, std::vector<std::vector<made>> stacks,
                                         findings& found) {
     std::vector<std::string> programs;
@@ -340,7 +340,8 @@ std::vector<std::vector<made>> makeable(const context& c, std::vector<std::vecto
         p += "::COUNTSTACK ::TELL ' ~' ::TELL ::CLEAR .\n";
         for (size_t i = 0; i < s.size(); i++)
             p += "'~s" + ordinal(i) + "~' ::TELL " + s[i].program + (s[i].cell ? " ::ENCLOSE" : "") +
-                 " ::DUP ::EXACT MATCH ::TELL ' ~' ::TELL ::CLEAR .\n";
+                 " ::DUP ::DUP ::EXACT MATCH ::TELL ' ~' ::TELL '" + OPENTEXT + "' ::TELL '' ::WRITE '" + CLOSETEXT +
+                 "' ::TELL ::CLEAR .\n";
         programs.push_back(p);
     }
     std::vector<heard> h = runprograms(c.tavrin, programs, false, 400);
@@ -349,13 +350,18 @@ std::vector<std::vector<made>> makeable(const context& c, std::vector<std::vecto
         if (!h[i].sound() || !h[i].codes.empty() || h[i].abandoned ||
             h[i].printed.find(" " + std::to_string(stacks[i].size()) + " ~") == std::string::npos)
             continue;
+        std::vector<std::string> texts = written(h[i].printed);
+        if (texts.size() != stacks[i].size()) continue;
         for (size_t k = 0; k < stacks[i].size(); k++) {
             made& m = stacks[i][k];
             std::vector<std::string> w = told(h[i].printed, "~s" + ordinal(k) + "~");
+            // a value holding a file, written as the OPEN that makes it
+            // again, never matches: no two files compare equal
+            std::string want = texts[k].find("OPEN") == std::string::npos ? "T" : "F";
             m.matchesitself = w.size() == 1 && w[0] == "T";
-            if (!m.matchesitself)
-                found.add({"EXACT MATCH of " + m.what + " and its copy gives F",
-                           m.program + (m.cell ? " ::ENCLOSE" : "") + " ::DUP ::EXACT MATCH ::PRINT .", "T",
+            if (w.size() != 1 || w[0] != want)
+                found.add({"EXACT MATCH of " + m.what + " and its copy gives " + (w.empty() ? "nothing" : w[0]),
+                           m.program + (m.cell ? " ::ENCLOSE" : "") + " ::DUP ::EXACT MATCH ::PRINT .", want,
                            w.empty() ? "nothing" : w[0]});
         }
         kept.push_back(stacks[i]);
