@@ -24,11 +24,12 @@ namespace {
 // A mark, which the interpreter itself refuses where a value belongs.
 const std::string AMARK = "MARK";
 
-// Values that words refuse: characters, a function, a negative and a
-// fractional number, empties, a mark, an address, files missing and names
-// of files that may not be written, and a value as deep as values nest.
+// Values that words refuse: characters, a function (one that cannot fail
+// when run, whose failure would be its own), a negative and a fractional
+// number, empties, a mark, an address, files missing and names of files
+// that may not be written, and a value as deep as values nest.
 const std::vector<std::string> WRONG = {
-    "'////'", "MONADIC 1 + ;", "-1", "2.5", "( )", "5 REST", AMARK, "'nosuchfile'", "'/nope/x'",
+    "'////'", "MONADIC ;", "-1", "2.5", "( )", "5 REST", AMARK, "'nosuchfile'", "'/nope/x'",
     "'nodir/missing.tav'", "(1 2) 511 NEADIC ::ENCLOSE ; REPEAT", "(1 2 3)", "'x'", "#NIL", "@x"};
 
 const std::string SENTINELS = "41 42 43";

@@ -153,7 +153,8 @@ bool signalreport(const std::string& errors) {
 
 std::string quoted(const std::string& text) {
     std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
+    // a backtick would open a character's code: it is written as its own
+    for (char c : text) q += c == '\'' ? std::string("''") : c == '`' ? std::string("`0#1100000`") : std::string(1, c);
     return q + "'";
 }
 
