@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir -p "$tree/tests"
 cp -r "$source/CMakeLists.txt" "$source/src" "$source/include" "$source/scripts" "$tree"
-cp "$source/tests/CMakeLists.txt" "$tree/tests"
+cp -r "$source/tests/CMakeLists.txt" "$source/tests/property" "$tree/tests"
 cmake -S "$tree" -B "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 
 failed=0

@@ -24,6 +24,18 @@ unsigned char endprocess = 0;
 unsigned char PrintOut = 0;
 int16_t violations = 0;
 
+const char* signaltext(int n) {
+    switch (n) {
+    case SIGFPE:
+        return "\nFloating point exception.\n";
+    case SIGBUS:
+    case SIGSEGV:
+        return "\nSEGMENTATION VIOLATION\n";
+    default:
+        return "\nUNKNOWN SIGNAL CAUGHT\n";
+    }
+}
+
 namespace {
 
 // Static initialisation runs on the main thread, which is the interpreter's.
@@ -41,18 +53,6 @@ std::recursive_mutex reportlock;
 void say(const char* text) {
     ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
     (void)written;
-}
-
-const char* signaltext(int n) {
-    switch (n) {
-    case SIGFPE:
-        return "\nFloating point exception.\n";
-    case SIGBUS:
-    case SIGSEGV:
-        return "\nSEGMENTATION VIOLATION\n";
-    default:
-        return "\nUNKNOWN SIGNAL CAUGHT\n";
-    }
 }
 
 [[noreturn]] void stopprocessing(int status) {

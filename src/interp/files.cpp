@@ -145,6 +145,15 @@ FILE* opennamed(const space& value, const char* mode, const filemessages& messag
     return stream;
 }
 
+FILE* openwriter(const programfile& line, const space& name, int* code) {
+    if (line.screen) {
+        *code = namecheck(name, line.messages);
+        if (*code) return nullptr;
+        if (name.flags & ISEMPTY) return stdout;
+    }
+    return opennamed(name, "w", line.messages, code);
+}
+
 // ------------------------------------------------------ shared opening
 [[noreturn]] static void refuse(int code, space** top, space* cell) {
     exception(code, top, cell);

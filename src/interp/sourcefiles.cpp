@@ -21,12 +21,6 @@
 #include "tavrin/symlist.h"
 #include "tavrin/symtab.h"
 
-static constexpr filemessages READ_MESSAGES{701, 702, 710};
-static constexpr filemessages LOAD_MESSAGES{715, 716, 710};
-static constexpr filemessages SAVE_MESSAGES{708, 709, 713};
-static constexpr filemessages DUMPSTACK_MESSAGES{721, 722, 723};
-static constexpr filemessages REMEMBER_MESSAGES{724, 725, 726};
-
 static bool endsprocess(const space& first) {
     return first.rank == RANK_OPERATOR && first.opcode == ENDPROCESS;
 }
@@ -80,28 +74,22 @@ static FILE* opentop(const char* mode, const filemessages& messages, space* cell
 }
 
 // ---------------------------------------------------------- READ, LOAD
+// LOAD empties what its line names before it runs the file.
 flow read_instruction(activation& act, space* cell) {
+    const programfile& line = programfileof(cell->opcode);
     if (!nestingroom(act, cell)) return ERROREXIT;
-    openstream file(opentop("r", READ_MESSAGES, cell));
+    openstream file(opentop("r", line.messages, cell));
     if (!file) return ERROREXIT;
     popvalue();
-    runfile(act, file.get());
-    return NEXT;
-}
-
-flow load_instruction(activation& act, space* cell) {
-    if (!nestingroom(act, cell)) return ERROREXIT;
-    openstream file(opentop("r", LOAD_MESSAGES, cell));
-    if (!file) return ERROREXIT;
-    popvalue();
-    while (sp >= act.base) popvalue();
-    if (act.names && act.names->table) hashwipe(act.names->table);
+    if (line.parts & THESTACK)
+        while (sp >= act.base) popvalue();
+    if ((line.parts & THENAMES) && act.names && act.names->table) hashwipe(act.names->table);
     runfile(act, file.get());
     return NEXT;
 }
 
 flow textread_instruction(activation&, space* cell) {
-    openstream file(opentop("r", READ_MESSAGES, cell));
+    openstream file(opentop("r", programfileof(READ).messages, cell));
     if (!file) return ERROREXIT;
     space text = charactervalue(readall(file.get()));
     dereferencepoint(sp);
@@ -110,37 +98,18 @@ flow textread_instruction(activation&, space* cell) {
 }
 
 // ------------------------------------------- SAVE, DUMPSTACK, REMEMBER
+// Each writes the parts of the workspace that its line names.
 flow save_instruction(activation& act, space* cell) {
+    const programfile& line = programfileof(cell->opcode);
     readingby reading(readerof(act));
-    openstream file(opentop("w", SAVE_MESSAGES, cell));
-    if (!file) return ERROREXIT;
+    int code = 0;
+    openstream file(openwriter(line, *sp, &code));
+    if (!file) return errorexit(code, cell);
     popvalue();
-    remember(file.get(), act.names, PROGRAMCELLS);
-    dumpstack(file.get(), act.locals, sp, PROGRAMCELLS);
-    return flushed(file.get()) ? NEXT : errorexit(SAVE_MESSAGES.openfails, cell);
-}
-
-flow dumpstack_instruction(activation& act, space* cell) {
-    if (int code = namecheck(*sp, DUMPSTACK_MESSAGES)) return errorexit(code, cell);
-    readingby reading(readerof(act));
-    openstream file(stdout);
-    if (!(sp->flags & ISEMPTY)) {
-        file.reset(opentop("w", DUMPSTACK_MESSAGES, cell));
-        if (!file) return ERROREXIT;
-    }
-    popvalue();
-    dumpstack(file.get(), act.locals, sp, PROGRAMCELLS);
+    if (line.parts & THENAMES) remember(file.get(), act.names, PROGRAMCELLS);
+    if (line.parts & THESTACK) dumpstack(file.get(), act.locals, sp, PROGRAMCELLS);
     bool ok = flushed(file.get()) || file.get() == stdout;
-    return ok ? NEXT : errorexit(DUMPSTACK_MESSAGES.openfails, cell);
-}
-
-flow remember_instruction(activation& act, space* cell) {
-    readingby reading(readerof(act));
-    openstream file(opentop("w", REMEMBER_MESSAGES, cell));
-    if (!file) return ERROREXIT;
-    popvalue();
-    remember(file.get(), act.names, PROGRAMCELLS);
-    return flushed(file.get()) ? NEXT : errorexit(REMEMBER_MESSAGES.openfails, cell);
+    return ok ? NEXT : errorexit(line.messages.openfails, cell);
 }
 
 // ------------------------------------------------------------ ASSEMBLE

@@ -14,14 +14,12 @@
 #include "tavrin/sentences.h"
 #include "tavrin/support.h"
 
-static constexpr filemessages WRITE_MESSAGES{703, 704, 711};
-
 // Prints the top without a line end, as the instruction writes it: WRITE
 // and APPEND program text in sentences that the reader takes, APPEND's
 // going on from what the file holds; TEXTWRITE and TEXTAPPEND the display
 // form.
 static void printtop(FILE* stream, uint16_t opcode) {
-    bool precise = opcode == WRITE || opcode == APPEND;
+    bool precise = writesprogram(opcode);
     sentencewriter text{stream, PROGRAMCELLS};
     writingto into(precise ? &text : nullptr);
     if (opcode == APPEND)
@@ -33,22 +31,19 @@ static void printtop(FILE* stream, uint16_t opcode) {
 
 // ----------------------------------------------------------------- WRITE
 flow write_instruction(activation& act, space* cell) {
-    if (int code = namecheck(*sp, WRITE_MESSAGES)) return errorexit(code, cell);
+    const programfile& line = programfileof(WRITE);
     readingby reading(readerof(act));
-    openstream file(stdout);
-    if (!(sp->flags & ISEMPTY)) {
-        int code = 0;
-        file.reset(opennamed(*sp, "w", WRITE_MESSAGES, &code));
-        if (!file) return errorexit(code, cell);
-    }
+    int code = 0;
+    openstream file(openwriter(line, *sp, &code));
+    if (!file) return errorexit(code, cell);
     popvalue();
     printtop(file.get(), WRITE);
     std::fputc('\n', file.get());
     bool ok = flushed(file.get()) || file.get() == stdout;
-    return ok ? NEXT : errorexit(WRITE_MESSAGES.openfails, cell);
+    return ok ? NEXT : errorexit(line.messages.openfails, cell);
 }
 
-// APPEND (precise), TEXTWRITE and TEXTAPPEND (display).
+// APPEND writes program text, TEXTWRITE and TEXTAPPEND the display form.
 flow append_instruction(activation& act, space* cell) {
     const char* mode = cell->opcode == TEXTWRITE ? "w" : "a";
     readingby reading(readerof(act));

@@ -49,6 +49,8 @@ void exception(int code, space** top, const space* cell);
 int workererror();
 // Reports the signal status -1000 - n and unwinds.
 void signalexception(int n);
+// What the report of a fault by signal n says (on standard error).
+const char* signaltext(int n);
 // Out of storage: reports 27 without top or cell and unwinds.
 [[noreturn]] void exceptionjump();
 

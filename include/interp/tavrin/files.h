@@ -2,11 +2,13 @@
 // what the file instructions share.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "tavrin/handlers.h"
+#include "tavrin/instructions.h"
 #include "tavrin/printer.h"
 #include "tavrin/space.h"
 
@@ -22,6 +24,46 @@ constexpr filemessages OPENFILE_MESSAGES{706, 707, 712};
 
 // Refused names under the directory constraint.
 constexpr int REFUSED = 720;
+
+// What program text in a file holds of the workspace.
+enum programparts : uint8_t {
+    THEVALUE = 1,  // the value below the file name
+    THESTACK = 2,  // every value on the stack, the lowest first
+    THENAMES = 4,  // every name of the current table with its value
+};
+
+// The instructions that write program text into a file, and the two that
+// run such a file again: what a writer writes, what a reader empties before
+// it runs the file, whether an empty name writes to standard output, and
+// the messages for the name.
+struct programfile {
+    uint16_t opcode;
+    bool reads;
+    uint8_t parts;
+    bool screen;
+    filemessages messages;
+};
+inline constexpr programfile Programfiles[] = {
+    {WRITE, false, THEVALUE, true, {703, 704, 711}},
+    {APPEND, false, THEVALUE, false, OPENFILE_MESSAGES},
+    {SAVE, false, THENAMES | THESTACK, false, {708, 709, 713}},
+    {DUMPSTACK, false, THESTACK, true, {721, 722, 723}},
+    {REMEMBER, false, THENAMES, false, {724, 725, 726}},
+    {READ, true, 0, false, {701, 702, 710}},
+    {LOAD, true, THESTACK | THENAMES, false, {715, 716, 710}},
+};
+// The line of an instruction of the list.
+constexpr const programfile& programfileof(uint16_t opcode) {
+    for (const programfile& line : Programfiles)
+        if (line.opcode == opcode) return line;
+    return Programfiles[0];
+}
+// Whether the instruction writes program text into a file.
+constexpr bool writesprogram(uint16_t opcode) {
+    for (const programfile& line : Programfiles)
+        if (line.opcode == opcode) return !line.reads;
+    return false;
+}
 
 // 0 when the value can name a file: a scalar or vector of characters
 // without subarrays or files; else the instruction's message for it.
@@ -44,6 +86,11 @@ FILE* openconstrained(const char* name, const char* mode, bool* refused);
 // name.
 FILE* opennamed(const space& value, const char* mode, const filemessages& messages, int* code,
                 std::string* name = nullptr);
+
+// The file that a writer of program text writes into, opened "w": the
+// named one, or standard output for an empty name where its line says so;
+// none with *code set to the message to report.
+FILE* openwriter(const programfile& line, const space& name, int* code);
 
 // APPEND, TEXTWRITE, TEXTAPPEND and OPEN: opens the file named by the value
 // on top, which stays where it is. The reports unwind. With name given, it

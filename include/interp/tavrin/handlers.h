@@ -229,12 +229,9 @@ instruction_handler
 
 // Source files (sourcefiles.cpp).
 instruction_handler
-    read_instruction,
-    load_instruction,
+    read_instruction,  // READ and LOAD
     textread_instruction,
-    save_instruction,
-    dumpstack_instruction,
-    remember_instruction,
+    save_instruction,  // SAVE, DUMPSTACK and REMEMBER
     assemble_instruction,
     disassemble_instruction;
 
