@@ -1,5 +1,6 @@
 // The pre-dispatch by instruction type, the handler table and the calls of
 // the scalar functions.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string_view>
@@ -411,7 +412,8 @@ flow monadic_scalar(activation& act, space* cell) {
     return NEXT;
 }
 
-// No job is pending before the call, and only several slots take one.
+// A call that the frame hands off, by the rule it goes by; no job is
+// pending before it.
 [[gnu::noinline]] static flow splitcall(activation& act, space* cell, dyadic_function f) {
     bool hidden = hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
@@ -422,7 +424,7 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
-    if (processors > 1) return splitcall(act, cell, f);
+    if (handsoff(std::max(sp[-1].elements, sp->elements))) return splitcall(act, cell, f);
     f(&sp, cell, act.quads, 0);
     return NEXT;
 }
