@@ -412,10 +412,13 @@ flow monadic_scalar(activation& act, space* cell) {
     return NEXT;
 }
 
-// A call that the frame hands off, by the rule it goes by; no job is
-// pending before it.
-[[gnu::noinline]] static flow splitcall(activation& act, space* cell, dyadic_function f) {
-    bool hidden = hiddencodeontop(act);
+// A call with several slots: it goes the split road only where the frame
+// hands it off, by the rule the frame goes by; no job is pending before it.
+// Apart from the serial call, so that a call with one slot tests no more
+// than the count of slots.
+[[gnu::noinline]] static flow slotscall(activation& act, space* cell, dyadic_function f) {
+    bool split = handsoff(std::max(sp[-1].elements, sp->elements));
+    bool hidden = split && hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);
     return NEXT;
@@ -424,7 +427,7 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
-    if (handsoff(std::max(sp[-1].elements, sp->elements))) return splitcall(act, cell, f);
+    if (processors > 1) [[unlikely]] return slotscall(act, cell, f);
     f(&sp, cell, act.quads, 0);
     return NEXT;
 }
