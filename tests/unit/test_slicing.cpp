@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coprocessor/coprocessor_slots.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
@@ -136,7 +137,10 @@ TEST(Slots, OwnerScanFindsWhatWouldBeLetGo) {
     std::vector<element> block(n);
     for (element& e : block) e.kind = INTEGER;
     EXPECT_EQ(splitownerscan(block.data(), n), 0);
-    EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE), 0);
+    // workers that sleep rather than spin (on a crowded machine) look at
+    // long blocks only
+    bool cheap = handoffcheap();
+    EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE), cheap ? 0 : -1);
     EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE - 1), -1) << "a share too short";
     MIN_PARALLEL = n;
     EXPECT_EQ(splitownerscan(block.data(), n), -1) << "a call would not split it";
