@@ -133,12 +133,12 @@ TEST(Slots, OwnerScanFindsWhatWouldBeLetGo) {
     ASSERT_EQ(startcoprocessors(), 4u);
     int64_t threshold = MIN_PARALLEL;
     MIN_PARALLEL = 1001 * 4;
-    const uint32_t n = 100000;
+    // a block long enough to be split whether the workers spin or sleep;
+    // workers that sleep (on a crowded machine) look at long blocks only
+    const uint32_t n = SCANASLEEP;
     std::vector<element> block(n);
     for (element& e : block) e.kind = INTEGER;
     EXPECT_EQ(splitownerscan(block.data(), n), 0);
-    // workers that sleep rather than spin (on a crowded machine) look at
-    // long blocks only
     bool cheap = handoffcheap();
     EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE), cheap ? 0 : -1);
     EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE - 1), -1) << "a share too short";
