@@ -414,8 +414,7 @@ flow monadic_scalar(activation& act, space* cell) {
 
 // A call with several slots: it goes the split road only where the frame
 // hands it off, by the rule the frame goes by; no job is pending before it.
-// Apart from the serial call, so that a call with one slot tests no more
-// than the count of slots.
+// It lies apart from the serial call, which tests the count of slots alone.
 [[gnu::noinline]] static flow slotscall(activation& act, space* cell, dyadic_function f) {
     bool split = handsoff(std::max(sp[-1].elements, sp->elements));
     bool hidden = split && hiddencodeontop(act);
