@@ -61,11 +61,12 @@ struct refusal {
     // its own.
     bool needsownregion() const { return w.spans || operands.empty(); }
     // The rule: the errors of the instructions that abandon, but for those
-    // the interpreter finds itself before the instruction runs, too few
-    // values or a mark among them.
+    // the interpreter finds itself before the instruction runs: too few
+    // values, or a mark among a scalar function's operands. INTERVAL and a
+    // reduction refuse a mark themselves.
     bool abandoning() const {
-        return abandons(w.opcode) && !operands.empty() &&
-               std::find(operands.begin(), operands.end(), AMARK) == operands.end();
+        bool markedscalar = scalar(w.opcode) && std::find(operands.begin(), operands.end(), AMARK) != operands.end();
+        return abandons(w.opcode) && !operands.empty() && !markedscalar;
     }
     std::string given() const { return joined(operands) + (operands.empty() ? "" : " ") + w.text; }
     // With operands, the sentinels stand below them and must be handed on;

@@ -36,6 +36,7 @@ struct line {
 #define BASED(function, constant) SCALARFUNCTION
 #define ANSWERED ANSWEREDFUNCTION
 #define NONE NOFUNCTION
+#define ABANDONING NOFUNCTION
 #define TAKESFUNCTION TAKESAFUNCTION
 const line Lines[] = {
 #define INSTRUCTION(name, type, operands, code, handler, function) {function, #handler},
@@ -295,6 +296,11 @@ const std::vector<std::vector<word>>& wordsbyinstruction() {
 }
 
 bool abandons(uint16_t opcode) { return ::abandons(opcode) && !refused(opcode); }
+
+bool scalar(uint16_t opcode) {
+    column function = lineof(opcode).function;
+    return function == SCALARFUNCTION || function == DRAWINGFUNCTION;
+}
 
 bool sessionwide(uint16_t opcode) { return opcode == SLEEP || opcode == PARALLEL || opcode == SERIAL; }
 

@@ -33,10 +33,14 @@ const std::vector<word>& words();
 // The words, grouped by the instruction they run.
 const std::vector<std::vector<word>>& wordsbyinstruction();
 
-// The README's rule, from the function column of the list: an error inside
-// a scalar function, also within a reduction, or in INTERVAL abandons the
-// whole sentence; every other error ends only the function it happens in.
+// The README's rule, from the list's fact of which instructions abandon: an
+// error inside a scalar function, also within a reduction, or in INTERVAL
+// abandons the whole sentence; every other error ends only the function it
+// happens in. An instruction the list refuses runs nothing to fail.
 bool abandons(uint16_t opcode);
+// Whether the instruction is a scalar function (the function column), whose
+// operands the interpreter checks before it runs.
+bool scalar(uint16_t opcode);
 // Whether the instruction draws random numbers (the function column).
 bool draws(uint16_t opcode);
 // The structural words: data instructions whose worker half answers a
