@@ -25,6 +25,10 @@ struct way {
     std::function<std::string(int)> build;  // a value so many levels deep
     bool onelevel;       // each step nests one level deeper
     std::string kept;    // the count of values left when it is refused
+    // A refused pass whose operands took the value drops it with the word's
+    // other operands, all of the pass's making, and leaves on top the mark
+    // they put in its place.
+    bool markleft;
 };
 
 std::vector<way> ways(const interpreter& tavrin) {
@@ -36,7 +40,7 @@ std::vector<way> ways(const interpreter& tavrin) {
                            return "(1 2) ::ENCLOSE " + std::to_string(n - 2) + " NEADIC " + m.name() +
                                   " ; ::REPEAT";
                        },
-                       true, "2"});
+                       true, "2", m.takesvalue});
     auto nested = [](const std::string& open, const std::string& inside, const std::string& close) {
         return [=](int n) {
             std::string text;
@@ -47,12 +51,14 @@ std::vector<way> ways(const interpreter& tavrin) {
         };
     };
     // a literal nested too deep is read to its end and its sentence not
-    // run; EXECUTE that fails leaves its text where it was
-    all.push_back({"a vector literal", nested("( ", "( 1 2 )", " )"), false, "0"});
-    all.push_back({"an enclosed literal", nested("`( ", "( 1 2 )", " )"), false, "0"});
+    // run; in a text, that sentence is the text's own, whose run EXECUTE
+    // took the text for: the refusal ends the run, not EXECUTE, and the
+    // sentinel alone is left
+    all.push_back({"a vector literal", nested("( ", "( 1 2 )", " )"), false, "0", false});
+    all.push_back({"an enclosed literal", nested("`( ", "( 1 2 )", " )"), false, "0", false});
     all.push_back({"a text run by EXECUTE",
                    [nested](int n) { return quoted(nested("( ", "( 1 2 )", " )")(n)) + " ::EXECUTE"; }, false,
-                   "2"});
+                   "1", false});
     return all;
 }
 
@@ -106,6 +112,12 @@ std::string told(const std::string& printed, const std::string& check) {
     return t;
 }
 
+uint16_t markopcode() {
+    for (const word& w : words())
+        if (w.text == "MARK") return w.opcode;
+    return 0;
+}
+
 std::string codetext(const std::vector<int>& codes) {
     std::string s;
     for (int c : codes) s += (s.empty() ? "" : " ") + std::to_string(c);
@@ -145,6 +157,13 @@ failure judge(const way& w, int n, const heard& h) {
                     built + " ::COUNTSTACK ::PRINT .", stack + " values", count);
     if (refused && !w.onelevel) return {};
     std::string depth = told(h.printed, "depth");
+    if (refused && w.markleft) {
+        // DEPTH of an instruction cell, a mark among them, is its opcode
+        std::string mark = std::to_string(markopcode());
+        if (depth == mark) return {};
+        return fail("leaves another top when it refuses", built + " ::DEPTH ::PRINT .",
+                    "the mark, whose DEPTH is " + mark, depth);
+    }
     int want = std::min(n, MOSTLEVELS);
     if (w.onelevel && depth != std::to_string(want))
         return fail("builds another DEPTH", built + " ::DEPTH ::PRINT .", std::to_string(want), depth);

@@ -181,12 +181,14 @@ const std::vector<levelmaker>& findlevelmakers(const interpreter& tavrin) {
         // after it (a mark put below it among them), in a function that
         // runs on the whole region, as a level is made again and again
         const std::string value = "41 (1 2) ::ENCLOSE";
-        const std::vector<std::string> operands = {"",          "2",           "(1 2)",
-                                                   "(2 1)",     "MONADIC ;",   "(1) MONADIC ;",
-                                                   "MONADIC ::ENCLOSE ;",      "::MARK ::SWAP (1 2)"};
+        // (SWAP takes the value and puts the mark in its place)
+        const std::vector<std::pair<std::string, bool>> operands = {
+            {"", false},          {"2", false},         {"(1 2)", false},
+            {"(2 1)", false},     {"MONADIC ;", false}, {"(1) MONADIC ;", false},
+            {"MONADIC ::ENCLOSE ;", false},             {"::MARK ::SWAP (1 2)", true}};
         std::vector<levelmaker> tried;
         for (const std::string& w : continuing(tavrin))
-            for (const std::string& o : operands) tried.push_back({o, w});
+            for (const auto& [o, takes] : operands) tried.push_back({o, w, takes});
         std::vector<std::string> programs;
         for (const levelmaker& m : tried)
             programs.push_back("1 ::SEED " + value + " NEADIC " + m.name() +

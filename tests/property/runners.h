@@ -61,6 +61,10 @@ const std::vector<std::string>& continuing(const interpreter& tavrin);
 struct levelmaker {
     std::string operands;  // after the value
     std::string word;
+    // Whether the operands take the value before the word runs, leaving
+    // something else in its place: the word's operands are then all of
+    // the pass's making.
+    bool takesvalue;
     std::string name() const { return (operands.empty() ? "" : operands + " ") + word; }
 };
 
