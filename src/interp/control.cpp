@@ -241,7 +241,7 @@ static flow loop(activation& act, const space& function, int64_t n, space* cell)
             if (stackfull()) return errorexit(806, cell);
             push(numbers.next(number));
         }
-        sp = runagain(pass, base, base, sp);
+        sp = runagain(act, pass, base, base, sp);
         discountnested(act);
         if (repeat || sp == h) continue;
         while (sp > h) popvalue();

@@ -544,14 +544,20 @@ activation runner(space* code, scope* names, space* quads, uint32_t level, uint3
     return nested(act, clocks);
 }
 
-space* runagain(activation& act, space* locals, space* base, space* top) {
-    return startagain(act, locals, base, top);
+// A run that ended at the nesting limit ends the runs too, and their
+// caller as at the limit, so that a recursion through a word that runs its
+// function again and again ends with the one report of the run refused
+// there, as a chain of calls does, rather than once for every run.
+space* runagain(activation& caller, activation& act, space* locals, space* base, space* top) {
+    sp = startagain(act, locals, base, top);
+    if (act.atlimit) {
+        caller.atlimit = true;
+        unwind(-1);
+    }
+    return sp;
 }
 
 // A run of EACH or MASK is a call laid out in the activation of the runs.
-// A run that ended at the nesting limit ends the runs too, and their
-// caller as at the limit, so that a recursion through EACH or MASK ends
-// with the one report of the run refused there, as a chain of calls does.
 space* runonce(activation& caller, const space& function, functionrun* runs, space* cell) {
     if (function.locals > 0 && stacktop - sp + 1 < function.locals) {
         exception(806, &sp, cell);
@@ -559,15 +565,11 @@ space* runonce(activation& caller, const space& function, functionrun* runs, spa
     }
     frame f = placearguments(caller, function);
     try {
-        sp = startagain(runs->run, f.locals, f.base, sp);
+        runagain(caller, runs->run, f.locals, f.base, sp);
     } catch (const unwinding&) {
         removelocals(f);
         throw;
     }
     removelocals(f);
-    if (runs->run.atlimit) {
-        caller.atlimit = true;
-        unwind(-1);
-    }
     return sp;
 }

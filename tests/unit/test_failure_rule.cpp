@@ -350,9 +350,10 @@ const runner RUNNERS[] = {
 };
 
 // The runners whose runs end as the run of their function ends at the
-// nesting limit.
+// nesting limit: those that run it again and again.
 bool runnerendsatlimit(const char* name) {
-    return std::string(name) == "EACH" || std::string(name) == "MASK";
+    static const std::set<std::string> again = {"EACH", "MASK", "LOOP", "REPEAT", "NEADIC REPEAT"};
+    return again.count(name) > 0;
 }
 
 // What runs a runner one level deeper: {P} is the inner program, {Q} its

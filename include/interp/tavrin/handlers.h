@@ -51,8 +51,8 @@ struct activation {
     space* reach = nullptr;
     space* before = nullptr;  // the top when the running instruction began
     // Its error exit came of the nesting limit: an instruction refused to
-    // nest deeper, or an EACH or MASK ended because a run of its function
-    // ended so.
+    // nest deeper, or a word that runs a function again and again (LOOP,
+    // REPEAT, EACH, MASK) ended because a run of it ended so.
     bool atlimit = false;
 };
 

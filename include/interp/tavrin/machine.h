@@ -27,9 +27,11 @@ void reached(space* slot);
 // runs of EACH and MASK) has its activation set up once, by runner, and each
 // run starts it afresh, as machine would a new one, on the region from base
 // (locals its first local slot) with the top given; returns the new top.
+// A run that ended at the nesting limit unwinds, silently, and ends its
+// caller as at the limit.
 activation runner(space* code, scope* names, space* quads, uint32_t level, uint32_t slot,
                   space* function);
-space* runagain(activation& act, space* locals, space* base, space* top);
+space* runagain(activation& caller, activation& act, space* locals, space* base, space* top);
 
 // EACH and MASK run one monadic function many times, each run laid out as a
 // direct call on the value on top, all in one activation at `level`. The
@@ -40,6 +42,6 @@ functionrun* enterruns(const activation& caller, const space& function, uint32_t
 void leaveruns(const activation& caller, functionrun* runs);
 // One run; returns the top it leaves (the slot below the argument's when it
 // leaves nothing). Local slots above the stack limit are refused with 806,
-// which unwinds; so does a run that ended at the nesting limit, silently,
-// and the caller ends as at the limit.
+// which unwinds; so does a run that ended at the nesting limit, as
+// runagain's do.
 space* runonce(activation& caller, const space& function, functionrun* runs, space* cell);
