@@ -244,6 +244,49 @@ def file_table(tavrin, numpy):
                 print(f"| {work} of {name} | " + " | ".join(cells) + " |", flush=True)
 
 
+# The split: one call of x y * on reals of n elements, inside a LOOP of
+# `passes` passes, serially and at -c8 (after `pre`), in microseconds per
+# call. The sizes lie on both sides of the threshold that -c8 starts with
+# (1001 times its eight processors); the hand-off row splits 64 elements
+# over the nine slots, which then cost the hand-off and little else.
+SPLIT_ROWS = (
+    ("real × real, 64 (not split)", 64, 20000, ""),
+    ("real × real", 10**3, 10000, ""),
+    ("real × real", 10**4, 2000, ""),
+    ("real × real", 10**5, 200, ""),
+    ("real × real", 10**6, 20, ""),
+    ("the hand-off: 64 after 2 SERIAL", 64, 20000, "2 SERIAL .\n"),
+)
+SPLIT_PAIRS = 3  # serial and -c8 processes run by turns; the fastest of each counts
+
+
+def split_text(n, passes, pre):
+    block = (BLOCK_START + f"{passes} MONADIC DISCARD x y * DISCARD ; LOOP .\n" + BLOCK_END)
+    return REALS.format(n=n) + pre + block * RUNS
+
+
+def split_table(tavrin):
+    """Serial and -c8 calls beside each other, as a ratio."""
+    print()
+    print(f"The split, microseconds per call of x y * on reals (best of {RUNS} blocks, "
+          f"{SPLIT_PAIRS} processes of each by turns)")
+    print()
+    print("| work | N | serial | -c8 | -c8 / serial |")
+    print("| --- | ---: | ---: | ---: | ---: |")
+    for name, n, passes, pre in SPLIT_ROWS:
+        serial = parallel = float("inf")
+        for _ in range(SPLIT_PAIRS):
+            one = per_element([tavrin, "-q"], split_text(n, passes, ""), 1, passes)
+            split = per_element([tavrin, "-q", "-c8"], split_text(n, passes, pre), 1, passes)
+            if not isinstance(one, float) or not isinstance(split, float):
+                serial = parallel = one if not isinstance(one, float) else split
+                break
+            serial, parallel = min(serial, one / 1e3), min(parallel, split / 1e3)
+        power = str(n) if n < 1000 else f"10^{len(str(n)) - 1}"
+        print(f"| {name} | {power} | {figure(serial)} | {figure(parallel)} | {ratio(parallel, serial)} |",
+              flush=True)
+
+
 def startup_ms(command, text, env=None, runs=20):
     """The wall time of the fastest of a few whole processes, in ms."""
     fastest = float("inf")
@@ -296,6 +339,7 @@ def main():
     print("| start-up and one sentence, ms per process | 1 | " + " | ".join(cells) + " |")
     print()
     print(f"A process that does nothing (/bin/true): {startup_ms(['/bin/true'], ''):.1f} ms")
+    split_table(tavrin)
     file_table(tavrin, numpy)
 
 

@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -43,9 +42,6 @@ static void installhook() {
 }
 [[maybe_unused]] static const bool installed = (installhook(), true);
 
-sem_t* coprocess = nullptr;
-sem_t* mainprocess = nullptr;
-
 // A worker's nested pairs take two spaces per level of nesting, above the
 // place its slice starts from.
 static constexpr uint32_t WORKERSTACK = 2 * MAXNESTING + 1;
@@ -55,11 +51,6 @@ static uint32_t slotcount = 1;  // slots made
 static uint32_t running = 1;    // slots with a running thread, slot 0 included
 static std::vector<std::thread> threads;
 bool jobposted = false;
-
-void semwait(sem_t* semaphore) {
-    while (sem_wait(semaphore) != 0 && errno == EINTR) {
-    }
-}
 
 space* nestinglimit() {
     if (thisslot == 0) return &stack[STACKSIZE + STACKHEADROOM];
@@ -109,10 +100,7 @@ coprocessor_record& newjob() {
 }
 
 void postjob() {
-    for (uint32_t k = to_coprocessors.slots; k-- > 1;) {
-        from_coprocessor[k].done = 0;
-        sem_post(&coprocess[k]);
-    }
+    postslots(to_coprocessors.slots);
     jobposted = true;
 }
 
@@ -192,11 +180,9 @@ static bool collect(bool complete) {
     uint32_t deepest = 0;
     bool failed = false;
     int error = 0;
+    awaitanswers(job.slots);
     for (uint32_t k = job.slots; k-- > 1;) {
         coprocessor_record& worker = from_coprocessor[k];
-        if (worker.done) continue;
-        semwait(&mainprocess[k]);
-        worker.done = 1;
         merged |= worker.kinds;
         deepest = std::max(deepest, worker.deepest);
         failed = failed || worker.failed;
@@ -205,7 +191,6 @@ static bool collect(bool complete) {
         worker.total_flops += flops;
         InstructionTiming[job.opcode].fpops += flops;
         operations += worker.operations;
-        std::fflush(stdout);
     }
     if (complete && error) exception(error, nullptr, job.instruction);
     if (complete && !(failed && restoreoperands(job))) mergekinds(job, merged, deepest);
@@ -235,15 +220,11 @@ void makeslots(uint32_t slots) {
     from_coprocessor = new coprocessor_record[slots];
     scalaricus = new element*[slots];
     privatestacks = new space*[slots]();
-    coprocess = new sem_t[slots];
-    mainprocess = new sem_t[slots];
+    makehandoff(slots);
     for (uint32_t k = 0; k < slots; k++) {
         scalaricus[k] = newelements(1);
         makepermanent(scalaricus[k]);
-        if (k == 0) continue;
-        sem_init(&coprocess[k], 0, 0);
-        sem_init(&mainprocess[k], 0, 0);
-        privatestacks[k] = new space[WORKERSTACK];
+        if (k > 0) privatestacks[k] = new space[WORKERSTACK];
     }
     slotcount = slots;
     running = 1;
@@ -255,9 +236,10 @@ void makeslots(uint32_t slots) {
 ownerscan scanning;
 
 void scanslice(uint32_t slot) {
-    uint64_t n = scanning.count, p = scanning.slots;
-    auto lo = static_cast<uint32_t>(n * slot / p), hi = static_cast<uint32_t>(n * (slot + 1) / p);
-    for (uint32_t i = lo; i < hi; i++)
+    uint32_t n = scanning.count, p = scanning.slots;
+    uint32_t lo = slicestart(n, p, slot, scanning.threshold);
+    uint32_t end = slicestart(n, p, slot + 1, scanning.threshold);
+    for (uint32_t i = lo; i < end; i++)
         if (letsgo(scanning.data[i])) {
             scanning.owners.store(true, std::memory_order_relaxed);
             return;
@@ -265,17 +247,22 @@ void scanslice(uint32_t slot) {
 }
 
 // The workers are idle whenever no job is pending: the join has waited for
-// every one, also while it lets go of what the job parked.
+// every one, also while it lets go of what the job parked. A block is cut
+// as a job of its length is, so that where a split call wrote it each slot
+// looks at what it wrote, in its own cache.
 int splitownerscan(const element* data, uint32_t count) {
     uint32_t slots = std::min(processors, running);
-    if (thisslot != 0 || jobposted || slots < 2 || count < SCANSPLIT) return -1;
+    if (thisslot != 0 || jobposted || slots < 2) return -1;
+    if (!handsoff(count) || count / slots < SCANSLICE) return -1;
+    if (!handoffcheap() && count < SCANASLEEP) return -1;
     scanning.data = data;
     scanning.count = count;
     scanning.slots = slots;
+    scanning.threshold = MIN_PARALLEL;
     scanning.owners.store(false, std::memory_order_relaxed);
-    for (uint32_t k = slots; k-- > 1;) sem_post(&coprocess[k]);
+    postslots(slots);
     scanslice(0);
-    for (uint32_t k = slots; k-- > 1;) semwait(&mainprocess[k]);
+    awaitanswers(slots);
     scanning.data = nullptr;
     return scanning.owners.load(std::memory_order_relaxed) ? 1 : 0;
 }
@@ -298,6 +285,7 @@ uint32_t startcoprocessors() {
     from_coprocessor[0].total_flops = 0.0;
     running = 1;
     if (slotcount < 2) return running;
+    resethandoff(slotcount);
     sigset_t previous;
     blockasyncsignals(&previous);
     threads.reserve(slotcount - 1);
@@ -327,10 +315,9 @@ void endcoprocessors() {
     to_coprocessors.instruction = &endcell;
     to_coprocessors.opcode = to_coprocessors.function = ENDPROCESS;
     // Every started thread, also those above the active count.
-    for (uint32_t k = running; k-- > 1;) sem_post(&coprocess[k]);
+    postslots(running);
     for (std::thread& thread : threads) thread.join();
     threads.clear();
-    for (uint32_t k = 1; k < running; k++) from_coprocessor[k].done = 1;
     running = 1;
     clearjob();
 }
@@ -341,20 +328,15 @@ void releaseslots() {
     for (uint32_t k = 0; k < slotcount; k++) {
         setcount(scalaricus[k], 1);
         dropblock(scalaricus[k]);
-        if (k == 0) continue;
-        sem_destroy(&coprocess[k]);
-        sem_destroy(&mainprocess[k]);
-        delete[] privatestacks[k];
+        if (k > 0) delete[] privatestacks[k];
     }
+    releasehandoff(slotcount);
     delete[] from_coprocessor;
     delete[] scalaricus;
     delete[] privatestacks;
-    delete[] coprocess;
-    delete[] mainprocess;
     from_coprocessor = single_slot;
     scalaricus = single_scratch;
     privatestacks = nullptr;
-    coprocess = mainprocess = nullptr;
     slotcount = running = 1;
     cpus = processors = 1;
     installhook();

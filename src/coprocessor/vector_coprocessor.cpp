@@ -36,7 +36,8 @@ static constexpr bool Answeronly[OPCODES] = {
     false,
 };
 
-// Runs the job on slot k; true when the thread is to end.
+// Runs the job's worker half on slot k, or what its opcode asks; true when
+// the thread is to end.
 static bool dispatch(const coprocessor_record& job, coprocessor_record& self, uint32_t k) {
     space* cell = job.instruction;
     if (job.dyadic) {
@@ -68,37 +69,42 @@ static bool dispatch(const coprocessor_record& job, coprocessor_record& self, ui
     }
 }
 
+// Carries out the posted job on slot k; true when the thread is to end.
+static bool runjob(coprocessor_record& self, uint32_t k) {
+    const coprocessor_record& job = to_coprocessors;
+    self.instruction = job.instruction;
+    if (!self.instruction) return false;  // nothing to do
+    self.operand = job.operand;
+    self.current_flops.store(0.0, std::memory_order_relaxed);
+    self.operations = 0;
+    self.kinds = 0;
+    self.deepest = 0;
+    self.failed = 0;
+    bool end = false;
+    try {
+        end = dispatch(job, self, k);
+    } catch (const unwinding&) {  // kept where it arose; the join reports it and unwinds
+        self.failed = 1;
+    } catch (...) {
+        exception(27, nullptr, nullptr);
+        self.failed = 1;
+    }
+    self.error = workererror();
+    return end;
+}
+
 void vector_coprocessor(uint32_t slot) {
     thisslot = slot;
     coprocessor_record& self = from_coprocessor[slot];
     SEED_PRNGS(slot, &self.prng, -1);
-    for (;;) {
-        semwait(&coprocess[slot]);
-        if (scanning.data) {
-            scanslice(slot);
-            sem_post(&mainprocess[slot]);
-            continue;
-        }
-        const coprocessor_record& job = to_coprocessors;
-        self.instruction = job.instruction;
-        if (!self.instruction) continue;  // nothing to do, and no answer
-        self.operand = job.operand;
-        self.current_flops.store(0.0, std::memory_order_relaxed);
-        self.operations = 0;
-        self.kinds = 0;
-        self.deepest = 0;
-        self.failed = 0;
+    for (post seen = 0;;) {
+        seen = awaitpost(slot, seen);
         bool end = false;
-        try {
-            end = dispatch(job, self, slot);
-        } catch (const unwinding&) {  // kept where it arose; the join reports it and unwinds
-            self.failed = 1;
-        } catch (...) {
-            exception(27, nullptr, nullptr);
-            self.failed = 1;
-        }
-        self.error = workererror();
-        sem_post(&mainprocess[slot]);
+        if (scanning.data)
+            scanslice(slot);
+        else
+            end = runjob(self, slot);
+        answer(slot, seen);
         if (end) return;
     }
 }

@@ -1,5 +1,6 @@
 // The pre-dispatch by instruction type, the handler table and the calls of
 // the scalar functions.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string_view>
@@ -411,9 +412,12 @@ flow monadic_scalar(activation& act, space* cell) {
     return NEXT;
 }
 
-// No job is pending before the call, and only several slots take one.
-[[gnu::noinline]] static flow splitcall(activation& act, space* cell, dyadic_function f) {
-    bool hidden = hiddencodeontop(act);
+// A call with several slots: it goes the split road only where the frame
+// hands it off, by the rule the frame goes by; no job is pending before it.
+// It lies apart from the serial call, which tests the count of slots alone.
+[[gnu::noinline]] static flow slotscall(activation& act, space* cell, dyadic_function f) {
+    bool split = handsoff(std::max(sp[-1].elements, sp->elements));
+    bool hidden = split && hiddencodeontop(act);
     f(&sp, cell, act.quads, 0);
     if (hidden) hidefromjob(cell, sp, 2);
     return NEXT;
@@ -422,7 +426,7 @@ flow monadic_scalar(activation& act, space* cell) {
 flow dyadic_scalar(activation& act, space* cell) {
     dyadic_function f = Scalarfunctions[cell->opcode].dyadic;
     if (cell == &act.word) return powerofroot(act, cell, f);  // only ROOT's second cell is dyadic
-    if (processors > 1) return splitcall(act, cell, f);
+    if (processors > 1) [[unlikely]] return slotscall(act, cell, f);
     f(&sp, cell, act.quads, 0);
     return NEXT;
 }

@@ -290,14 +290,28 @@ inline void integerform(element& out) {
     if (boolean || (out.form == FORM_BINARY && out.value.integer < 0)) out.form = FORM_NUMBER;
 }
 
+// The name of an overwritten cell, when it owns one.
+[[gnu::noinline]] inline void letgoname(char* name) { drop(name); }
+
 // A pair of plain elements: the rule writes straight into the result cell,
 // seeded from `first`, reading copies of the two elements, since in place
 // the cell is one of them; `old` is the copy of that one, which tells what
-// the cell held.
+// the cell held. That cell is of kind KL or KR. Of plain kinds it owns its
+// name alone (a quaternion's parts lie where a name would), which no rule
+// reads: a step that cannot fail lets it go first, so that nothing of the
+// old cell is kept across the rule; one that can lets it go only once the
+// result is in place.
 template <class R, uint32_t KL, uint32_t KR>
 [[gnu::always_inline]] inline uint32_t pairstep(const element& l, const element& r,
                                                 const element& first, element& out,
                                                 const element& old, pair_context& pc) {
+    constexpr bool plain = KL != SUBARRAY && KL != OCTONION && KR != SUBARRAY && KR != OCTONION;
+    constexpr bool namefirst = plain && R::infallible(KL, KR);
+    if constexpr (namefirst) {
+        constexpr bool quaternion = KL == QUATERNION || KR == QUATERNION;
+        bool named = (old.attributes & NAMED) && (!quaternion || old.kind != QUATERNION);
+        if (pc.inplace && named) [[unlikely]] letgoname(old.name);
+    }
     seed(out, first);
     uint32_t kind = R::template pair<KL, KR>(l, r, out, pc);
     if (kind == HASINTEGER) integerform(out);
@@ -306,11 +320,9 @@ template <class R, uint32_t KL, uint32_t KR>
         std::memcpy(parts, pc.octonion, sizeof parts);
         out.value.octonion = octonionpayload(old, pc.reuse, parts);
     }
-    // the overwritten cell is one of the two, of kind KL or KR: of plain
-    // kinds it owns its name alone
-    constexpr bool plain = KL != SUBARRAY && KL != OCTONION && KR != SUBARRAY && KR != OCTONION;
-    if (pc.inplace && ((old.attributes & NAMED) || (!plain && ownsblocks(old)))) [[unlikely]]
-        letgo(old.kind, old.attributes, old.name, old.value.octonion, out);
+    if constexpr (!namefirst)
+        if (pc.inplace && ((old.attributes & NAMED) || (!plain && ownsblocks(old)))) [[unlikely]]
+            letgo(old.kind, old.attributes, old.name, old.value.octonion, out);
     return kind;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coprocessor/coprocessor_slots.h"
 #include "tavrin/coprocessor.h"
 #include "tavrin/globals.h"
 #include "tavrin/handlers.h"
@@ -122,35 +123,53 @@ TEST(Slots, StartEndAndRelease) {
     EXPECT_EQ(cpus, 1u);
 }
 
-// The look for elements that own something, split over idle workers: any
-// slot's share may hold the one that does; a quaternion's parts lie where a
-// name would, and are no name.
+// The look for elements that own something, split over idle workers as a
+// job of the block's length is: any slot's share may hold the one that
+// does, at either end; a quaternion's parts lie where a name would, and are
+// no name. A block that a call would not split, or that gives a slot too
+// short a share, is looked at by the interpreter thread alone.
 TEST(Slots, OwnerScanFindsWhatWouldBeLetGo) {
     makeslots(4);
     ASSERT_EQ(startcoprocessors(), 4u);
-    std::vector<element> block(SCANSPLIT);
+    int64_t threshold = MIN_PARALLEL;
+    MIN_PARALLEL = 1001 * 4;
+    // a block long enough to be split whether the workers spin or sleep;
+    // workers that sleep (on a crowded machine) look at long blocks only
+    const uint32_t n = SCANASLEEP;
+    std::vector<element> block(n);
     for (element& e : block) e.kind = INTEGER;
-    EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 0);
-    EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT - 1), -1) << "too short to split";
+    EXPECT_EQ(splitownerscan(block.data(), n), 0);
+    bool cheap = handoffcheap();
+    EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE), cheap ? 0 : -1);
+    EXPECT_EQ(splitownerscan(block.data(), 4 * SCANSLICE - 1), -1) << "a share too short";
+    MIN_PARALLEL = n;
+    EXPECT_EQ(splitownerscan(block.data(), n), -1) << "a call would not split it";
+    MIN_PARALLEL = 1001 * 4;
+    std::vector<uint32_t> places;
+    for (uint32_t slot = 0; slot < 4; slot++) {
+        uint32_t lo = slicestart(n, 4, slot, MIN_PARALLEL), end = slicestart(n, 4, slot + 1, MIN_PARALLEL);
+        places.insert(places.end(), {lo, (lo + end) / 2, end - 1});
+    }
     char name[] = "#PI";
-    for (uint32_t at : {0u, SCANSPLIT / 2, SCANSPLIT - 1}) {
+    for (uint32_t at : places) {
         SCOPED_TRACE(at);
         element plain = block[at];
         block[at].attributes = NAMED;
         block[at].name = name;
-        EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 1);
+        EXPECT_EQ(splitownerscan(block.data(), n), 1);
         block[at] = plain;
         block[at].kind = SUBARRAY;
-        EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 1);
+        EXPECT_EQ(splitownerscan(block.data(), n), 1);
         block[at].kind = QUATERNION;
         block[at].attributes = NAMED;
         block[at].quaternion[0] = 1.0;
-        EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), 0);
+        EXPECT_EQ(splitownerscan(block.data(), n), 0);
         block[at] = plain;
     }
     endcoprocessors();
-    EXPECT_EQ(splitownerscan(block.data(), SCANSPLIT), -1) << "no workers";
+    EXPECT_EQ(splitownerscan(block.data(), n), -1) << "no workers";
     releaseslots();
+    MIN_PARALLEL = threshold;
 }
 
 // The settings read a one-element integer from the top and pop it.

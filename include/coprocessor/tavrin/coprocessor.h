@@ -69,7 +69,6 @@ struct coprocessor_record {
     uint32_t deepest = 0;      // dyadic: the depth of the deepest subarray its slice wrote
     unsigned char failed = 0;  // its slice stopped on an error
     int error = 0;             // the first error its slice met, for the join to report
-    unsigned char done = 1;    // joined since its last job (interpreter thread only)
 };
 
 extern coprocessor_record to_coprocessors;
@@ -109,8 +108,9 @@ inline bool handsoff(uint32_t n) {
 
 // Joins the pending job and clears the job record for a new one.
 coprocessor_record& newjob();
-// Posts the job record to the active workers, highest slot first; the job is
-// pending until the next join.
+// Posts the job record to the active workers: one store reaches those that
+// wait for it, a semaphore wakes those that sleep; the job is pending until
+// the next join.
 void postjob();
 // A job is posted and not yet joined (interpreter thread only).
 extern bool jobposted;
@@ -136,10 +136,14 @@ void abandonjob();
 
 // Whether letting go of a long block of count elements would release
 // anything (a name, a payload, a holder, a stream), looked at by the idle
-// workers and the interpreter thread together: 1 when some element owns
+// workers and the interpreter thread together, each slot the slice that a
+// split call of count elements gives it: 1 when some element owns
 // something, 0 when none does, -1 when the look is not split (a job is
-// pending, there are no workers, a worker asks, the block is short).
-constexpr uint32_t SCANSPLIT = 1u << 17;
+// pending, there are no workers, a worker asks, a scalar function would not
+// split the block, a slot's share is below SCANSLICE elements, or the
+// workers sleep rather than spin and the block is below SCANASLEEP).
+constexpr uint32_t SCANSLICE = 1024;
+constexpr uint32_t SCANASLEEP = 1u << 17;
 int splitownerscan(const element* data, uint32_t count);
 
 // The generator seed that SEED takes from its operand: the low 32 bits,
