@@ -64,7 +64,7 @@ const maker MAKERS[] = {
     {"a literal", nothing, nothing, literal},
     {"an enclosed literal", nothing, nothing, enclosedliteral},
     {"a literal holding an enclosed literal", nothing, nothing,
-     [](int levels) { return "(" + enclosedliteral(levels - 1) + " 5)"; }},
+     [](int levels) { return '(' + enclosedliteral(levels - 1) + " 5)"; }},
     {"ATOM of an enclosed literal", [](int levels) { return enclosedliteral(levels - 1) + " @b SET"; }, b,
      [](int) -> std::string { return "ATOM"; }},
     {"EACH of an enclosed literal", [](int levels) { return enclosedliteral(levels - 1) + " @b SET"; },
@@ -78,7 +78,7 @@ const maker MAKERS[] = {
     {"CATENATE of an enclosed literal", [](int levels) { return enclosedliteral(levels) + " @b SET"; },
      [](int) -> std::string { return "b 5"; }, [](int) -> std::string { return "CATENATE"; }},
     // a text whose sentence is refused leaves nothing of it
-    {"EXECUTE of a text", nothing, nothing, [](int levels) { return "'" + literal(levels) + "' EXECUTE"; }},
+    {"EXECUTE of a text", nothing, nothing, [](int levels) { return '\'' + literal(levels) + "' EXECUTE"; }},
 };
 
 std::string made(const maker& m, int levels) { return m.operands(levels) + " " + m.word(levels); }
@@ -96,7 +96,7 @@ std::string throughwalksandwriters(const maker& m, int levels) {
 }
 
 std::string through(int levels) {
-    std::string n = " " + std::to_string(levels) + "\n";
+    std::string n = ' ' + std::to_string(levels) + '\n';
     return n + " T\n 1\n 1\n" + n + " T\n T\n T\n T\n.\n";
 }
 

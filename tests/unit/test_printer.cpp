@@ -564,8 +564,8 @@ TEST(Printer, PreciseRealsAreWrittenAsSeventeenDigits) {
     for (double x : reals) {
         if (std::fabs(x) <= 2147483647 && x == std::trunc(x)) continue;
         builder b;
-        ASSERT_EQ(printed(b.scalar(b.real(x)), PRECISE), " " + seventeen(x));
-        ASSERT_EQ(printed(b.scalar(b.complex(0.5, x)), PRECISE), " 0.5i" + seventeen(x));
+        ASSERT_EQ(printed(b.scalar(b.real(x)), PRECISE), ' ' + seventeen(x));
+        ASSERT_EQ(printed(b.scalar(b.complex(0.5, x)), PRECISE), std::string(" 0.5i") + seventeen(x));
     }
 }
 

@@ -112,7 +112,7 @@ inline void readmessages(const std::string& errors, std::vector<outcome>& outcom
 inline void readdumps(const std::string& output, std::vector<outcome>& outcomes) {
     size_t at = 0;
     for (size_t i = 0; i < outcomes.size(); i++) {
-        std::string marker = "@" + std::to_string(i) + "\n";
+        std::string marker = '@' + std::to_string(i) + '\n';
         size_t found = output.find(marker, at);
         if (found == std::string::npos) return;
         std::string before = output.substr(at, found - at);
