@@ -20,6 +20,7 @@ std::atomic<int> notedsignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may store it");
 std::atomic<unsigned char> stepping{0};
 std::atomic<uint64_t> errorreports{0};
+std::atomic<int> lastreported{0};
 unsigned char endprocess = 0;
 unsigned char PrintOut = 0;
 int16_t violations = 0;
@@ -81,6 +82,7 @@ void errorreport(int code, space** top, const space* cell) {
     std::lock_guard<std::recursive_mutex> hold(reportlock);
     stepping.store(1, std::memory_order_relaxed);
     errorreports.fetch_add(1, std::memory_order_relaxed);
+    lastreported.store(code, std::memory_order_relaxed);
     std::fprintf(stderr, "\n%s\n", errors(code));
     if (code == 27) {  // printing the cell could need the storage that ran out
         A_Problem = 1;

@@ -29,6 +29,12 @@
 // subarrays) and the kernel's guard gap.
 static constexpr uint32_t MAXLEVEL = 10000;
 static constexpr size_t MINIMUMMARGIN = 2 * 1024 * 1024;
+// Every call keeps a copy of what it may change. A NEADIC function's, or a
+// REPEAT's, is the caller's whole region, which grows with a recursion:
+// the copies grow with the square of its depth, and past this many values
+// (some tens of megabytes) a deeper call is refused as at the limit.
+static constexpr size_t MAXKEPT = size_t{1} << 20;
+static size_t keptvalues = 0;
 
 static uintptr_t stackfloor() {
     static const uintptr_t floor = [] {
@@ -46,7 +52,7 @@ static uintptr_t stackfloor() {
 
 bool nestingroom(activation& act, space* cell) {
     auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (act.level < MAXLEVEL && here > stackfloor()) return true;
+    if (act.level < MAXLEVEL && here > stackfloor() && keptvalues < MAXKEPT) return true;
     errorexit(994, cell);
     act.atlimit = true;
     return false;
@@ -140,14 +146,37 @@ void runcall(activation& caller, const space& function, callmode mode) {
 }
 
 // ------------------------------------------------------ the kept stack
+// The copies' storage is kept for the next call as deep: a deep recursion
+// would otherwise take a block, and give it back, at every level.
+static std::vector<std::vector<space>> spares;
+
+static std::vector<space> sparestorage() {
+    if (spares.empty()) return {};
+    std::vector<space> storage = std::move(spares.back());
+    spares.pop_back();
+    return storage;
+}
+
+static void putaway(keptstack& kept) {
+    keptvalues -= kept.count;
+    kept.count = 0;
+    if (kept.more.capacity() == 0) return;
+    kept.more.clear();
+    spares.push_back(std::move(kept.more));
+}
+
 keptstack keepstack(space* from, uint32_t taken) {
     wait_for_coprocessors();  // a pending job completes the slots it names
     keptstack kept{from, static_cast<uint32_t>(sp + 1 - from), {}, {}};
-    if (kept.count > std::size(kept.few)) kept.more.resize(kept.count);
+    if (kept.count > std::size(kept.few)) {
+        kept.more = sparestorage();
+        kept.more.assign(from, sp + 1);
+    } else
+        std::copy(from, sp + 1, kept.few);
     space* values = kept.values();
-    std::copy(from, sp + 1, values);
     for (uint32_t i = 0; i < kept.count - taken; i++) referencepoint(&values[i]);
     for (uint32_t i = 0; i < taken; i++) *sp-- = space{};
+    keptvalues += kept.count;
     return kept;
 }
 
@@ -156,13 +185,13 @@ void giveback(keptstack& kept) {
     sp = kept.from - 1;
     space* values = kept.values();
     for (uint32_t i = 0; i < kept.count; i++) *++sp = values[i];
-    kept.count = 0;
+    putaway(kept);
 }
 
 void forget(keptstack& kept) {
     space* values = kept.values();
     for (uint32_t i = 0; i < kept.count; i++) dereferencepoint(&values[i]);
-    kept.count = 0;
+    putaway(kept);
 }
 
 // ------------------------------------------------- runs of EACH and MASK

@@ -454,6 +454,7 @@ static space* toplevel(activation& act) {
 // changed.
 [[gnu::always_inline]] inline static space* nested(activation& act, bool clocks) {
     space* outer = std::exchange(nestedreach, nullptr);
+    uint64_t reports = errorreports.load(std::memory_order_relaxed);
     flow f;
     try {
         f = run(act);
@@ -465,7 +466,12 @@ static space* toplevel(activation& act) {
         throw;
     }
     if (clocks) measure(act);
-    if (f != LEAVE) leaveonerror(act);
+    if (f != LEAVE) {
+        // a full stack leaves a recursion no more room than the nesting limit
+        if (errorreports.load(std::memory_order_relaxed) > reports && lastreported.load(std::memory_order_relaxed) == 806)
+            act.atlimit = true;
+        leaveonerror(act);
+    }
     nestedreach = outer;
     reached(act.reach);
     return sp;

@@ -26,9 +26,10 @@ const std::string BEGIN = "<<<begin>>>", BEGINNAME = "qqbegin";
 const std::string NAMED = "VARIABLE:\t";
 
 // A blank line first, for a word that reads a line of the input (INPUT,
-// QUOTEDIN, WAIT) to take.
+// QUOTEDIN, WAIT) to take; then the end of any tracing that the program
+// turned on for every function, which would trace the programs after it.
 std::string trailer(size_t i) {
-    return "\n\n'" + opening(i).substr(0, opening(i).size() - 1) + "' ::PRINT .\n'' ::DUMPSTACK .\n" +
+    return "\n\n::RUNALL '" + opening(i).substr(0, opening(i).size() - 1) + "' ::PRINT .\n'' ::DUMPSTACK .\n" +
            "::CLEAR ::WIPE '" + closing(i).substr(0, closing(i).size() - 1) + "' ::PRINT .\n" +
            endname(i) + " .\n";
 }

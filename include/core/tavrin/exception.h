@@ -83,6 +83,7 @@ inline uint32_t chunkend(uint32_t i, uint32_t end) {
 extern int32_t A_Problem;                 // the top value may be bad
 extern std::atomic<unsigned char> stepping;  // set by every error report
 extern std::atomic<uint64_t> errorreports;    // error reports made so far
+extern std::atomic<int> lastreported;         // the code of the last of them
 extern unsigned char endprocess;          // processing is to end
 extern unsigned char PrintOut;            // a value is being printed for display
 extern int16_t violations;                // bus errors and segmentation faults so far

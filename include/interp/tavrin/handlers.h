@@ -51,8 +51,9 @@ struct activation {
     space* reach = nullptr;
     space* before = nullptr;  // the top when the running instruction began
     // Its error exit came of the nesting limit: an instruction refused to
-    // nest deeper, or a word that runs a function again and again (LOOP,
-    // REPEAT, EACH, MASK) ended because a run of it ended so.
+    // nest deeper, or to push on a full stack, or a word that runs a
+    // function again and again (LOOP, REPEAT, EACH, MASK) ended because a
+    // run of it ended so.
     bool atlimit = false;
 };
 
