@@ -304,6 +304,8 @@ bool scalar(uint16_t opcode) {
 
 bool sessionwide(uint16_t opcode) { return opcode == SLEEP || opcode == PARALLEL || opcode == SERIAL; }
 
+bool jumps(uint16_t opcode) { return opcode == JUMP || opcode == GOTO; }
+
 bool draws(uint16_t opcode) { return lineof(opcode).function == DRAWINGFUNCTION; }
 
 bool structural(uint16_t opcode) {

@@ -52,6 +52,10 @@ bool structural(uint16_t opcode);
 // program of a session, so no generated program runs them.
 bool sessionwide(uint16_t opcode);
 
+// The word that moves a run to another cell: a jump back runs for ever, as
+// its writer asked, so no generated program holds one.
+bool jumps(uint16_t opcode);
+
 // The prefixes that guard the word or value before them.
 const std::vector<std::string>& prefixwords();
 

@@ -46,7 +46,7 @@ std::vector<word> programwords(const interpreter& tavrin, bool steady) {
     std::set<std::string> kept(continuing(tavrin).begin(), continuing(tavrin).end());
     std::vector<word> all;
     for (const word& w : words()) {
-        if (!kept.count(w.text) || sessionwide(w.opcode)) continue;
+        if (!kept.count(w.text) || sessionwide(w.opcode) || jumps(w.opcode)) continue;
         if (steady && (draws(w.opcode) || w.opcode == INTERVAL || unsteady(tavrin).count(w.text))) continue;
         all.push_back(w);
     }

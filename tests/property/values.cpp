@@ -1,5 +1,8 @@
 #include "values.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "lists.h"
 #include "tavrin/space.h"
 
@@ -140,8 +143,16 @@ const std::vector<made>& addressforms() {
         static const list names = {"x", "data", "val", "T", "DUP#", "PRINT", "IO", "a1"};
         static const list texts = {"''", "'x'", "'a b'", "'val'", "'.x'", "'1'"};
         std::vector<made> forms;
+        // after "_" or "$" only an identifier reads as the name; the others
+        // are made from their text
+        auto identifier = [](const std::string& n) {
+            return std::all_of(n.begin(), n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+        };
         for (const std::string& p : prefixes)
-            for (const std::string& n : names) forms.push_back(cell(literal("@" + p + n, "address")));
+            for (const std::string& n : names)
+                forms.push_back((p == "_" || p == "$") && !identifier(n)
+                                    ? cell(computed("'" + p + n + "' AT", "address"))
+                                    : cell(literal("@" + p + n, "address")));
         for (const std::string& t : texts) forms.push_back(cell(computed(t + " AT", "address")));
         return forms;
     }();
