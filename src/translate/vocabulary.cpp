@@ -253,9 +253,11 @@ void prefixword(const char* text, uint16_t opcode) {
 
 // ------------------------------------------------------------ RUN, BREAK
 
-// Both end single-stepping unless a user symbol takes their name.
+// Both end single-stepping at the Inspect prompt unless a user symbol takes
+// their name. Elsewhere RUN is the instruction: every error report sets
+// stepping, and a sentence must not mean another thing after one.
 void runword(const char* text) {
-    if ((tavrin_op || !wordsymbol(text)) && stepping) {
+    if ((tavrin_op || !wordsymbol(text)) && stepping && readingline()) {
         stepping = 0;
         return;
     }
