@@ -356,8 +356,10 @@ std::vector<std::vector<made>> makeable(const context& c, std::vector<std::vecto
             made& m = stacks[i][k];
             std::vector<std::string> w = told(h[i].printed, "~s" + ordinal(k) + "~");
             // a value holding a file, written as the OPEN that makes it
-            // again, never matches: no two files compare equal
-            std::string want = texts[k].find("OPEN") == std::string::npos ? "T" : "F";
+            // again, never matches: no two files compare equal (a
+            // function's OPEN is a word of its body)
+            bool file = !m.cell && texts[k].find("OPEN") != std::string::npos;
+            std::string want = file ? "F" : "T";
             m.matchesitself = w.size() == 1 && w[0] == "T";
             if (w.size() != 1 || w[0] != want)
                 found.add({"EXACT MATCH of " + m.what + " and its copy gives " + (w.empty() ? "nothing" : w[0]),
