@@ -454,7 +454,6 @@ static space* toplevel(activation& act) {
 // changed.
 [[gnu::always_inline]] inline static space* nested(activation& act, bool clocks) {
     space* outer = std::exchange(nestedreach, nullptr);
-    uint64_t reports = errorreports.load(std::memory_order_relaxed);
     flow f;
     try {
         f = run(act);
@@ -467,9 +466,9 @@ static space* toplevel(activation& act) {
     }
     if (clocks) measure(act);
     if (f != LEAVE) {
-        // a full stack leaves a recursion no more room than the nesting limit
-        if (errorreports.load(std::memory_order_relaxed) > reports && lastreported.load(std::memory_order_relaxed) == 806)
-            act.atlimit = true;
+        // a full stack leaves a recursion no more room than the nesting
+        // limit; the report is taken, so that no later failure finds it
+        if (lastreported.exchange(0, std::memory_order_relaxed) == 806) act.atlimit = true;
         leaveonerror(act);
     }
     nestedreach = outer;

@@ -172,16 +172,27 @@ struct sessions {
     const std::string& shared;
     scratch own;
     std::vector<heard> heards;
+    double patience = 1;  // times the bound: more for a program run again
 
     // Runs programs [from, to) in one interpreter. The programs whose end
     // was seen before it stopped are done, and the first one after them is
     // the one that ended it, well or not; the rest run in another session.
     // When all of them ended but the interpreter did not end well, the
     // halves run apart until the programs that fail it run alone.
+    // A loaded machine slows every program: one that ran out of time runs
+    // again alone, with longer to end, before its outcome counts.
+    void rerun(size_t program) {
+        patience = SLOWER;
+        run(program, program + 1);
+        patience = 1;
+    }
+    static constexpr double SLOWER = 5;
+
     void run(size_t from, size_t to) {
         while (from < to) {
             if (shared.empty()) own.clear();
             bounds limits = tavrin.limits;
+            limits.seconds *= patience;
             limits.progress = "<<</";
             ran r = runchild(tavrin.binary, arguments(split), sessiontext(programs, from, to, split),
                              shared.empty() ? own.path : shared, limits);
@@ -194,6 +205,7 @@ struct sessions {
                 if (to - from == 1) {
                     heards[from].process = r;
                     heards[from].complete = false;
+                    if (r.timedout && patience == 1) rerun(from);
                     return;
                 }
                 size_t middle = from + (to - from) / 2;
@@ -205,6 +217,7 @@ struct sessions {
             last = part[done];
             last.process = r;
             last.stopped = well;
+            if (r.timedout && patience == 1) rerun(from + done);
             from += done + 1;
         }
     }
