@@ -207,6 +207,9 @@ toplevel findrefusals(const context& c, findings& found, bool split, uint64_t ro
         top.cases++;
         // refused: a message, and the words after it did not run
         if (run.stopped || run.codes.empty() || run.printed.find("~after~") != std::string::npos) continue;
+        // storage running out is the machine's, not a refusal of the word:
+        // it abandons wherever it strikes and discards the top
+        if (std::find(run.codes.begin(), run.codes.end(), 27) != run.codes.end()) continue;
         // its operands were made, one value each
         size_t values = tried[i].operands.size() + (tried[i].operands.empty() ? 0 : 3);
         std::string counted = " " + std::to_string(values);

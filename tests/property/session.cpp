@@ -27,10 +27,12 @@ const std::string NAMED = "VARIABLE:\t";
 
 // A blank line first, for a word that reads a line of the input (INPUT,
 // QUOTEDIN, WAIT) to take; then the end of any tracing that the program
-// turned on for every function, which would trace the programs after it.
+// turned on for every function, which would trace the programs after it,
+// and the system variables back at their first values, which no WIPE
+// forgets.
 std::string trailer(size_t i) {
     return "\n\n::RUNALL '" + opening(i).substr(0, opening(i).size() - 1) + "' ::PRINT .\n'' ::DUMPSTACK .\n" +
-           "::CLEAR ::WIPE '" + closing(i).substr(0, closing(i).size() - 1) + "' ::PRINT .\n" +
+           "::CLEAR ::WIPE 1 @#IO ::SET 1E-15 @#CT ::SET '" + closing(i).substr(0, closing(i).size() - 1) + "' ::PRINT .\n" +
            endname(i) + " .\n";
 }
 
