@@ -18,10 +18,7 @@
 
 namespace {
 
-[[noreturn]] void impossible() {
-    exception(991, nullptr, nullptr);
-    unwind(-1);
-}
+[[noreturn]] void impossible() { refuse(991, nullptr, nullptr); }
 
 // Values, and the ranks -2 and -1 that no cell carries, own shape and data.
 bool valuerank(int32_t rank) { return rank >= RANK_UNUSED; }
@@ -334,11 +331,11 @@ void releasescope(scope* record) {
     releaserecord<false>(link);
 }
 
-void cleanup(space* cells) {
-    bool ok = true;
-    for (space* cell = cells; cell->flags; cell++) ok = releasespace<true>(*cell) && ok;
-    if (!ok) impossible();
-    for (space* cell = cells; cell->flags; cell++) releasespace<false>(*cell);
+void releasearea(space* cells) {
+    for (space* cell = cells; cell->flags; cell++) {
+        dereferencepoint(cell);
+        *cell = space{};
+    }
 }
 
 space* copyfun(space* function) {

@@ -134,20 +134,19 @@ static void* mapblock(size_t bytes) {
 }
 
 // The largest cached mapping of `least` to `most` bytes, the newest of
-// equals, taken out of the cache, or nullptr; `bytes` becomes its size.
-static void* reuse(size_t least, size_t most, size_t& bytes) {
+// equals, taken out of the cache; a null mapping when there is none.
+static cachedblock reuse(size_t least, size_t most) {
     std::lock_guard<std::mutex> hold(cachelock);
     int taken = -1;
     for (int i = cached - 1; i >= 0; i--)
         if (cache[i].bytes >= least && cache[i].bytes <= most && (taken < 0 || cache[i].bytes > cache[taken].bytes))
             taken = i;
-    if (taken < 0) return nullptr;
-    void* mapping = cache[taken].mapping;
-    bytes = cache[taken].bytes;
+    if (taken < 0) return {nullptr, 0};
+    cachedblock block = cache[taken];
     std::copy(cache + taken + 1, cache + cached, cache + taken);
     cached--;
-    cachedbytes -= bytes;
-    return mapping;
+    cachedbytes -= block.bytes;
+    return block;
 }
 
 // Keeps a freed mapping for reuse, letting the oldest go to make room;
@@ -204,7 +203,7 @@ blockcachefigures blockcache() {
 // (zeroed here when asked) or a fresh one, which the kernel has zeroed.
 static void* largeblock(size_t total, bool zeroed) {
     size_t bytes = classbytes(total);
-    void* raw = reuse(bytes, bytes, bytes);
+    void* raw = reuse(bytes, bytes).mapping;
     if (raw) {
         ASAN_UNPOISON_MEMORY_REGION(raw, total);
         if (zeroed) std::memset(raw, 0, total);
@@ -341,20 +340,23 @@ static block_header* resize(block_header* header, size_t bytes, bool zeroed, siz
         ASAN_UNPOISON_MEMORY_REGION(header, to);
         ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, to - total);
         grown = reinterpret_cast<char*>(header) + total;
-    } else if (void* reused = islarge(bytes) ? reuse(to, std::max(to, sizeof(block_header) + most), to) : nullptr) {
+    } else if (cachedblock reused = islarge(bytes) ? reuse(to, std::max(to, sizeof(block_header) + most))
+                                                   : cachedblock{nullptr, 0};
+               reused.mapping) {
         // a cached mapping: copying the bytes costs less than faulting in
-        // the fresh pages that a remapping would add
-        if (to > classbytes(total)) bytes = to - sizeof(block_header);
+        // the fresh pages that a remapping would add; a larger one than the
+        // class is the block's whole payload
+        if (reused.bytes > to) bytes = reused.bytes - sizeof(block_header);
         total = sizeof(block_header) + bytes;
-        ASAN_UNPOISON_MEMORY_REGION(reused, total);
-        std::memcpy(reused, header, sizeof(block_header) + std::min(old, bytes));
+        ASAN_UNPOISON_MEMORY_REGION(reused.mapping, total);
+        std::memcpy(reused.mapping, header, sizeof(block_header) + std::min(old, bytes));
         if (large) {
             ASAN_UNPOISON_MEMORY_REGION(header, from);
             munmap(header, from);
         } else {
             std::free(header);
         }
-        header = static_cast<block_header*>(reused);
+        header = static_cast<block_header*>(reused.mapping);
         grown = reinterpret_cast<char*>(header) + total;
     } else if (block_header* moved = large && islarge(bytes) ? remapped(header, from, to, total) : nullptr) {
         header = moved;
@@ -392,11 +394,6 @@ uint32_t shapeflags(int32_t rank, uint32_t elements) {
     uint32_t flags = rank == 0 ? ISSCALAR : rank == 1 ? ISVECTOR : ISARRAY;
     if (rank > 0 && elements == 1) flags |= ISONEELEMENT;
     if (elements == 0) flags |= ISEMPTY;
-    return flags;
-}
-
-uint32_t complexedrule(uint32_t flags, uint32_t elements) {
-    if (elements > 1 && __builtin_popcount(flags & KINDBITS) >= 2) flags |= COMPLEXED;
     return flags;
 }
 

@@ -52,7 +52,7 @@ static void* grown(element* data, uint32_t n, size_t bytes) {
     return Reallocaterawupto(data, bytes, (n + sourcebytesleft() / 2) * sizeof(element));
 }
 
-static void refuse(int code);
+static void refuseonce(int code);
 
 // A level's elements go; it holds none.
 static void emptied(space* v) {
@@ -83,7 +83,7 @@ static bool room(space* v, uint32_t count, size_t needed) {
         if (u.status != -1) throw;  // an interrupt
         A_Problem = 0;  // nothing on the stack is bad
         emptied(v);
-        refuse(0);
+        refuseonce(0);
         return false;
     }
 }
@@ -96,16 +96,9 @@ static void addelements(space* v, const element* e, uint32_t count) {
         return;
     }
     uint32_t flags = v->flags;
-    for (uint32_t i = 0; i < count; i++) {
-        if (e[i].kind == SUBARRAY) {
-            flags |= STRUCTURED;
-            continue;
-        }
-        uint32_t bit = kindbit(e[i].kind);
-        if (flags & (KINDBITS | HASFILE) & ~bit) flags |= COMPLEXED;
-        flags |= bit;
-    }
+    for (uint32_t i = 0; i < count; i++) flags |= e[i].kind == SUBARRAY ? STRUCTURED : kindbit(e[i].kind);
     uint32_t n = v->elements;
+    flags = complexedrule(flags, n + count);
     if (!room(v, count, (size_t{n} + count) * sizeof(element))) {
         dereferencedataelems(const_cast<element*>(e), count);
         return;
@@ -210,7 +203,7 @@ static void makevalue(space& level, levelkind kind) {
 // A literal that nests deeper than values may, counted as every word counts
 // a level, or that storage runs out for, is read to its end, so that the
 // text after it is read as it was written, and refused once.
-static void refuse(int code) {
+static void refuseonce(int code) {
     if (refusedliteral) return;
     refusedliteral = true;
     refuseliteral(code);
@@ -219,7 +212,7 @@ static void refuse(int code) {
 // A finished level goes to the enclosing value, or out as the literal.
 static void completed() {
     makevalue(*building, kinds.back());
-    if (levels(*building) > MAXDEPTH) refuse(TOODEEP);
+    if (levels(*building) > MAXDEPTH) refuseonce(TOODEEP);
     if (opened.empty()) {
         emitliteral();
         return;
@@ -239,7 +232,7 @@ static void nestlevel(uint32_t flags, levelkind kind) {
     opened.push_back(building);
     kinds.push_back(kind);
     building = newinnerlevel();
-    if (opened.size() > static_cast<size_t>(MAXDEPTH)) refuse(TOODEEP);
+    if (opened.size() > static_cast<size_t>(MAXDEPTH)) refuseonce(TOODEEP);
 }
 
 // Whether the closing text (")", ">`" or "}`") closes the open level; text
