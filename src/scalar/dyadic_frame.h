@@ -1220,20 +1220,26 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
 
 // The rule has the optional traits its `traits` names, and no other.
 template <class R> constexpr bool dyadictraits() {
+    constexpr bool judges = requires(const element& e, pair_shape shape) { R::judge(e, e, shape); };
+    constexpr bool heldbeside = requires(uint32_t kind, pair_shape shape) { R::held(kind, kind, shape); };
+    constexpr bool scalarverdict = requires(const element& e, pair_shape s) { R::scalarverdict(e, s); };
+    constexpr bool validated = requires(uint32_t kind, bool rightscalar) { R::validated(kind, kind, rightscalar); };
+    constexpr bool probable = requires(const dyadic_plan& plan) { R::probable(plan); };
     static_assert(namedwhenpresent<R>(TOLERANT, requires { R::tolerant; }),
                   "a rule has `tolerant` exactly when its traits name TOLERANT");
-    static_assert(namedwhenpresent<R>(JUDGES, requires(const element& e, pair_shape shape) { R::judge(e, e, shape); }),
+    static_assert(namedwhenpresent<R>(JUDGES, judges),
                   "a rule has `judge(l, r, shape)` exactly when its traits name JUDGES");
-    static_assert(namedwhenpresent<R>(HELDBESIDE, requires(uint32_t kind, pair_shape shape) { R::held(kind, kind, shape); }),
+    static_assert(namedwhenpresent<R>(HELDBESIDE, heldbeside),
                   "a rule has `held(kind, other, shape)` exactly when its traits name HELDBESIDE");
-    static_assert(namedwhenpresent<R>(SCALARVERDICT, requires(const element& e, pair_shape shape) { R::scalarverdict(e, shape); }),
+    static_assert(namedwhenpresent<R>(SCALARVERDICT, scalarverdict),
                   "a rule has `scalarverdict(scalar, shape)` exactly when its traits name SCALARVERDICT");
-    static_assert(namedwhenpresent<R>(VALIDATED, requires(uint32_t kind, bool rightscalar) { R::validated(kind, kind, rightscalar); }),
+    static_assert(namedwhenpresent<R>(VALIDATED, validated),
                   "a rule has `validated(kl, kr, rightscalar)` exactly when its traits name VALIDATED");
-    static_assert(namedwhenpresent<R>(PROBABLE, requires(const dyadic_plan& plan) { R::probable(plan); }),
+    static_assert(namedwhenpresent<R>(PROBABLE, probable),
                   "a rule has `probable(plan)` exactly when its traits name PROBABLE");
-    static_assert((namedtraits<R>() & ~(TOLERANT | JUDGES | HELDBESIDE | SCALARVERDICT | VALIDATED | PROBABLE)) == 0,
-                  "a dyadic rule's traits are TOLERANT, JUDGES, HELDBESIDE, SCALARVERDICT, VALIDATED and PROBABLE");
+    constexpr uint32_t dyadic = TOLERANT | JUDGES | HELDBESIDE | SCALARVERDICT | VALIDATED | PROBABLE;
+    static_assert((namedtraits<R>() & ~dyadic) == 0,
+                  "a dyadic rule's traits are TOLERANT, JUDGES, HELDBESIDE, SCALARVERDICT, VALIDATED, PROBABLE");
     return true;
 }
 

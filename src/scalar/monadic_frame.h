@@ -113,7 +113,8 @@ template <class R> constexpr bool monadictraits() {
                   "a rule has `unmarked(kind)` exactly when its traits name UNMARKED");
     static_assert(namedwhenpresent<R>(STAYS, requires(space* top) { R::stays(*top); }),
                   "a rule has `stays(operand)` exactly when its traits name STAYS");
-    static_assert((namedtraits<R>() & ~(TOLERANT | IMPOSSIBLE | JUDGES | UNMARKED | STAYS)) == 0,
+    constexpr uint32_t monadic = TOLERANT | IMPOSSIBLE | JUDGES | UNMARKED | STAYS;
+    static_assert((namedtraits<R>() & ~monadic) == 0,
                   "a monadic rule's traits are TOLERANT, IMPOSSIBLE, JUDGES, UNMARKED and STAYS");
     return true;
 }
