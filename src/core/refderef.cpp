@@ -331,13 +331,6 @@ void releasescope(scope* record) {
     releaserecord<false>(link);
 }
 
-void releasearea(space* cells) {
-    for (space* cell = cells; cell->flags; cell++) {
-        dereferencepoint(cell);
-        *cell = space{};
-    }
-}
-
 space* copyfun(space* function) {
     space* old = function->code;
     size_t cells = 1;

@@ -96,9 +96,16 @@ static void addelements(space* v, const element* e, uint32_t count) {
         return;
     }
     uint32_t flags = v->flags;
-    for (uint32_t i = 0; i < count; i++) flags |= e[i].kind == SUBARRAY ? STRUCTURED : kindbit(e[i].kind);
+    for (uint32_t i = 0; i < count; i++) {
+        if (e[i].kind == SUBARRAY) {
+            flags |= STRUCTURED;
+            continue;
+        }
+        uint32_t bit = kindbit(e[i].kind);
+        if (flags & (KINDBITS | HASFILE) & ~bit) flags |= COMPLEXED;
+        flags |= bit;
+    }
     uint32_t n = v->elements;
-    flags = complexedrule(flags, n + count);
     if (!room(v, count, (size_t{n} + count) * sizeof(element))) {
         dereferencedataelems(const_cast<element*>(e), count);
         return;

@@ -85,7 +85,12 @@ void releasescope(scope* record);
 // Lets go of a translated area's cells, up to the cell whose flags are 0,
 // and clears them, so that the area can be filled again and a failed
 // translation never meets the cells of an earlier sentence.
-void releasearea(space* cells);
+inline void releasearea(space* cells) {
+    for (space* cell = cells; cell->flags; cell++) {
+        dereferencepoint(cell);
+        *cell = space{};
+    }
+}
 // A private copy of a function's code table (count 1, references taken);
 // the caller installs it and drops its reference on the old one.
 space* copyfun(space* function);
