@@ -190,6 +190,11 @@ void exception(int code, space** top, const space* cell) {
         errorreport(code, top, cell);
 }
 
+void refuse(int code, space** top, const space* cell) {
+    exception(code, top, cell);
+    unwind(-1);
+}
+
 void signalexception(int n) { exception(-1000 - n, nullptr, nullptr); }
 
 void exceptionjump() {

@@ -18,10 +18,7 @@
 
 namespace {
 
-[[noreturn]] void impossible() {
-    exception(991, nullptr, nullptr);
-    unwind(-1);
-}
+[[noreturn]] void impossible() { refuse(991, nullptr, nullptr); }
 
 // Values, and the ranks -2 and -1 that no cell carries, own shape and data.
 bool valuerank(int32_t rank) { return rank >= RANK_UNUSED; }
@@ -332,13 +329,6 @@ void releasescope(scope* record) {
     void* link = record;
     if (!releaserecord<true>(link)) impossible();
     releaserecord<false>(link);
-}
-
-void cleanup(space* cells) {
-    bool ok = true;
-    for (space* cell = cells; cell->flags; cell++) ok = releasespace<true>(*cell) && ok;
-    if (!ok) impossible();
-    for (space* cell = cells; cell->flags; cell++) releasespace<false>(*cell);
 }
 
 space* copyfun(space* function) {

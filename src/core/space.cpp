@@ -134,20 +134,21 @@ static void* mapblock(size_t bytes) {
 }
 
 // The largest cached mapping of `least` to `most` bytes, the newest of
-// equals, taken out of the cache, or nullptr; `bytes` becomes its size.
-static void* reuse(size_t least, size_t most, size_t& bytes) {
+// equals, taken out of the cache, or nullptr; its size goes to `found`
+// where one is given.
+static void* reuse(size_t least, size_t most, size_t* found = nullptr) {
     std::lock_guard<std::mutex> hold(cachelock);
     int taken = -1;
     for (int i = cached - 1; i >= 0; i--)
         if (cache[i].bytes >= least && cache[i].bytes <= most && (taken < 0 || cache[i].bytes > cache[taken].bytes))
             taken = i;
     if (taken < 0) return nullptr;
-    void* mapping = cache[taken].mapping;
-    bytes = cache[taken].bytes;
+    cachedblock block = cache[taken];
+    if (found) *found = block.bytes;
     std::copy(cache + taken + 1, cache + cached, cache + taken);
     cached--;
-    cachedbytes -= bytes;
-    return mapping;
+    cachedbytes -= block.bytes;
+    return block.mapping;
 }
 
 // Keeps a freed mapping for reuse, letting the oldest go to make room;
@@ -202,9 +203,10 @@ blockcachefigures blockcache() {
 
 // The header and payload of a large block: a cached mapping of its class
 // (zeroed here when asked) or a fresh one, which the kernel has zeroed.
-static void* largeblock(size_t total, bool zeroed) {
+// Out of line, so that the small blocks' road keeps its few registers.
+[[gnu::noinline]] static void* largeblock(size_t total, bool zeroed) {
     size_t bytes = classbytes(total);
-    void* raw = reuse(bytes, bytes, bytes);
+    void* raw = reuse(bytes, bytes);
     if (raw) {
         ASAN_UNPOISON_MEMORY_REGION(raw, total);
         if (zeroed) std::memset(raw, 0, total);
@@ -341,10 +343,12 @@ static block_header* resize(block_header* header, size_t bytes, bool zeroed, siz
         ASAN_UNPOISON_MEMORY_REGION(header, to);
         ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header) + total, to - total);
         grown = reinterpret_cast<char*>(header) + total;
-    } else if (void* reused = islarge(bytes) ? reuse(to, std::max(to, sizeof(block_header) + most), to) : nullptr) {
+    } else if (size_t found = 0;
+               void* reused = islarge(bytes) ? reuse(to, std::max(to, sizeof(block_header) + most), &found) : nullptr) {
         // a cached mapping: copying the bytes costs less than faulting in
-        // the fresh pages that a remapping would add
-        if (to > classbytes(total)) bytes = to - sizeof(block_header);
+        // the fresh pages that a remapping would add; a larger one than the
+        // class is the block's whole payload
+        if (found > to) bytes = found - sizeof(block_header);
         total = sizeof(block_header) + bytes;
         ASAN_UNPOISON_MEMORY_REGION(reused, total);
         std::memcpy(reused, header, sizeof(block_header) + std::min(old, bytes));
@@ -392,11 +396,6 @@ uint32_t shapeflags(int32_t rank, uint32_t elements) {
     uint32_t flags = rank == 0 ? ISSCALAR : rank == 1 ? ISVECTOR : ISARRAY;
     if (rank > 0 && elements == 1) flags |= ISONEELEMENT;
     if (elements == 0) flags |= ISEMPTY;
-    return flags;
-}
-
-uint32_t complexedrule(uint32_t flags, uint32_t elements) {
-    if (elements > 1 && __builtin_popcount(flags & KINDBITS) >= 2) flags |= COMPLEXED;
     return flags;
 }
 

@@ -43,11 +43,11 @@ flow input_instruction(activation& act, space* cell) {
     try {
         runtypedline(act, area);
     } catch (const unwinding&) {
-        cleanup(area);
+        releasearea(area);
         drop(area);
         throw;
     }
-    cleanup(area);
+    releasearea(area);
     drop(area);
     if (sp == before) push(emptyvector());
     return NEXT;

@@ -147,7 +147,7 @@ bool guardlets(const activation& act, const space& cell) {
 // The guarded instruction runs from a rotated copy of the cell, so the
 // shared code is never written and nothing is left to undo.
 flow prefix_instruction(activation& act, space* cell) {
-    if (act.condition < 0) return errorexit(guardsof(*cell).yes ? 147 : 148, asword(act, cell));
+    if (act.condition < 0) return errorexit(uncheckedguard(*cell), asword(act, cell));
     bool holds = guardlets(act, *cell);
     if (cell->second == GUARDSTOP) {
         if (present(act) < 1) return errorexit(800, cell);
@@ -288,13 +288,6 @@ static bool asciitext(const space& s, std::string& text) {
     return true;
 }
 
-static void releasearea(std::vector<space>& area) {
-    for (space* cell = area.data(); cell->flags != 0; cell++) {
-        dereferencepoint(cell);
-        *cell = space{};
-    }
-}
-
 // Translates and runs the text sentence by sentence, one level deeper, on
 // the activation's region; a failed translation abandons the rest.
 static void runtext(activation& act, const std::string& text) {
@@ -307,18 +300,18 @@ static void runtext(activation& act, const std::string& text) {
         int cells = fill(area.data(), act.names, act.quads, nullptr, &position, 0);
         executionsignals();
         if (cells == 0) {
-            releasearea(area);
+            releasearea(area.data());
             break;
         }
         try {
             sp = machine(area.data(), act.names, act.base, act.base, sp, act.quads, act.level + 1,
                          act.slot, act.function);
         } catch (const unwinding&) {
-            releasearea(area);
+            releasearea(area.data());
             throw;
         }
         discountnested(act);
-        releasearea(area);
+        releasearea(area.data());
         if (position == before) break;
     }
 }

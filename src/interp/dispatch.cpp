@@ -55,13 +55,13 @@ enum class gate { proceed, done, refused };
 
 static bool isoperatorcell(const space* s) { return s->rank == RANK_OPERATOR; }
 
-static gate refuse(int code, space* cell) {
+static gate refusedwith(int code, space* cell) {
     errorexit(code, cell);
     return gate::refused;
 }
 
 static gate need(const activation& act, space* cell, long values) {
-    return sp >= act.base + (values - 1) ? gate::proceed : refuse(800, cell);
+    return sp >= act.base + (values - 1) ? gate::proceed : refusedwith(800, cell);
 }
 
 static gate checkarguments(const activation& act, space* cell, uint16_t type) {
@@ -70,7 +70,7 @@ static gate checkarguments(const activation& act, space* cell, uint16_t type) {
     case SCALAR1:
     case SCALAR1_WAIT:
         g = need(act, cell, 1);
-        if (g == gate::proceed && isoperatorcell(sp)) g = refuse(200, cell);
+        if (g == gate::proceed && isoperatorcell(sp)) g = refusedwith(200, cell);
         break;
     case DATA1:
     case DATA1_WAIT:
@@ -82,7 +82,7 @@ static gate checkarguments(const activation& act, space* cell, uint16_t type) {
     case SCALAR2_WAIT:
         g = need(act, cell, 2);
         if (g == gate::proceed && (isoperatorcell(sp) || isoperatorcell(sp - 1)))
-            g = refuse(200, cell);
+            g = refusedwith(200, cell);
         break;
     case DATA2:
     case DATA2_WAIT:

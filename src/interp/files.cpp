@@ -155,11 +155,6 @@ FILE* openwriter(const programfile& line, const space& name, int* code) {
 }
 
 // ------------------------------------------------------ shared opening
-[[noreturn]] static void refuse(int code, space** top, space* cell) {
-    exception(code, top, cell);
-    unwind(-1);
-}
-
 // The name for the caller, who then owns it; the stream is closed when
 // there is no storage for it.
 static void handname(FILE* stream, const std::string& text, char** name) {
@@ -226,10 +221,7 @@ bool flushed(FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(str
 
 // ------------------------------------------------------ character values
 space charactervalue(const std::string& bytes) {
-    if (bytes.size() > UINT32_MAX) {
-        exception(994, nullptr, nullptr);
-        unwind(-1);
-    }
+    if (bytes.size() > UINT32_MAX) refuse(994, nullptr, nullptr);
     auto count = static_cast<uint32_t>(bytes.size());
     space text{};
     if (count == 0) {

@@ -195,7 +195,7 @@ static flow pushlabel(space* cell) {
 
 static flow pushcell(activation& act, space* cell) {
     if ((cell->flags & CONDITIONAL) && cell->rank != RANK_FUNCTION) {
-        if (act.condition < 0) return errorexit(guardsof(*cell).yes ? 147 : 148, cell);
+        if (act.condition < 0) return errorexit(uncheckedguard(*cell), cell);
         if (!guardlets(act, *cell)) return NEXT;
     }
     if (cell->rank >= 0) return pushcopy(cell, *cell);
@@ -564,10 +564,7 @@ space* runagain(activation& caller, activation& act, space* locals, space* base,
 
 // A run of EACH or MASK is a call laid out in the activation of the runs.
 space* runonce(activation& caller, const space& function, functionrun* runs, space* cell) {
-    if (function.locals > 0 && stacktop - sp + 1 < function.locals) {
-        exception(806, &sp, cell);
-        unwind(-1);
-    }
+    if (function.locals > 0 && stacktop - sp + 1 < function.locals) refuse(806, &sp, cell);
     frame f = placearguments(caller, function);
     try {
         runagain(caller, runs->run, f.locals, f.base, sp);

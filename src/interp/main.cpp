@@ -368,15 +368,6 @@ static bool buildinterpreter() {
 constexpr int LOOPCELLS = 2048;
 static space instructions[LOOPCELLS];
 
-// Releases the cells of the last translation and clears them, so that a
-// failed translation never meets cells of an earlier sentence.
-static void releasecells() {
-    for (space* cell = instructions; cell->flags != 0; ++cell) {
-        dereferencepoint(cell);
-        *cell = space{};
-    }
-}
-
 static void sentenceloop() {
     while (!endprocess) {
         if (!quiet) {
@@ -390,7 +381,7 @@ static void sentenceloop() {
         operators = 0;
         stacktop = stacklimit;
         if (cells > 0) sp = machine(instructions, variables, stack + 1, stack + 1, sp, quads, 0, 0);
-        releasecells();
+        releasearea(instructions);
         fflush(stdout);
         verbs += static_cast<double>(operators);
     }

@@ -42,24 +42,24 @@ bool runfile(activation& act, FILE* stream) {
         int cells = fill(area.data(), act.names, act.quads, stream, nullptr, 0);
         executionsignals();
         if (cells == 0) {  // reported by the translator, or BREAK
-            cleanup(area.data());
+            releasearea(area.data());
             translated = false;
             if (std::feof(stream) || std::ferror(stream)) break;
             continue;
         }
         if (endsprocess(area[0])) {
-            cleanup(area.data());
+            releasearea(area.data());
             break;
         }
         try {
             sp = machine(area.data(), act.names, act.locals, act.base, sp, act.quads, act.level + 1,
                          act.slot, act.function, act.userstack);
         } catch (const unwinding&) {
-            cleanup(area.data());
+            releasearea(area.data());
             throw;
         }
         discountnested(act);
-        cleanup(area.data());
+        releasearea(area.data());
     }
     return translated;
 }
@@ -149,7 +149,7 @@ static space wrapsentence(space* block, int cells) {
 // over; the rest of the sentence is let go with its block.
 static space takedefinition(space* block) {
     space function = block[0];
-    cleanup(block + 1);
+    releasearea(block + 1);
     drop(block);
     return function;
 }
@@ -172,7 +172,7 @@ flow assemble_instruction(activation& act, space* cell) {
         int cells = fill(block, act.names, act.quads, nullptr, &position, 0);
         executionsignals();
         if (cells == 0) {
-            cleanup(block);
+            releasearea(block);
             drop(block);
             break;
         }

@@ -120,11 +120,7 @@ static void fillcollected(space& result, space* first, uint32_t n) {
         }
         v = space{};
     }
-    // COMPLEXED counts a wrapped array as a kind of its own
-    uint32_t content = contentflags(result.data_pointer, n);
-    bool structured = content & STRUCTURED;
-    if (__builtin_popcount(content & KINDBITS) + structured >= 2) content |= COMPLEXED;
-    result.flags = ISVECTOR | content;
+    result.flags = ISVECTOR | complexedrule(contentflags(result.data_pointer, n), n, NESTEDKINDS);
     result.depth = heldepth(result);
 }
 

@@ -67,11 +67,6 @@ static void tracehook(const activation& act, const space* cell) {
 }
 
 // ----------------------------------------------------------- step hook
-static void releaselines(std::vector<space>& area) {
-    cleanup(area.data());
-    area.assign(AREACELLS, space{});
-}
-
 // Runs one translated line as a sentence of its own on the activation's
 // region. ENDPROCESS in it must end only the inspection.
 static void runline(activation& act, std::vector<space>& area) {
@@ -104,7 +99,7 @@ static void stephook(activation& act) {
         executionsignals();
         readon();
         if (!stepping) {
-            releaselines(area);
+            releasearea(area.data());
             return;
         }
         stepping = 0;
@@ -113,12 +108,12 @@ static void stephook(activation& act) {
                 runline(act, area);
             } catch (...) {
                 stepping = 1;
-                releaselines(area);
+                releasearea(area.data());
                 throw;
             }
         }
         stepping = 1;
-        releaselines(area);
+        releasearea(area.data());
         if (endprocess) {
             endprocess = 0;
             return;

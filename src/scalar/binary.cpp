@@ -9,6 +9,7 @@ struct BinaryRule {
     static constexpr monadic_worker_half worker = vec_binary;
     static constexpr bool accepts(uint32_t kind) { return kind == ASCII || kind == INTEGER || kind == REAL; }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr uint32_t traits = IMPOSSIBLE;
     static constexpr bool impossible(uint32_t kind) { return kind >= COMPLEX && kind <= OCTONION; }
 
     // Only the form changes; value, attributes and name stay.

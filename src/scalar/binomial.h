@@ -11,6 +11,7 @@
 struct BinomialRule : RealComplexRule {
     static constexpr uint16_t opcode = BINOMIAL;
     static constexpr dyadic_worker_half worker = vec_binomial;
+    static constexpr uint32_t traits = TOLERANT;
     static constexpr bool tolerant = true;
     // An integer lower index never meets the one refusal of two reals.
     static constexpr bool infallible(uint32_t kl, uint32_t kr) {

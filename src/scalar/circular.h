@@ -13,6 +13,7 @@ struct CircularRule {
     static constexpr uint32_t refusal = ISADDRESS | HASASCII | HASUNICODE;
     static constexpr bool scalar_first = false;
     static constexpr dyadic_worker_half worker = vec_circular;
+    static constexpr uint32_t traits = JUDGES | HELDBESIDE | SCALARVERDICT | VALIDATED | PROBABLE;
 
     static constexpr bool numeric(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool badcode(int64_t code) { return static_cast<uint64_t>(code + 7) > 14; }

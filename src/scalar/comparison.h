@@ -36,6 +36,7 @@ template <class REL> struct ComparisonRule {
     static constexpr uint32_t refusal = ISADDRESS;
     static constexpr bool scalar_first = false;
     static constexpr dyadic_worker_half worker = REL::worker;
+    static constexpr uint32_t traits = TOLERANT;
     static constexpr bool tolerant = true;
     static constexpr kindtable table{kinds({INTEGER, REAL, COMPLEX, QUATERNION, OCTONION}), 0, true};
     static constexpr uint32_t verdict(uint32_t kl, uint32_t kr, pair_shape shape) {

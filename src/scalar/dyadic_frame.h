@@ -25,7 +25,10 @@
 //       // or a verdict per pair and one for the single-kind operand:
 //       static constexpr uint32_t verdict(uint32_t kl, uint32_t kr, pair_shape shape);
 //       static constexpr uint32_t held(uint32_t kind, pair_shape shape);
-//       // Optional hooks; a rule without them keeps the frame's own behaviour:
+//       // Optional hooks; a rule without them keeps the frame's own behaviour.
+//       // A rule names those it has in its traits (TOLERANT, JUDGES,
+//       // HELDBESIDE, SCALARVERDICT, VALIDATED, PROBABLE):
+//       static constexpr uint32_t traits;
 //       static constexpr uint32_t held(uint32_t kind, uint32_t other, pair_shape shape);
 //                                                   // held() beside the first kind of the
 //                                                   // other operand
@@ -1187,7 +1190,7 @@ template <class R>
         throw;
     }
 
-    uint32_t produced = resultkinds(plan.n, progress.produced);
+    uint32_t produced = complexedrule(progress.produced, plan.n);
     space result = plan.result;
     result.flags = (result.flags & ~PRODUCEDBITS) | produced | probableof<R>(plan);
     result.data_pointer = plan.block;
@@ -1215,7 +1218,33 @@ void dyadic_call(space** top, space* instruction, space* quads, int copy, double
     road(top, instruction, copyflag, nested, tolerance);
 }
 
+// The rule has the optional traits its `traits` names, and no other.
+template <class R> constexpr bool dyadictraits() {
+    constexpr bool judges = requires(const element& e, pair_shape shape) { R::judge(e, e, shape); };
+    constexpr bool heldbeside = requires(uint32_t kind, pair_shape shape) { R::held(kind, kind, shape); };
+    constexpr bool scalarverdict = requires(const element& e, pair_shape s) { R::scalarverdict(e, s); };
+    constexpr bool validated = requires(uint32_t kind, bool rightscalar) { R::validated(kind, kind, rightscalar); };
+    constexpr bool probable = requires(const dyadic_plan& plan) { R::probable(plan); };
+    static_assert(namedwhenpresent<R>(TOLERANT, requires { R::tolerant; }),
+                  "a rule has `tolerant` exactly when its traits name TOLERANT");
+    static_assert(namedwhenpresent<R>(JUDGES, judges),
+                  "a rule has `judge(l, r, shape)` exactly when its traits name JUDGES");
+    static_assert(namedwhenpresent<R>(HELDBESIDE, heldbeside),
+                  "a rule has `held(kind, other, shape)` exactly when its traits name HELDBESIDE");
+    static_assert(namedwhenpresent<R>(SCALARVERDICT, scalarverdict),
+                  "a rule has `scalarverdict(scalar, shape)` exactly when its traits name SCALARVERDICT");
+    static_assert(namedwhenpresent<R>(VALIDATED, validated),
+                  "a rule has `validated(kl, kr, rightscalar)` exactly when its traits name VALIDATED");
+    static_assert(namedwhenpresent<R>(PROBABLE, probable),
+                  "a rule has `probable(plan)` exactly when its traits name PROBABLE");
+    constexpr uint32_t dyadic = TOLERANT | JUDGES | HELDBESIDE | SCALARVERDICT | VALIDATED | PROBABLE;
+    static_assert((namedtraits<R>() & ~dyadic) == 0,
+                  "a dyadic rule's traits are TOLERANT, JUDGES, HELDBESIDE, SCALARVERDICT, VALIDATED, PROBABLE");
+    return true;
+}
+
 template <class R> void dyadic_main(space** top, space* instruction, space* quads, int copy) {
+    static_assert(dyadictraits<R>());
     dyadic_call<R>(top, instruction, quads, copy, quads && tolerant<R>() ? comparisontolerance(quads) : 0.0);
 }
 

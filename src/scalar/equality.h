@@ -197,6 +197,7 @@ constexpr kindtable toleratedkinds(bool NOT) {
 template <bool NOT> struct ToleranceRule : EqualityVerdicts<toleratedkinds(NOT)> {
     static constexpr uint16_t opcode = NOT ? NOTEQUIVALENT : EQUIVALENT;
     static constexpr dyadic_worker_half worker = NOT ? vec_notequivalent : vec_equivalent;
+    static constexpr uint32_t traits = TOLERANT;
     static constexpr bool tolerant = true;
 
     template <uint32_t KL, uint32_t KR>

@@ -8,6 +8,7 @@
 struct FactorialRule {
     static constexpr uint16_t opcode = FACTORIAL;
     static constexpr monadic_worker_half worker = vec_factorial;
+    static constexpr uint32_t traits = TOLERANT | IMPOSSIBLE | UNMARKED;
     static constexpr bool tolerant = true;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= COMPLEX; }
     static constexpr bool infallible(uint32_t) { return false; }

@@ -79,6 +79,33 @@ template <class R> constexpr bool tolerant() {
         return false;
 }
 
+// The optional traits of a rule. A rule names those it has in its
+// `traits`, and its frame checks, where it instantiates the rule, that the
+// rule has exactly those, each in the form the frame reads: a trait
+// misspelt or written in another form fails to compile instead of being
+// passed over.
+enum : uint32_t {
+    TOLERANT = 1u << 0,       // tolerant
+    IMPOSSIBLE = 1u << 1,     // monadic: impossible(kind)
+    JUDGES = 1u << 2,         // monadic: judged and judge(source); dyadic: judge(l, r, shape)
+    UNMARKED = 1u << 3,       // monadic: unmarked(kind)
+    STAYS = 1u << 4,          // monadic: stays(operand)
+    HELDBESIDE = 1u << 5,     // dyadic: held(kind, other, shape)
+    SCALARVERDICT = 1u << 6,  // dyadic: scalarverdict(scalar, shape)
+    VALIDATED = 1u << 7,      // dyadic: validated(kl, kr, rightscalar)
+    PROBABLE = 1u << 8,       // dyadic: probable(plan)
+};
+template <class R> constexpr uint32_t namedtraits() {
+    if constexpr (requires { R::traits; })
+        return R::traits;
+    else
+        return 0;
+}
+// Whether the rule's traits name `trait` exactly when it is present.
+template <class R> constexpr bool namedwhenpresent(uint32_t trait, bool present) {
+    return ((namedtraits<R>() & trait) != 0) == present;
+}
+
 // The element kinds that a value's flags name, one bit per kind.
 constexpr uint32_t flaggedkinds(uint32_t flags) {
     uint32_t set = ((flags & KINDBITS) >> 8) << ASCII;
@@ -117,12 +144,6 @@ inline bool ownsblocks(const element& e) {
 inline void recountkinds(space* operand) {
     operand->flags = (operand->flags & ~(KINDBITS | COMPLEXED | STRUCTURED | HASFILE)) |
                      contentflags(operand->data_pointer, operand->elements);
-}
-
-// The kind flags a result of n elements gets from the kinds produced.
-inline uint32_t resultkinds(uint32_t n, uint32_t produced) {
-    if (n > 1 && __builtin_popcount(produced & KINDBITS) >= 2) produced |= COMPLEXED;
-    return produced;
 }
 
 // The nested calls running on this thread.

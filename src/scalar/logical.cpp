@@ -12,6 +12,7 @@ struct LogicalRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t) { return true; }
 
     template <uint32_t K>

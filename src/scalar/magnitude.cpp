@@ -14,6 +14,7 @@ struct MagnitudeRule {
     static constexpr monadic_worker_half worker = vec_magnitude;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t kind) { return accepts(kind); }
+    static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t kind) { return kind == INTEGER || kind == REAL; }
 
     // Values are stored cartesian in every form, so a polar value's norm is

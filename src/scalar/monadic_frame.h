@@ -17,6 +17,9 @@
 //                                                      // on: no refusal, no trap (the
 //                                                      // payload of an octonion result
 //                                                      // is the frame's)
+//       static constexpr uint32_t traits;              // the optional traits below that it
+//                                                      // has (TOLERANT, IMPOSSIBLE, JUDGES,
+//                                                      // UNMARKED, STAYS), if any
 //       static constexpr bool tolerant;                // optional: it reads #CT (default
 //                                                      // false): mc.tolerance holds it
 //       static constexpr bool impossible(uint32_t kind);  // optional: kinds refused with
@@ -95,6 +98,26 @@ struct monadic_context {
 // A rule whose worker half takes a generator state draws from one.
 template <class R>
 constexpr bool drawing = std::is_same_v<std::remove_cv_t<decltype(R::worker)>, random_worker_half>;
+
+// The rule has the optional traits its `traits` names, and no other.
+template <class R> constexpr bool monadictraits() {
+    static_assert(namedwhenpresent<R>(TOLERANT, requires { R::tolerant; }),
+                  "a rule has `tolerant` exactly when its traits name TOLERANT");
+    static_assert(namedwhenpresent<R>(IMPOSSIBLE, requires(uint32_t kind) { R::impossible(kind); }),
+                  "a rule has `impossible(kind)` exactly when its traits name IMPOSSIBLE");
+    static_assert(namedwhenpresent<R>(JUDGES, requires { R::judged; }),
+                  "a rule has `judged` exactly when its traits name JUDGES");
+    static_assert(namedwhenpresent<R>(JUDGES, requires(const element& source) { R::judge(source); }),
+                  "a rule has `judge(source)` exactly when its traits name JUDGES");
+    static_assert(namedwhenpresent<R>(UNMARKED, requires(uint32_t kind) { R::unmarked(kind); }),
+                  "a rule has `unmarked(kind)` exactly when its traits name UNMARKED");
+    static_assert(namedwhenpresent<R>(STAYS, requires(space* top) { R::stays(*top); }),
+                  "a rule has `stays(operand)` exactly when its traits name STAYS");
+    constexpr uint32_t monadic = TOLERANT | IMPOSSIBLE | JUDGES | UNMARKED | STAYS;
+    static_assert((namedtraits<R>() & ~monadic) == 0,
+                  "a monadic rule's traits are TOLERANT, IMPOSSIBLE, JUDGES, UNMARKED and STAYS");
+    return true;
+}
 
 // One draw of a drawing rule: a real strictly between 0 and 1.
 inline double drawunit(monadic_context& mc) {
@@ -433,7 +456,7 @@ template <class R>
             throw;
         }
     });
-    top->flags = (entry.flags & 0xFFBF80BF) | resultkinds(1, produced);
+    top->flags = (entry.flags & 0xFFBF80BF) | complexedrule(produced, 1);
     top->data_pointer = block;
     if (!inplace) {
         space old{};
@@ -449,6 +472,7 @@ template <class R>
 // The entry of every caller outside the frame, on the interpreter thread.
 template <class R>
 void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng) {
+    static_assert(monadictraits<R>());
     if constexpr (requires { R::stays(*top); })
         if (R::stays(*top)) return;  // before #CT is read
     double tolerance = tolerant<R>() ? repairedtolerance(quads) : 0.0;
@@ -516,7 +540,7 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
         throw;
     }
 
-    top->flags = (entry.flags & 0xFFBF80BF) | resultkinds(n, progress.produced);
+    top->flags = (entry.flags & 0xFFBF80BF) | complexedrule(progress.produced, n);
     top->data_pointer = block;
     if (!inplace) {
         space old{};

@@ -12,6 +12,7 @@ struct NegativeRule {
     }
     static constexpr bool infallible(uint32_t) { return true; }
     // only characters that are bit patterns
+    static constexpr uint32_t traits = JUDGES | UNMARKED;
     static constexpr uint32_t judged = HASASCII;
     static uint32_t judge(const element& s) { return s.form == FORM_BINARY ? 0 : 164; }
     static constexpr bool unmarked(uint32_t kind) { return kind == INTEGER || kind == REAL; }

@@ -14,6 +14,7 @@ struct NotRule {
         return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
     }
     static constexpr bool infallible(uint32_t) { return true; }
+    static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t kind) { return kind == REAL; }
 
     template <uint32_t K>

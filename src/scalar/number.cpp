@@ -13,6 +13,7 @@ struct NumberRule {
     }
     static constexpr bool infallible(uint32_t) { return true; }
     // only characters that are bit patterns
+    static constexpr uint32_t traits = JUDGES;
     static constexpr uint32_t judged = HASASCII;
     static uint32_t judge(const element& s) { return s.form == FORM_BINARY ? 0 : 811; }
 

@@ -7,6 +7,7 @@
 #include "tavrin/scalar.h"
 
 struct PitimesRule : NumericRule<PITIMES, vec_pitimes> {
+    static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t kind) { return kind == INTEGER || kind == REAL; }
 
     // Every part is multiplied, whatever the form, which the result keeps;

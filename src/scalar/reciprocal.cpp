@@ -23,6 +23,7 @@ template <class F> void inverse(const double* c, F k, double* out, int m) {
 }  // namespace
 
 struct ReciprocalRule : NumericRule<RECIPROCAL, vec_reciprocal> {
+    static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t kind) { return kind >= INTEGER && kind <= COMPLEX; }
 
     // Values are stored cartesian in every form, so a polar value is

@@ -55,6 +55,7 @@ inline bool integral(const space& value) {
 template <bool UP> struct RoundingRule {
     static constexpr uint16_t opcode = UP ? CEILING : FLOOR;
     static constexpr monadic_worker_half worker = UP ? vec_ceiling : vec_flooring;
+    static constexpr uint32_t traits = TOLERANT | STAYS;
     static constexpr bool tolerant = true;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t) { return true; }

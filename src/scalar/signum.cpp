@@ -10,6 +10,7 @@ struct SignumRule {
     static constexpr monadic_worker_half worker = vec_signum;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
     static constexpr bool infallible(uint32_t kind) { return accepts(kind); }
+    static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t) { return true; }
 
     // A NaN gives 0 as a real, -1 where it decides a complex sign and 1 in

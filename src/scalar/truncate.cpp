@@ -3,6 +3,7 @@
 #include "rounding.h"
 
 struct TruncateRule : NumericRule<TRUNCATE, vec_Truncate> {
+    static constexpr uint32_t traits = UNMARKED | STAYS;
     static constexpr bool unmarked(uint32_t) { return true; }
     static bool stays(const space& operand) { return integral(operand); }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "nesting.h"
+#include "tavrin/exception.h"
 #include "tavrin/globals.h"
 #include "tavrin/refderef.h"
 #include "tavrin/structural.h"
@@ -24,7 +25,7 @@ struct walk {
 
 // Values nested deeper than the walks go are refused before any change.
 void guard(const walk& w) {
-    if (nestedbeyond(**w.top, NESTLIMIT)) toodeep(w.top, w.cell);
+    if (nestedbeyond(**w.top, NESTLIMIT)) refuse(TOODEEP, w.top, w.cell);
 }
 
 // The value's data block becomes its own: a shared one is replaced by a
@@ -70,13 +71,6 @@ void unname(element& e) {
     e.attributes &= static_cast<uint16_t>(~(NAMED | SILENT));
 }
 
-// COMPLEXED joins when more than one element holds two kinds or more,
-// subarrays counted as a kind.
-void markmixed(space& v) {
-    if (elementcount(v) > 1 && __builtin_popcount(v.flags & (KINDBITS | STRUCTURED)) >= 2)
-        v.flags |= COMPLEXED;
-}
-
 void deepen(space& v, const space& inner) {
     int deeper = levels(inner) + 1;
     if (deeper > v.depth) v.depth = static_cast<int16_t>(deeper);
@@ -119,7 +113,7 @@ void codes(space& v, Convert convert) {
     }
     if (t.nested && (v.flags & SCALARLIKE)) v.flags |= STRUCTURED;
     convert.finish(v, t);
-    markmixed(v);
+    v.flags = complexedrule(v.flags, elementcount(v), NESTEDKINDS);
     operations += n;
 }
 
@@ -271,7 +265,7 @@ void encapsulate1(space& v, const walk& w) {
     if (nested) v.flags |= STRUCTURED;
     else v.flags &= ~(STRUCTURED | ISSTRUCTURE);
     v.depth = v.rank == 0 && !nested ? 0 : static_cast<int16_t>(deepest + 1);
-    markmixed(v);
+    v.flags = complexedrule(v.flags, elementcount(v), NESTEDKINDS);
     operations += n;
 }
 
@@ -375,11 +369,10 @@ void encapsulate(space** top, space* cell, space*) {
 // Its numbers become vectors one level deeper.
 void decapsulate(space** top, space* cell, space*) {
     guard({top, cell});
-    if (fullydeep(**top)) toodeep(top, cell);
+    if (fullydeep(**top)) refuse(TOODEEP, top, cell);
     decapsulate1(**top);
 }
 
 void group(space** top, space* cell) {
-    exception(994, top, cell);
-    unwind(-1);
+    refuse(994, top, cell);
 }

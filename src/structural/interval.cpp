@@ -33,11 +33,6 @@ struct range {
     double starts[MAXPARTS], steps[MAXPARTS];
 };
 
-[[noreturn]] void refused(int code, space** top, space* instruction) {
-    exception(code, top, instruction);
-    unwind(-1);
-}
-
 // ---------------------------------------------------------- characters
 range characters(const space& arg, uint32_t count, space** top, space* instruction) {
     const element* d = arg.data_pointer;
@@ -45,13 +40,13 @@ range characters(const space& arg, uint32_t count, space** top, space* instructi
     r.kind = ASCII;
     r.from = 32;
     r.step = 1;
-    if (count == 3) refused(155, top, instruction);
+    if (count == 3) refuse(155, top, instruction);
     if (count == 1) {
-        if (d[0].value.ascii < 32) refused(158, top, instruction);
+        if (d[0].value.ascii < 32) refuse(158, top, instruction);
         r.n = d[0].value.ascii - 31u;
         return r;
     }
-    if ((arg.flags & COMPLEXED) || d[1].kind != ASCII) refused(156, top, instruction);
+    if ((arg.flags & COMPLEXED) || d[1].kind != ASCII) refuse(156, top, instruction);
     int64_t a = d[0].value.ascii, b = d[1].value.ascii;
     r.from = a;
     r.step = a <= b ? 1 : -1;
@@ -103,16 +98,16 @@ bool readvalues(const element* d, uint32_t count, double ct, int64_t* ints, doub
 }
 
 void checkcount(double n, space** top, space* instruction) {
-    if (!(n <= static_cast<double>(INTEGER_LIMIT))) refused(146, top, instruction);
+    if (!(n <= static_cast<double>(INTEGER_LIMIT))) refuse(146, top, instruction);
 }
 
 range numbers(const space& arg, uint32_t count, space* quads, space** top, space* instruction) {
     const element* d = arg.data_pointer;
     if (count > 1) {
-        if (arg.flags & (HASCOMPLEX | HASQUATERNION | HASOCTONION)) refused(157, top, instruction);
+        if (arg.flags & (HASCOMPLEX | HASQUATERNION | HASOCTONION)) refuse(157, top, instruction);
         for (uint32_t k = 1; k < count; k++) {
-            if (d[k].kind >= COMPLEX && d[k].kind <= OCTONION) refused(157, top, instruction);
-            if (d[k].kind != INTEGER && d[k].kind != REAL) refused(142, top, instruction);
+            if (d[k].kind >= COMPLEX && d[k].kind <= OCTONION) refuse(157, top, instruction);
+            if (d[k].kind != INTEGER && d[k].kind != REAL) refuse(142, top, instruction);
         }
     }
     int64_t ints[3] = {};
@@ -124,7 +119,7 @@ range numbers(const space& arg, uint32_t count, space* quads, space** top, space
     r.rstep = 1;
 
     if (count == 1) {
-        if (!integral) refused(153, top, instruction);
+        if (!integral) refuse(153, top, instruction);
         int64_t io = indexorigin(quads);
         int64_t v = ints[0];
         r.from = v >= 0 ? io : -io;
@@ -137,9 +132,9 @@ range numbers(const space& arg, uint32_t count, space* quads, space** top, space
     if (count == 3) {
         double step = reals[2];
         bool rightway = from <= to ? step > 0 : from > to && step < 0;
-        if (!rightway) refused(158, top, instruction);
+        if (!rightway) refuse(158, top, instruction);
     } else if (std::isnan(from) || std::isnan(to)) {
-        refused(158, top, instruction);  // no direction to go
+        refuse(158, top, instruction);  // no direction to go
     }
 
     if (integral) {
@@ -209,7 +204,7 @@ void singlecounts(range& r, const double* c, uint32_t parts, space* quads, space
     for (uint32_t k = 0; k < parts; k++) {
         int64_t v = 0;
         if (std::fabs(c[k]) >= static_cast<double>(INTEGER_LIMIT) || !wholereal(c[k], ct, v))
-            refused(153, top, instruction);
+            refuse(153, top, instruction);
         if (k >= r.dims) continue;
         r.counts[k] = static_cast<uint32_t>(std::llabs(v));
         r.starts[k] = static_cast<double>(v >= 0 ? io : -io);
@@ -224,10 +219,10 @@ void boundcounts(range& r, double (*b)[MAXPARTS], uint32_t count, space** top, s
         if (count == 3) {
             double step = b[2][k];
             bool rightway = from <= to ? step > 0 : from > to && step < 0;
-            if (!rightway) refused(158, top, instruction);
+            if (!rightway) refuse(158, top, instruction);
             r.steps[k] = step;
         } else {
-            if (std::isnan(from) || std::isnan(to)) refused(158, top, instruction);
+            if (std::isnan(from) || std::isnan(to)) refuse(158, top, instruction);
             r.steps[k] = from > to ? -1.0 : 1.0;
         }
         r.starts[k] = from;
@@ -244,9 +239,9 @@ range hypercomplex(const space& arg, uint32_t count, space* quads, space** top, 
     const element* d = arg.data_pointer;
     uint32_t kind = d[0].kind;
     if (count > 1) {
-        if (arg.flags & COMPLEXED) refused(157, top, instruction);
+        if (arg.flags & COMPLEXED) refuse(157, top, instruction);
         for (uint32_t b = 1; b < count; b++)
-            if (d[b].kind != kind) refused(157, top, instruction);
+            if (d[b].kind != kind) refuse(157, top, instruction);
     }
     uint32_t parts = partsof(kind);
     double bounds[3][MAXPARTS] = {};
@@ -273,7 +268,7 @@ range hypercomplex(const space& arg, uint32_t count, space* quads, space** top, 
     uint64_t n = 1;
     for (uint32_t k = 0; k < r.dims && n != 0; k++) {
         n *= r.counts[k];
-        if (n > static_cast<uint64_t>(INTEGER_LIMIT)) refused(146, top, instruction);
+        if (n > static_cast<uint64_t>(INTEGER_LIMIT)) refuse(146, top, instruction);
     }
     r.n = static_cast<uint32_t>(n);
     r.kind = gridkind(r.dims);
@@ -509,7 +504,7 @@ void handoff(space* slot, space* instruction, space* quads, const range& r, uint
 void interval(space** top, space* instruction, space* quads) {
     space* arg = *top;
     from_coprocessor[0].current_flops.store(0.0, std::memory_order_relaxed);
-    if (arg->rank < 0) refused(142, top, instruction);
+    if (arg->rank < 0) refuse(142, top, instruction);
     uint32_t count = elementcount(*arg);
     if ((arg->flags & ISEMPTY) || count == 0) {
         space zero = makeinteger(0);
@@ -517,7 +512,7 @@ void interval(space** top, space* instruction, space* quads) {
         finish(zero);
         return;
     }
-    if (count > 3 || (arg->flags & STRUCTURED)) refused(154, top, instruction);
+    if (count > 3 || (arg->flags & STRUCTURED)) refuse(154, top, instruction);
 
     range r{};
     uint16_t form = FORM_CARTESIAN;
@@ -538,7 +533,7 @@ void interval(space** top, space* instruction, space* quads) {
         else if (r.polarkind) form = FORM_POLAR;
         break;
     default:
-        refused(142, top, instruction);
+        refuse(142, top, instruction);
     }
     form = rangeform(r, form);
 
@@ -581,6 +576,6 @@ void intervalslice(uint32_t slot) {
     const range& r = *static_cast<const range*>(job.parameters);
     fillend how = fillslice(job.result_data, r, lo, end, job.form, from_coprocessor[slot].current_flops);
     if (how == FILLED) return;
-    if (how == NOROOM) exception(27, nullptr, nullptr);
+    if (how == NOROOM) refuse(27, nullptr, nullptr);
     unwind(-1);
 }

@@ -125,21 +125,20 @@ bool refused(uint32_t maskkind, uint32_t datakind) { return pairof(maskkind, dat
 void checkpairs(const stencil& g, const space& data, const space& mask, space* dataslot,
                 space* cell) {
     if (g.positions == 0) return;
-    bool refuse = !mask.data_pointer;
+    bool refusedpair = !mask.data_pointer;
     uint32_t datakinds = kindset(data.data_pointer, g.positions);
-    uint32_t maskkinds = refuse ? 0 : kindset(mask.data_pointer, g.m);
+    uint32_t maskkinds = refusedpair ? 0 : kindset(mask.data_pointer, g.m);
     bool possible = false;
     for (uint32_t a = 0; a < 32; a++)
         for (uint32_t b = 0; b < 32; b++)
             if ((maskkinds >> a & 1) && (datakinds >> b & 1) && refused(a, b)) possible = true;
     if (possible)
         everypair(g, [&](uint32_t e, int64_t s) {
-            if (s >= 0 && !refuse)
-                refuse = refused(mask.data_pointer[e].kind, data.data_pointer[s].kind);
+            if (s >= 0 && !refusedpair)
+                refusedpair = refused(mask.data_pointer[e].kind, data.data_pointer[s].kind);
         });
-    if (!refuse) return;
-    exception(994, &dataslot, cell);
-    unwind(-1);
+    if (!refusedpair) return;
+    refuse(994, &dataslot, cell);
 }
 
 // ------------------------------------------------------- in-place products
@@ -342,10 +341,7 @@ element inplace(const element& x, const element& mk, double& flops) {
 // What multiply makes of the two, held as a subarray.
 element nestedproduct(const element& x, const element& mk, space* cell, space* quads) {
     for (const element* factor : {&x, &mk}) {
-        if (stackfull()) {
-            exception(806, &sp, cell);
-            unwind(-1);
-        }
+        if (stackfull()) refuse(806, &sp, cell);
         space value = valueof(*factor);
         push(value);
     }

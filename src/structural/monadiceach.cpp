@@ -17,8 +17,7 @@ namespace {
 // every element of: a run is given any element that a copy carries.
 void checkargument(const space& argument, uint32_t n, space* top, space* cell) {
     if (argument.rank >= 0 && copyablekinds(argument.data_pointer, n)) return;
-    exception(994, &top, cell);
-    unwind(-1);
+    refuse(994, &top, cell);
 }
 
 }  // namespace

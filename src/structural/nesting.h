@@ -5,19 +5,11 @@
 #include <cstdint>
 
 #include "tavrin/coprocessor.h"
-#include "tavrin/exception.h"
 #include "tavrin/space.h"
 
 // The walks recurse on the C++ stack, one frame per level of nesting: as
 // deep as values nest, which keeps them well inside it.
 constexpr uint32_t NESTLIMIT = MAXNESTING;
-
-// A value nested deeper than the walks go, through enclosed literals:
-// the limit's message, and the unwind.
-[[noreturn]] inline void toodeep(space** top, space* cell) {
-    exception(TOODEEP, top, cell);
-    unwind(-1);
-}
 
 // Whether some subarray lies more than `levels` levels below the value;
 // decided by the element kinds, whatever the flags say.

@@ -36,7 +36,7 @@ uint64_t enlist1(enlisting& walk, const element* data, uint32_t count, uint32_t 
             leaves++;
             continue;
         }
-        if (level == NESTLIMIT) toodeep(walk.top, walk.cell);
+        if (level == NESTLIMIT) refuse(TOODEEP, walk.top, walk.cell);
         const space& inner = *e.value.subarray;
         leaves += enlist1(walk, inner.data_pointer, elementcount(inner), level + 1);
         walk.flags |= inner.flags;
@@ -123,7 +123,7 @@ points match(const matching& walk, const space& left, const space& right, uint32
         const element& r = right.data_pointer[i];
         bool ls = l.kind == SUBARRAY, rs = r.kind == SUBARRAY;
         if (ls && rs) {
-            if (level == NESTLIMIT) toodeep(walk.top, walk.cell);
+            if (level == NESTLIMIT) refuse(TOODEEP, walk.top, walk.cell);
             points inner = match(walk, *l.value.subarray, *r.value.subarray, level + 1);
             p.possible += inner.possible - 2;  // wraps back for an empty pair
             p.matched += inner.matched;
@@ -158,7 +158,7 @@ bool exactmatch(const matching& walk, const space& left, const space& right, uin
         const element& r = right.data_pointer[i];
         if (l.kind != r.kind) return false;
         if (l.kind == SUBARRAY) {
-            if (level == NESTLIMIT) toodeep(walk.top, walk.cell);
+            if (level == NESTLIMIT) refuse(TOODEEP, walk.top, walk.cell);
             if (!exactmatch(walk, *l.value.subarray, *r.value.subarray, level + 1)) return false;
         } else if (!samevalue(l, r)) {
             return false;
@@ -179,10 +179,7 @@ void enlist(space** top, space* cell) {
     space* value = *top;
     enlisting walk{value->flags, top, cell};
     uint64_t leaves = enlist1(walk, value->data_pointer, elementcount(*value), 0);
-    if (leaves > static_cast<uint64_t>(INTEGER_LIMIT)) {
-        exception(146, top, cell);
-        unwind(-1);
-    }
+    if (leaves > static_cast<uint64_t>(INTEGER_LIMIT)) refuse(146, top, cell);
     auto n = static_cast<uint32_t>(leaves);
     space result{};
     if (n == 0) {

@@ -60,15 +60,9 @@ void take(space* top, space* slot, gathering& gathered, bool enclosed, space* ce
         gathered.produced |= elementflag(out.kind);
         return;
     }
-    if (top->rank < 0) {
-        // a cell is no value: it goes when the stack is cut back
-        exception(994, &sp, cell);
-        unwind(-1);
-    }
-    if (fullydeep(*top)) {
-        exception(TOODEEP, &sp, cell);
-        unwind(-1);
-    }
+    // a cell is no value: it goes when the stack is cut back
+    if (top->rank < 0) refuse(994, &sp, cell);
+    if (fullydeep(*top)) refuse(TOODEEP, &sp, cell);
     held(top, gathered, out);
 }
 

@@ -121,7 +121,7 @@ static void dropdefinition() {
     return_frame& frame = returnstack[pcsp - 1];
     space* table = frame.start - 1;
     *cursor = space{};
-    cleanup(frame.start);
+    releasearea(frame.start);
     drop(table[0].text);
     drop(table);
     pcsp--;

@@ -79,11 +79,6 @@ static bool closing;
 
 static bool isblankbyte(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The bytes of a vector literal from a token's start: each number of the
-// plain forms ended by a blank goes into the literal at once, as the
-// scanner's rules would put it there, and so do the blanks. The first
-// other token comes into the buffer with what ends it, for the scanner;
-// none goes past a byte that may close a level. The bytes given.
 // What a byte of a vector literal is to literalbytes, by the byte + 1 (EOF
 // is -1): the end of the text or stream, a NUL, a blank, a byte that may
 // close a level, or any other.
@@ -203,6 +198,11 @@ template <class Source> struct elementbatch {
     }
 };
 
+// The bytes of a vector literal from a token's start: each number of the
+// plain forms ended by a blank goes into the literal at once, as the
+// scanner's rules would put it there, and so do the blanks. The first
+// other token comes into the buffer with what ends it, for the scanner;
+// none goes past a byte that may close a level. The bytes given.
 template <class Source> static int literalbytes(Source source, char* buffer, int size) {
     constexpr bool Text = std::is_same_v<Source, textsource>;
     int n = 0;  // the bytes given: the token under way

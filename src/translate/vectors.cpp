@@ -52,7 +52,7 @@ static void* grown(element* data, uint32_t n, size_t bytes) {
     return Reallocaterawupto(data, bytes, (n + sourcebytesleft() / 2) * sizeof(element));
 }
 
-static void refuse(int code);
+static void refuseonce(int code);
 
 // A level's elements go; it holds none.
 static void emptied(space* v) {
@@ -83,7 +83,7 @@ static bool room(space* v, uint32_t count, size_t needed) {
         if (u.status != -1) throw;  // an interrupt
         A_Problem = 0;  // nothing on the stack is bad
         emptied(v);
-        refuse(0);
+        refuseonce(0);
         return false;
     }
 }
@@ -210,7 +210,7 @@ static void makevalue(space& level, levelkind kind) {
 // A literal that nests deeper than values may, counted as every word counts
 // a level, or that storage runs out for, is read to its end, so that the
 // text after it is read as it was written, and refused once.
-static void refuse(int code) {
+static void refuseonce(int code) {
     if (refusedliteral) return;
     refusedliteral = true;
     refuseliteral(code);
@@ -219,7 +219,7 @@ static void refuse(int code) {
 // A finished level goes to the enclosing value, or out as the literal.
 static void completed() {
     makevalue(*building, kinds.back());
-    if (levels(*building) > MAXDEPTH) refuse(TOODEEP);
+    if (levels(*building) > MAXDEPTH) refuseonce(TOODEEP);
     if (opened.empty()) {
         emitliteral();
         return;
@@ -239,7 +239,7 @@ static void nestlevel(uint32_t flags, levelkind kind) {
     opened.push_back(building);
     kinds.push_back(kind);
     building = newinnerlevel();
-    if (opened.size() > static_cast<size_t>(MAXDEPTH)) refuse(TOODEEP);
+    if (opened.size() > static_cast<size_t>(MAXDEPTH)) refuseonce(TOODEEP);
 }
 
 // Whether the closing text (")", ">`" or "}`") closes the open level; text

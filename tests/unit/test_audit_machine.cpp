@@ -52,7 +52,7 @@ TEST_F(PendingInterrupt, OnAnEmptyStackMarksNothingBad) {
     space later[] = {scalar(integer(5)), operatorcell(ADD), space{}};
     out.clear();
     captured(out, err, [&] { machine(later, nullptr, stack + 1, stack + 1, sp, quads, 0, 0); });
-    cleanup(later);
+    releasearea(later);
     EXPECT_EQ(out.find("Discarding"), std::string::npos) << out;
     ASSERT_EQ(sp, stack + 1);
     EXPECT_EQ(sp->data_pointer[0].value.integer, 5);

@@ -189,7 +189,7 @@ class FileSentences : public InDirectory {
     }
     void TearDown() override {
         while (sp > stack) popvalue();
-        cleanup(area);
+        releasearea(area);
         hashwipe(table);
         drop(names);
         drop(table);
@@ -199,7 +199,7 @@ class FileSentences : public InDirectory {
     // Runs one sentence on the user's stack; false when an error unwound out
     // of it.
     bool run(const std::string& text, uint32_t level = 1) {
-        cleanup(area);
+        releasearea(area);
         std::string sentence = text + " .";
         const char* at = sentence.c_str();
         testing::internal::CaptureStderr();
@@ -558,6 +558,6 @@ TEST_F(FileSentences, TheCellsCountedAreTheCellsTheReaderMakes) {
         int cells = fill(read.data(), names, quads, nullptr, &at, 0);
         err += testing::internal::GetCapturedStderr();
         EXPECT_EQ(counted, cells - 1) << value << "\n" << text;
-        cleanup(read.data());
+        releasearea(read.data());
     }
 }

@@ -45,7 +45,7 @@ struct program {
     }
     ~program() {
         if (cells.empty() || cells.back().flags != 0) cells.push_back(space{});
-        cleanup(cells.data());
+        releasearea(cells.data());
     }
 };
 

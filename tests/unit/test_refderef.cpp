@@ -358,11 +358,16 @@ TEST(Walks, CopyfunMakesAPrivateTable) {
     EXPECT_EQ(liveblocks(), start);
 }
 
-TEST(Walks, CleanupReleasesEveryCellOfAList) {
+TEST(Walks, ReleaseAreaLetsGoOfEveryCellAndClearsIt) {
     int64_t start = liveblocks();
     space cells[4] = {ints({1, 2}), operatorcell(ADD), nested({ints({3})}), space{}};
-    cleanup(cells);
+    releasearea(cells);
     EXPECT_EQ(liveblocks(), start);
+    for (const space& cell : cells) {
+        EXPECT_EQ(cell.flags, 0u) << "the area reads as empty";
+        EXPECT_EQ(cell.data_pointer, nullptr);
+        EXPECT_EQ(cell.shape_pointer, nullptr);
+    }
 }
 
 // A function kept among its own locals: the table, its record and the

@@ -54,7 +54,7 @@ class Structural : public Area {
         captured(out, err, [&] { machine(area, names, stack + 1, stack + 1, sp, quads, 0, 0); });
     }
     void release() {
-        cleanup(area);
+        releasearea(area);
         for (space& cell : area) cell = space{};
     }
     // Translates and runs one sentence on the current stack.

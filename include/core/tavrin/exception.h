@@ -45,6 +45,9 @@ struct unwinding {
 // one for the join to report once for the whole job; warnings are printed.
 // There it always returns.
 void exception(int code, space** top, const space* cell);
+// Reports `code` as exception does, then unwinds as a refusal (status -1):
+// the one way to report an error and leave.
+[[noreturn]] void refuse(int code, space** top, const space* cell);
 // The first error the calling worker thread met since the last call, or 0.
 int workererror();
 // Reports the signal status -1000 - n and unwinds.

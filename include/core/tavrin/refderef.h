@@ -82,8 +82,15 @@ void dereferencedataelems(element* elements, uint32_t count);
 // table go, and a table that goes is wiped.
 void releasescope(scope* record);
 
-// Releases every cell of a list up to the cell whose flags are 0.
-void cleanup(space* cells);
+// Lets go of a translated area's cells, up to the cell whose flags are 0,
+// and clears them, so that the area can be filled again and a failed
+// translation never meets the cells of an earlier sentence.
+inline void releasearea(space* cells) {
+    for (space* cell = cells; cell->flags; cell++) {
+        dereferencepoint(cell);
+        *cell = space{};
+    }
+}
 // A private copy of a function's code table (count 1, references taken);
 // the caller installs it and drops its reference on the old one.
 space* copyfun(space* function);

@@ -349,8 +349,15 @@ inline uint32_t elementflag(uint32_t kind) {
 // The kind bits, STRUCTURED and HASFILE of count elements, and COMPLEXED
 // when more than one element holds two or more kinds.
 uint32_t contentflags(const element* data, uint32_t count);
-// COMPLEXED when the value has more than one element and two or more kind bits.
-uint32_t complexedrule(uint32_t flags, uint32_t elements);
+// The flags with COMPLEXED when the value has more than one element and two
+// or more of the kinds that `kinds` names: by default the seven kind bits,
+// with NESTEDKINDS a subarray too, where a value counts wrapped arrays as a
+// kind of their own.
+constexpr uint32_t NESTEDKINDS = KINDBITS | STRUCTURED;
+constexpr uint32_t complexedrule(uint32_t flags, uint32_t elements, uint32_t kinds = KINDBITS) {
+    uint32_t held = flags & kinds;
+    return elements > 1 && (held & (held - 1)) != 0 ? flags | COMPLEXED : flags;
+}
 
 // A new scalar of one element (kind, form set; attributes 0, no name).
 space makeinteger(int64_t value, uint16_t form = FORM_NUMBER);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "tavrin/globals.h"
+#include "tavrin/instructions.h"
 #include "tavrin/space.h"
 
 struct scope;
@@ -87,6 +88,9 @@ space* asword(activation& act, space* cell);
 // decided, and as every prefix of its chain asks (IF_YES 1, IF_NO 0), so
 // never under a chain of both.
 bool guardlets(const activation& act, const space& cell);
+// What a guarded cell met before any CHECK decided reports: 147 when its last
+// prefix is IF_YES, 148 when it is IF_NO.
+inline int uncheckedguard(const space& cell) { return guardsof(cell).yes ? 147 : 148; }
 // A handler that ran a nested activation calls this afterwards, so that the
 // instruction's timing leaves out the nested run.
 inline void discountnested(activation& act) {

@@ -15,11 +15,6 @@
 // quaternions four and octonions eight.
 template <uint32_t K> constexpr int parts = K == COMPLEX ? 2 : K == QUATERNION ? 4 : K == OCTONION ? 8 : 1;
 
-[[noreturn]] inline void refuse(int code, space** top, space* instruction) {
-    exception(code, top, instruction);
-    unwind(-1);
-}
-
 // After a failed slice the unwritten elements of a new block become
 // integers 0, so that the block releases.
 inline uint32_t placeholders(element* result, uint32_t from, uint32_t end) {
