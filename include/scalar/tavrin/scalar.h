@@ -1,6 +1,7 @@
 // The calling forms of the scalar functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tavrin/coprocessor.h"
@@ -219,18 +220,30 @@ struct scalarfunction {
     double base = 0.0;
 };
 
+// The line of each form of the function column; a dyadic function's name is
+// its fold's as well, so each takes its first argument twice.
+constexpr scalarfunction scalarline(functionform, monadic_function main, monadic_worker_half worker,
+                                    monadic_function) {
+    return {.monadic = main, .monadicworker = worker};
+}
+constexpr scalarfunction scalarline(functionform form, random_function main, random_worker_half worker,
+                                    random_function) {
+    return {.drawing = main, .drawingworker = worker, .probable = form == DRAWINGFORM};
+}
+constexpr scalarfunction scalarline(functionform, dyadic_function main, dyadic_worker_half worker,
+                                    fold_function fold) {
+    return {.dyadic = main, .dyadicworker = worker, .fold = fold};
+}
+constexpr scalarfunction scalarline(functionform, uint16_t function, double constant, uint16_t) {
+    return {.based = function, .base = constant};
+}
+constexpr scalarfunction scalarline(functionform, std::nullptr_t, std::nullptr_t, std::nullptr_t) { return {}; }
+
 inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
-#define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
-#define DRAWING(main, worker) {.drawing = main, .drawingworker = worker, .probable = true}
-#define TIEBREAKING(main, worker) {.drawing = main, .drawingworker = worker}
-#define DYADIC(main, worker, way, key) {.dyadic = main, .dyadicworker = worker, .fold = main}
-#define BASED(function, constant) {.based = function, .base = constant}
-#define ANSWERED {}
-#define NONE {}
-#define TAKESFUNCTION {}
-#define ABANDONING {}
+#define FUNCTIONFORM(form, first, second, way, key) scalarline(form, first, second, first)
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
-#include "tavrin/instructions.def"
+#include "tavrin/functioncolumn.def"
 #undef INSTRUCTION
+#undef FUNCTIONFORM
     {},
 };
