@@ -102,7 +102,7 @@ struct functionfacts {
 };
 
 inline constexpr functionfacts Functionfacts[OPCODES] = {
-#define FUNCTIONFORM(form, first, second, way, key) {form, way, key}
+#define FUNCTIONFORM(form, way, key, ...) {form, way, key}
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
 #include "tavrin/functioncolumn.def"
 #undef INSTRUCTION
