@@ -19,23 +19,6 @@ uint32_t seedof(const space& value) {
     return static_cast<uint32_t>(low);
 }
 
-// Opcodes whose jobs ask nothing of a worker but the answer.
-static constexpr bool Answeronly[OPCODES] = {
-#define MONADIC(main, worker) false
-#define DRAWING(main, worker) false
-#define TIEBREAKING(main, worker) false
-#define DYADIC(main, worker, way, key) false
-#define BASED(function, constant) false
-#define ANSWERED true
-#define NONE false
-#define TAKESFUNCTION false
-#define ABANDONING false
-#define INSTRUCTION(name, type, operands, code, handler, function) function,
-#include "tavrin/instructions.def"
-#undef INSTRUCTION
-    false,
-};
-
 // Runs the job's worker half on slot k, or what its opcode asks; true when
 // the thread is to end.
 static bool dispatch(const coprocessor_record& job, coprocessor_record& self, uint32_t k) {
@@ -64,7 +47,8 @@ static bool dispatch(const coprocessor_record& job, coprocessor_record& self, ui
     case ENDPROCESS:
         return true;
     default:
-        if (cell->opcode >= OPCODES || !Answeronly[cell->opcode]) exception(993, nullptr, cell);
+        // a job of an ANSWERED opcode asks nothing of a worker but the answer
+        if (factsof(cell->opcode).form != ANSWEREDFORM) exception(993, nullptr, cell);
         return false;
     }
 }

@@ -40,21 +40,12 @@ unsigned char Instructionlengths[OPCODES] = {
 
 timing_record InstructionTiming[OPCODES];
 
-static constexpr int typecount(uint16_t type) {
-    int n = 0;
-    for (uint16_t t : Types) n += t == type;
-    return n;
-}
-
 static_assert(Types[ADD] == SCALAR2 && Types[NOTEQUIVALENT] == SCALAR2);
 static_assert(Types[PRINT] == DATA1_WAIT && Types[INTERVAL] == DATA1);
 static_assert(Types[EDIT] == STACK0_WAIT && Types[ENDPROCESS] == STACK0_WAIT);
 static_assert(Types[STEP] == TRACE0_WAIT && Types[OPTIMISED] == OPTIMISEDTYPE);
-static_assert(Types[NIHIL] == CONTROL0 && Types[OPCODE_269] == STACK0);
-static_assert(typecount(SCALAR1) == 66 && typecount(SCALAR2) == 27);
-static_assert(typecount(DATA2_WAIT) == 50 && typecount(DATA1_WAIT) == 32);
-static_assert(typecount(MODIFIER) == 9 && typecount(STACK0) == 9);
-static_assert(Instructions[LARGE][0] == 'L' && Instructions[OPCODE_269][0] == '\0');
+static_assert(Types[NIHIL] == CONTROL0 && Types[NAMELESS] == STACK0);
+static_assert(Instructions[LARGE][0] == 'L' && Instructions[NAMELESS][0] == '\0');
 
 // The values an instruction's type tests are operands of its own, but for
 // the one below DEEP's two, which the function it runs works on.

@@ -25,30 +25,26 @@ static constexpr handler Handlers[OPCODES] = {
 // The scalar functions come from the instruction list (scalar.h): a line
 // whose handler calls one names it in its function column, and a constant's
 // function is a dyadic one, so neither handler, MASK nor a reduction looks
-// for a missing one. The check reads the list's own text: the addresses of
-// functions are no constants in the sanitizer builds.
-struct listline {
-    std::string_view handler, function;
-};
-static constexpr listline Listlines[OPCODES] = {
-#define INSTRUCTION(name, type, operands, code, handler, function) {#handler, #function},
+// for a missing one. The check reads the handler's name: the addresses of
+// functions are no constants in the sanitizer builds. A line that fails it
+// is named by its opcode and its name.
+static constexpr bool namesitsfunction(int op, std::string_view handler) {
+    functionform form = Functionfacts[op].form;
+    bool monadic = form == MONADICFORM || form == DRAWINGFORM || form == TIEBREAKINGFORM || form == BASEDFORM;
+    if (handler == "monadic_scalar" && !monadic) return false;
+    if (handler == "dyadic_scalar" && form != DYADICFORM) return false;
+    return form != BASEDFORM || Functionfacts[Scalarfunctions[op].based].form == DYADICFORM;
+}
+template <int opcode, bool holds> constexpr bool listline() {
+    static_assert(holds, "the line of this opcode names no scalar function that its handler calls");
+    return holds;
+}
+#define INSTRUCTION(name, type, operands, code, handler, function)                          \
+    static_assert(listline<name, namesitsfunction(name, #handler)>(),                      \
+                  "the line of " #name " names no scalar function that its handler " #handler \
+                  " calls, or a constant's function that is not dyadic");
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
-    {"refused_instruction", "NONE"},
-};
-static constexpr bool scalarfunctionsnamed() {
-    for (int op = 0; op < OPCODES; op++) {
-        std::string_view handler = Listlines[op].handler, function = Listlines[op].function;
-        bool monadic = function.starts_with("MONADIC(") || function.starts_with("DRAWING(") ||
-                       function.starts_with("TIEBREAKING(") || function.starts_with("BASED(");
-        if (handler == "monadic_scalar" && !monadic) return false;
-        if (handler == "dyadic_scalar" && !function.starts_with("DYADIC(")) return false;
-        uint16_t based = Scalarfunctions[op].based;
-        if (function.starts_with("BASED(") && !Listlines[based].function.starts_with("DYADIC(")) return false;
-    }
-    return true;
-}
-static_assert(scalarfunctionsnamed());
 
 // ---------------------------------------------------------- pre-dispatch
 enum class gate { proceed, done, refused };

@@ -127,6 +127,11 @@ inline double drawunit(monadic_context& mc) {
 // The job's loop: the operand's flags at entry decide, never its live flags.
 enum : uint32_t { MONADIC_HOMOGENEOUS, MONADIC_GENERAL };
 
+// What a result's elements decide of its flags anew: its kinds, whether two
+// or more meet, its files. Its nesting is the operand's, whose subarrays the
+// function goes into.
+constexpr uint32_t RENEWEDBITS = COMPLEXED | KINDBITS | HASFILE;
+
 template <class R>
 void monadic_main(space* top, space* instruction, space* quads, int copy, int64_t* prng = nullptr);
 template <class R>
@@ -456,7 +461,7 @@ template <class R>
             throw;
         }
     });
-    top->flags = (entry.flags & 0xFFBF80BF) | complexedrule(produced, 1);
+    top->flags = (entry.flags & ~RENEWEDBITS) | complexedrule(produced, 1);
     top->data_pointer = block;
     if (!inplace) {
         space old{};
@@ -540,7 +545,7 @@ void monadic_run(space* top, space* instruction, space* quads, int copy, int64_t
         throw;
     }
 
-    top->flags = (entry.flags & 0xFFBF80BF) | complexedrule(progress.produced, n);
+    top->flags = (entry.flags & ~RENEWEDBITS) | complexedrule(progress.produced, n);
     top->data_pointer = block;
     if (!inplace) {
         space old{};

@@ -95,7 +95,7 @@ struct namedinstruction {
 };
 
 static constexpr auto Namedinstructions = [] {
-    std::array<namedinstruction, OPCODE_269> named{{
+    std::array<namedinstruction, NAMELESS> named{{
 #define INSTRUCTION(name, type, operands, code, handler, function) {#name, name},
 #include "tavrin/instructions.def"
 #undef INSTRUCTION

@@ -21,36 +21,19 @@ namespace prop {
 
 namespace {
 
-// ------------------------------------------------- the function column
-enum column { NOFUNCTION, ANSWEREDFUNCTION, SCALARFUNCTION, DRAWINGFUNCTION, TAKESAFUNCTION };
-
-struct line {
-    column function;
-    const char* handler;
-};
-
-#define MONADIC(main, worker) SCALARFUNCTION
-#define DRAWING(main, worker) DRAWINGFUNCTION
-#define TIEBREAKING(main, worker) DRAWINGFUNCTION
-#define DYADIC(main, worker, way, key) SCALARFUNCTION
-#define BASED(function, constant) SCALARFUNCTION
-#define ANSWERED ANSWEREDFUNCTION
-#define NONE NOFUNCTION
-#define ABANDONING NOFUNCTION
-#define TAKESFUNCTION TAKESAFUNCTION
-const line Lines[] = {
-#define INSTRUCTION(name, type, operands, code, handler, function) {function, #handler},
+// ------------------------------------------------- the list's lines
+const char* const Handlernames[] = {
+#define INSTRUCTION(name, type, operands, code, handler, function) #handler,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
 };
-static_assert(std::size(Lines) == OPCODE_269, "a line for every instruction of the list");
+static_assert(std::size(Handlernames) == NAMELESS, "a line for every instruction of the list");
 
-const line& lineof(uint16_t opcode) {
-    static const line none{NOFUNCTION, ""};
-    return opcode < std::size(Lines) ? Lines[opcode] : none;
-}
+const char* handlerof(uint16_t opcode) { return opcode < std::size(Handlernames) ? Handlernames[opcode] : ""; }
 
-bool refused(uint16_t opcode) { return std::string(lineof(opcode).handler) == "refused_instruction"; }
+bool drawingform(functionform form) { return form == DRAWINGFORM || form == TIEBREAKINGFORM; }
+
+bool refused(uint16_t opcode) { return std::string(handlerof(opcode)) == "refused_instruction"; }
 
 // ------------------------------------------------------- the scanner
 std::vector<std::string> scannerlines() {
@@ -243,7 +226,7 @@ std::vector<std::string> candidates() {
     auto add = [&](const std::string& t) {
         if (!t.empty() && seen.insert(t).second) texts.push_back(t);
     };
-    for (int op = 0; op < OPCODE_269; op++) add(Instructions[op]);
+    for (int op = 0; op < NAMELESS; op++) add(Instructions[op]);
     for (const std::string& rule : scannerlines())
         if (!rule.empty() && (rule[0] == '"' || rule[0] == '('))
             for (const std::string& t : spelled(patternof(rule))) add(t);
@@ -298,20 +281,20 @@ const std::vector<std::vector<word>>& wordsbyinstruction() {
 bool abandons(uint16_t opcode) { return ::abandons(opcode) && !refused(opcode); }
 
 bool scalar(uint16_t opcode) {
-    column function = lineof(opcode).function;
-    return function == SCALARFUNCTION || function == DRAWINGFUNCTION;
+    functionform form = factsof(opcode).form;
+    return form == MONADICFORM || form == DYADICFORM || form == BASEDFORM || drawingform(form);
 }
 
 bool sessionwide(uint16_t opcode) { return opcode == SLEEP || opcode == PARALLEL || opcode == SERIAL; }
 
 bool jumps(uint16_t opcode) { return opcode == JUMP || opcode == GOTO; }
 
-bool draws(uint16_t opcode) { return lineof(opcode).function == DRAWINGFUNCTION; }
+bool draws(uint16_t opcode) { return drawingform(factsof(opcode).form); }
 
 bool structural(uint16_t opcode) {
     uint16_t type = Types[opcode];
     bool data = type < OPTIMISEDTYPE && (type % 8) / 2 == 2;
-    return data && lineof(opcode).function == ANSWEREDFUNCTION && !refused(opcode);
+    return data && factsof(opcode).form == ANSWEREDFORM && !refused(opcode);
 }
 
 const std::vector<std::string>& functionheaders() {

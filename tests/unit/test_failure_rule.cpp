@@ -150,9 +150,9 @@ class Translation : public Fill {
 // once for each thing written.
 std::vector<word> allwords() {
     std::vector<std::string> candidates;
-    for (int op = 0; op < OPCODE_269; op++) candidates.push_back(Instructions[op]);
+    for (int op = 0; op < NAMELESS; op++) candidates.push_back(Instructions[op]);
     for (const std::string& v : variantwords()) candidates.push_back(v);
-    for (int op = 0; op < OPCODE_269; op++)
+    for (int op = 0; op < NAMELESS; op++)
         candidates.push_back(std::string("ADD ") + Instructions[op]);
     Translation translation;
     translation.begin();

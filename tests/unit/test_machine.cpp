@@ -124,7 +124,7 @@ const refusal REFUSALS[] = {
     {"no code", {}, NIHIL, "993 - instruction ignored"},
     {"modifier as opcode", {}, WRAP, "993 - instruction ignored"},
     {"scope code as opcode", {}, SGIG, "993 - instruction ignored"},
-    {"empty entry", {}, OPCODE_269, "993 - instruction ignored"},
+    {"empty entry", {}, NAMELESS, "993 - instruction ignored"},
     {"refused circular word", {4}, SIN, "993 - instruction ignored"},
     {"one argument missing", {}, PRINT, "800 - not enough arguments"},
     {"scalar function without operand", {}, SIN, "800 - not enough arguments"},

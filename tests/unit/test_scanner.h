@@ -1,17 +1,14 @@
-// The scanner's rule file read as text: its lines, and the quoted words of
-// a pattern.
+// The scanner's rule file read as text, as flex reads it (with the words of
+// NAMED that the build writes from the instruction list): its lines, and
+// the quoted words of a pattern.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 inline std::vector<std::string> scannerlines() {
-    std::filesystem::path rules =
-        std::filesystem::path(__FILE__).parent_path() / "../../src/translate/scanner.l";
-    std::ifstream in(rules);
+    std::ifstream in(TAVRIN_SCANNER_RULES);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;

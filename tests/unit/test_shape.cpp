@@ -295,7 +295,7 @@ TEST_F(Codes, UnimplementedCodesReport993AndEndTheActivation) {
                                      SCAN, REDUCEAXIS, COMPRESSAXIS, REPLICATEAXIS,
                                      REPLICATELASTAXIS, ROTATE, TRANSPOSEGENERAL, INTRODUCE,
                                      EXTRODUCE, PEEK, POKE, PREFIX, INFIX, WRAP, REFLECT, EXACT,
-                                     BASIC, LARGE, SGIG, SLIL, OPCODE_269};
+                                     BASIC, LARGE, SGIG, SLIL, NAMELESS};
     for (uint16_t op = SIN; op <= CBRT; op++) refused.push_back(op);
     for (uint16_t op : refused) {
         EXPECT_EQ(single(op), ERROREXIT) << Instructions[op];

@@ -112,7 +112,7 @@ TEST_F(Fill, EveryNamedInstructionIsWrittenBySomeWord) {
     for (const reach& r : composites) exceptions[r.opcode] = &r;
     for (const reach& r : modifiers) exceptions[r.opcode] = &r;
     std::set<int> skipped(std::begin(unwritten), std::end(unwritten));
-    for (int op = 0; op < OPCODE_269; op++) {
+    for (int op = 0; op < NAMELESS; op++) {
         if (skipped.count(op)) continue;
         const reach* r = exceptions[op];
         std::string sentence = r ? r->sentence : std::string(Instructions[op]) + " .";

@@ -42,12 +42,11 @@ enum opcode_t : uint16_t {
 #define INSTRUCTION(name, type, operands, code, handler, function) name,
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
-    OPCODE_269,
+    NAMELESS,  // the one opcode after the list, with no name
     OPCODES
 };
-static_assert(OPCODES == 270, "the instruction table has 270 entries");
 static_assert(ADD == 122 && PRINT == 75 && INTERVAL == 95 && ENDPROCESS == 255 &&
-                  FUNCTIONEND == 243 && IF_YES == 259 && SGIG == 265,
+                  FUNCTIONEND == 243 && IF_YES == 259 && SGIG == 265 && SLIL == 268,
               "opcode anchors");
 
 struct timing_record {
@@ -80,31 +79,34 @@ enum foldway : uint8_t {
     MIXEDSUM = 16,        // and so are mixed number kinds, as a sum
 };
 
+// The forms of the function column (instructions.def).
+enum functionform : uint8_t {
+    NONEFORM,
+    MONADICFORM,
+    DRAWINGFORM,
+    TIEBREAKINGFORM,
+    DYADICFORM,
+    BASEDFORM,
+    ANSWEREDFORM,
+    TAKESFUNCTIONFORM,
+    ABANDONINGFORM,
+};
+
 // What the function column of each line says besides the scalar function
-// (scalar.h): whether the instruction's errors abandon the sentence, whether
-// its second code names the function it takes as its operand
-// (TAKESFUNCTION), and for a dyadic function, how the reductions fold by it
-// and REDUCE's key by it.
+// (scalar.h): its form, and for a dyadic function, how the reductions fold
+// by it and REDUCE's key by it.
 struct functionfacts {
-    bool abandons = false;
-    bool takesfunction = false;
+    functionform form = NONEFORM;
     uint8_t fold = NOFOLD;
     const char* reducekey = "";
 };
 
-#define MONADIC(main, worker) {.abandons = true}
-#define DRAWING(main, worker) {.abandons = true}
-#define TIEBREAKING(main, worker) {.abandons = true}
-#define DYADIC(main, worker, way, key) {.abandons = true, .fold = way, .reducekey = key}
-#define BASED(function, constant) {.abandons = true}
-#define ANSWERED {}
-#define NONE {}
-#define TAKESFUNCTION {.abandons = true, .takesfunction = true}
-#define ABANDONING {.abandons = true}
 inline constexpr functionfacts Functionfacts[OPCODES] = {
+#define FUNCTIONFORM(form, way, key, ...) {form, way, key}
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
-#include "tavrin/instructions.def"
+#include "tavrin/functioncolumn.def"
 #undef INSTRUCTION
+#undef FUNCTIONFORM
     {},
 };
 
@@ -112,10 +114,15 @@ inline constexpr functionfacts Functionfacts[OPCODES] = {
 inline functionfacts factsof(uint16_t opcode) {
     return opcode < OPCODES ? Functionfacts[opcode] : functionfacts{};
 }
-inline bool takesfunction(uint16_t opcode) { return factsof(opcode).takesfunction; }
+// Whether its second code names the function it takes as its operand.
+inline bool takesfunction(uint16_t opcode) { return factsof(opcode).form == TAKESFUNCTIONFORM; }
 // Whether an error of the instruction abandons the whole sentence, from any
-// depth, rather than ending only the function it runs in.
-inline bool abandons(uint16_t opcode) { return factsof(opcode).abandons; }
+// depth, rather than ending only the function it runs in: that of every
+// form but ANSWERED and NONE.
+inline bool abandons(uint16_t opcode) {
+    functionform form = factsof(opcode).form;
+    return form != NONEFORM && form != ANSWEREDFORM;
+}
 
 // OPEN's second code: LSBOPEN for LSB OPEN. A file value written as text
 // reads back through an OPEN marked SAVEDOPEN, which reports a file that

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/instructions.h"
@@ -46,160 +47,33 @@ struct foldrun {
 };
 using fold_function = void (*)(foldrun& run);
 
-// The dyadic functions: each main side beside its fold.
-void power(space** top, space* instruction, space* quads, int copy);
-void power(foldrun& run);
-void logarithm(space** top, space* instruction, space* quads, int copy);
-void logarithm(foldrun& run);
-void binomial(space** top, space* instruction, space* quads, int copy);
-void binomial(foldrun& run);
-void add(space** top, space* instruction, space* quads, int copy);
-void add(foldrun& run);
-void subtract(space** top, space* instruction, space* quads, int copy);
-void subtract(foldrun& run);
-void multiply(space** top, space* instruction, space* quads, int copy);
-void multiply(foldrun& run);
-void divide(space** top, space* instruction, space* quads, int copy);
-void divide(foldrun& run);
-void residue(space** top, space* instruction, space* quads, int copy);
-void residue(foldrun& run);
-void minimum(space** top, space* instruction, space* quads, int copy);
-void minimum(foldrun& run);
-void maximum(space** top, space* instruction, space* quads, int copy);
-void maximum(foldrun& run);
-void circular(space** top, space* instruction, space* quads, int copy);
-void circular(foldrun& run);
-// AND, OR: the names `and` and `or` are taken by the language.
-void and_(space** top, space* instruction, space* quads, int copy);
-void and_(foldrun& run);
-void or_(space** top, space* instruction, space* quads, int copy);
-void or_(foldrun& run);
-void nand(space** top, space* instruction, space* quads, int copy);
-void nand(foldrun& run);
-void nor(space** top, space* instruction, space* quads, int copy);
-void nor(foldrun& run);
-void less(space** top, space* instruction, space* quads, int copy);
-void less(foldrun& run);
-void identical(space** top, space* instruction, space* quads, int copy);
-void identical(foldrun& run);
-void notidentical(space** top, space* instruction, space* quads, int copy);
-void notidentical(foldrun& run);
-void notgreater(space** top, space* instruction, space* quads, int copy);
-void notgreater(foldrun& run);
-void notless(space** top, space* instruction, space* quads, int copy);
-void notless(foldrun& run);
-void greater(space** top, space* instruction, space* quads, int copy);
-void greater(foldrun& run);
-void strongand(space** top, space* instruction, space* quads, int copy);
-void strongand(foldrun& run);
-void strongor(space** top, space* instruction, space* quads, int copy);
-void strongor(foldrun& run);
-void strongnand(space** top, space* instruction, space* quads, int copy);
-void strongnand(foldrun& run);
-void strongnor(space** top, space* instruction, space* quads, int copy);
-void strongnor(foldrun& run);
-void equivalent(space** top, space* instruction, space* quads, int copy);
-void equivalent(foldrun& run);
-void notequivalent(space** top, space* instruction, space* quads, int copy);
-void notequivalent(foldrun& run);
+// The calling forms of the functions that a form of the function column
+// names, as function types: the main side, its fold (a dyadic function's;
+// the main side again for a monadic one) and the worker half.
+template <class Main, class Fold, class Worker> struct callingforms {
+    using mainside = std::remove_pointer_t<Main>;
+    using fold = std::remove_pointer_t<Fold>;
+    using workerhalf = std::remove_pointer_t<Worker>;
+};
+template <functionform> struct sides {};
+template <> struct sides<MONADICFORM> : callingforms<monadic_function, monadic_function, monadic_worker_half> {};
+template <> struct sides<DRAWINGFORM> : callingforms<random_function, random_function, random_worker_half> {};
+template <> struct sides<TIEBREAKINGFORM> : sides<DRAWINGFORM> {};
+template <> struct sides<DYADICFORM> : callingforms<dyadic_function, fold_function, dyadic_worker_half> {};
 
-void ceiling(space* top, space* instruction, space* quads, int copy);
-void conjugate(space* top, space* instruction, space* quads, int copy);
-void direction(space* top, space* instruction, space* quads, int copy);
-void flooring(space* top, space* instruction, space* quads, int copy);
-void magnitude(space* top, space* instruction, space* quads, int copy);
-void negative(space* top, space* instruction, space* quads, int copy);
-void reciprocal(space* top, space* instruction, space* quads, int copy);
-void signum(space* top, space* instruction, space* quads, int copy);
-void Truncate(space* top, space* instruction, space* quads, int copy);
-void binary(space* top, space* instruction, space* quads, int copy);
-void number(space* top, space* instruction, space* quads, int copy);
-void polar(space* top, space* instruction, space* quads, int copy);
-void deg(space* top, space* instruction, space* quads, int copy);
-void rad(space* top, space* instruction, space* quads, int copy);
-void cartesian(space* top, space* instruction, space* quads, int copy);
-void exponential(space* top, space* instruction, space* quads, int copy);
-void naturallog(space* top, space* instruction, space* quads, int copy);
-void pitimes(space* top, space* instruction, space* quads, int copy);
-void factorial(space* top, space* instruction, space* quads, int copy);
-void roll(space* top, space* instruction, space* quads, int copy, int64_t* prng);
-// RANDOM: the name `random` is the C library's.
-void Random(space* top, space* instruction, space* quads, int copy, int64_t* prng);
-
-// NOT: the name `not` is taken by the language.
-void not_(space* top, space* instruction, space* quads, int copy);
-void logical(space* top, space* instruction, space* quads, int copy);
-void boolean(space* top, space* instruction, space* quads, int copy, int64_t* prng);
-void probably(space* top, space* instruction, space* quads, int copy, int64_t* prng);
-void contradiction(space* top, space* instruction, space* quads, int copy);
-void isboolean(space* top, space* instruction, space* quads, int copy);
-void islogical(space* top, space* instruction, space* quads, int copy);
-void ispolar(space* top, space* instruction, space* quads, int copy);
-void iscartesian(space* top, space* instruction, space* quads, int copy);
-void isbinary(space* top, space* instruction, space* quads, int copy);
-void isnumber(space* top, space* instruction, space* quads, int copy);
-
-// Worker halves: the slice of a handed-off job on worker `slot`
-// (coprocessor.h gives the calling forms).
-void vec_power(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_logarithm(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_binomial(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_add(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_subtract(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_multiply(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_divide(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_ceiling(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_residue(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_minimum(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_maximum(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_circular(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_and(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_or(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_nand(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_nor(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_less(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_identical(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_notidentical(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_notgreater(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_notless(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_greater(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_strongand(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_strongor(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_strongnand(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_strongnor(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_equivalent(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_notequivalent(space** operand, space* instruction, space* quads, unsigned slot);
-void vec_conjugate(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_direction(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_flooring(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_magnitude(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_negative(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_not(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_logical(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_boolean(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
-void vec_probably(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
-void vec_contradiction(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_isboolean(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_islogical(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_ispolar(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_iscartesian(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_isbinary(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_isnumber(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_reciprocal(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_signum(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_Truncate(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_binary(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_number(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_polar(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_deg(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_rad(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_cartesian(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_exponential(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_naturallog(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_pitimes(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_factorial(space* operand, space* instruction, space* quads, unsigned slot);
-void vec_roll(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
-void vec_Random(space* operand, space* instruction, space* quads, unsigned slot, int64_t* prng);
+// The main sides, folds and worker halves (vec_...) that the instruction
+// list names. Some names step aside from the language's and the C
+// library's: `and_`, `or_`, `not_`, `flooring`, `Truncate`, `Random`.
+#define DECLARED(form, side, half) \
+    sides<form>::mainside side;    \
+    sides<form>::fold side;        \
+    sides<form>::workerhalf half;
+#define FUNCTIONFORM(form, way, key, based, constant, ...) __VA_OPT__(DECLARED(form, __VA_ARGS__))
+#define INSTRUCTION(name, type, operands, code, handler, function) function
+#include "tavrin/functioncolumn.def"
+#undef INSTRUCTION
+#undef FUNCTIONFORM
+#undef DECLARED
 
 // The scalar function of each opcode, from the instruction list: its main
 // side and its worker half, one pair at most; for a word that gives a
@@ -219,18 +93,33 @@ struct scalarfunction {
     double base = 0.0;
 };
 
+// The line of each form of the function column: a constant's function and
+// the constant, and the functions it names. A dyadic function's name is its
+// fold's as well, so the table passes it twice.
+constexpr scalarfunction scalarline(functionform, uint16_t based, double constant) {
+    return {.based = based, .base = constant};
+}
+constexpr scalarfunction scalarline(functionform, uint16_t, double, monadic_function main,
+                                    monadic_worker_half worker, monadic_function) {
+    return {.monadic = main, .monadicworker = worker};
+}
+constexpr scalarfunction scalarline(functionform form, uint16_t, double, random_function main,
+                                    random_worker_half worker, random_function) {
+    return {.drawing = main, .drawingworker = worker, .probable = form == DRAWINGFORM};
+}
+constexpr scalarfunction scalarline(functionform, uint16_t, double, dyadic_function main,
+                                    dyadic_worker_half worker, fold_function fold) {
+    return {.dyadic = main, .dyadicworker = worker, .fold = fold};
+}
+
 inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
-#define MONADIC(main, worker) {.monadic = main, .monadicworker = worker}
-#define DRAWING(main, worker) {.drawing = main, .drawingworker = worker, .probable = true}
-#define TIEBREAKING(main, worker) {.drawing = main, .drawingworker = worker}
-#define DYADIC(main, worker, way, key) {.dyadic = main, .dyadicworker = worker, .fold = main}
-#define BASED(function, constant) {.based = function, .base = constant}
-#define ANSWERED {}
-#define NONE {}
-#define TAKESFUNCTION {}
-#define ABANDONING {}
+#define TWICEFIRST(side, half) side, half, side
+#define FUNCTIONFORM(form, way, key, based, constant, ...) \
+    scalarline(form, based, constant __VA_OPT__(, TWICEFIRST(__VA_ARGS__)))
 #define INSTRUCTION(name, type, operands, code, handler, function) function,
-#include "tavrin/instructions.def"
+#include "tavrin/functioncolumn.def"
 #undef INSTRUCTION
+#undef FUNCTIONFORM
+#undef TWICEFIRST
     {},
 };
