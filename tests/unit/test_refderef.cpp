@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -282,6 +283,52 @@ TEST(Walks, UnknownKindIsRefusedWithoutChangingCounts) {
         *bad = saved;
         dereferencepoint(&value);
     }
+}
+
+// An element of every kind, unnamed and NAMED, with every block its kind
+// can carry: letting it go releases something exactly when ownsblocks says
+// so; a filler and a kind the walks do not know count as owning. A NAMED
+// quaternion holds its components where a name would be: it owns nothing,
+// and a file owns its blocks, named or not.
+element carrying(uint32_t kind, bool named) {
+    element e{};
+    e.kind = kind;
+    e.attributes = named ? NAMED : 0;
+    switch (kind) {
+    case SUBARRAY: e.value.subarray = holding(ints({1})); break;
+    case OCTONION: e.value.octonion = newoctonion(); break;
+    case QUATERNION:
+        for (int i = 0; i < 4; i++) e.quaternion[i] = 1.5 + i;
+        return e;
+    case FILEKIND:
+        e.value.file.stream = static_cast<filestream*>(newblock(sizeof(filestream)));
+        e.value.file.saved = holding(ints({7}));
+        break;
+    default: break;
+    }
+    if (named || kind == OCTONION || kind == FILEKIND) e.name = stringdup("n");
+    return e;
+}
+
+TEST(Walks, OwnershipRuleAgreesWithTheRelease) {
+    const std::vector<uint32_t> unknown = {NOKIND, CONTINUATION};
+    for (uint32_t kind = NOKIND; kind <= LASTKIND; kind++)
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (named ? " named" : ""));
+            element e = carrying(kind, named);
+            EXPECT_EQ(ownsblocks(e), ownsblocks(kind, e));
+            if (std::find(unknown.begin(), unknown.end(), kind) != unknown.end()) {
+                EXPECT_TRUE(ownsblocks(e)) << "a walk refuses what it does not know";
+                continue;
+            }
+            int64_t held = liveblocks();
+            element* block = newelements(1);
+            block[0] = e;
+            dereferencedataelems(block, 1);
+            freeblock(block);
+            bool released = liveblocks() < held;
+            EXPECT_EQ(ownsblocks(e), released || kind == FILLER) << "released: " << released;
+        }
 }
 
 TEST(Walks, UnfinishedPlainBlockIsReleasedQuietly) {
