@@ -316,8 +316,10 @@ template <class R, uint32_t KL, uint32_t KR>
                                                 const element& old, pair_context& pc) {
     constexpr bool plain = KL != SUBARRAY && KL != OCTONION && KR != SUBARRAY && KR != OCTONION;
     constexpr bool namefirst = plain && R::infallible(KL, KR);
-    if constexpr (namefirst)
-        if (pc.inplace && oldowns<KL, KR>(old)) [[unlikely]] letgoname(old.name);
+    if constexpr (namefirst) {
+        bool owns = oldowns<KL, KR>(old);
+        if (pc.inplace && owns) [[unlikely]] letgoname(old.name);
+    }
     seed(out, first);
     uint32_t kind = R::template pair<KL, KR>(l, r, out, pc);
     if (kind == HASINTEGER) integerform(out);

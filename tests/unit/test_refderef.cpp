@@ -331,6 +331,53 @@ TEST(Walks, OwnershipRuleAgreesWithTheRelease) {
         }
 }
 
+// A scalar gives up its element: a block it alone held goes (or becomes the
+// spare asked for), a shared one stays with its other holder, and the
+// element carries what it owns either way.
+TEST(Walks, ScalarGivesUpItsElement) {
+    struct given {
+        const char* name;
+        std::function<element()> make;
+    };
+    const given elements[] = {
+        {"integer", [] { return integer(3); }},
+        {"named integer", [] { return named(integer(3), "three"); }},
+        {"subarray", [] { return sub(ints({1, 2})); }},
+        {"octonion", [] { return octonion(1); }},
+    };
+    enum { NOSPARE, EMPTYSPARE, FULLSPARE };
+    for (const given& g : elements)
+        for (bool shared : {false, true})
+            for (int spared : {NOSPARE, EMPTYSPARE, FULLSPARE}) {
+                SCOPED_TRACE(std::string(g.name) + (shared ? ", shared" : "") + ", spare " +
+                             std::to_string(spared));
+                int64_t start = liveblocks();
+                space value = scalar(g.make());
+                element* data = value.data_pointer;
+                const element before = data[0];
+                space other = shared ? share(value) : space{};
+                element* full = spared == FULLSPARE ? newelements(1) : nullptr;
+                element* spare = full;
+                element out{};
+                giveupelement(value, out, spared == NOSPARE ? nullptr : &spare);
+                EXPECT_EQ(value.data_pointer, nullptr);
+                EXPECT_EQ(value.flags, 0u);
+                EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0) << "the element comes whole";
+                if (shared && out.kind == SUBARRAY)
+                    EXPECT_EQ(blockcount(out.value.subarray), 2) << "the element took its own reference";
+                EXPECT_EQ(spare, !shared && spared == EMPTYSPARE ? data : full);
+                if (shared) EXPECT_EQ(blockcount(data), 1) << "the other holder keeps the block";
+                element* kept = newelements(1);
+                kept[0] = out;  // the element's references go with a block of its own
+                dereferencedataelems(kept, 1);
+                freeblock(kept);
+                if (shared) dereferencepoint(&other);
+                if (spare && spare != full) freeblock(spare);
+                if (full) freeblock(full);
+                EXPECT_EQ(liveblocks(), start) << "every block is let go once";
+            }
+}
+
 TEST(Walks, UnfinishedPlainBlockIsReleasedQuietly) {
     int64_t start = liveblocks();
     space value = newvector(3);  // never filled: kind 0, flags of no kind

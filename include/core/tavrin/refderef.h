@@ -53,13 +53,14 @@ space* holderfor(space& value);
 // terminator's shape block.
 void referencefun(space* code);
 void dereferencefun(space* code);
-// Whether an element of the kind owns the block in its name slot: an
+// Whether an element of the kind owns what its name slot holds: an
 // octonion and a file own what they carry there, a quaternion has no name
 // (its components begin in that place), any other element owns its name
-// when NAMED. A caller that knows the kind passes it as a constant, and the
-// test of the kind folds away.
+// when NAMED. An empty slot owns nothing, and take and drop pass it by. A
+// caller that knows the kind passes it as a constant, and the test of the
+// kind folds away.
 constexpr bool ownsname(uint32_t kind, const element& e) {
-    if (kind == QUATERNION || !e.name) return false;
+    if (kind == QUATERNION) return false;
     return kind == OCTONION || kind == FILEKIND || (e.attributes & NAMED);
 }
 inline bool ownsname(const element& e) { return ownsname(e.kind, e); }
@@ -89,16 +90,15 @@ void dereferencedataelems(element* elements, uint32_t count);
 // *spare when spare asks for one and has none; a shared one is dropped once
 // the element has taken its references.
 inline void giveupelement(space& scalar, element& out, element** spare = nullptr) {
-    element* data = scalar.data_pointer;
-    out = data[0];
-    if (blockcount(data) == 1) {
+    out = scalar.data_pointer[0];
+    if (blockcount(scalar.data_pointer) == 1) {
         if (spare && !*spare)
-            *spare = data;
+            *spare = scalar.data_pointer;
         else
-            freeblock(data);
+            freeblock(scalar.data_pointer);
     } else {
         referencedataelems(&out, 1);
-        dropblock(data);
+        dropblock(scalar.data_pointer);
     }
     drop(scalar.shape_pointer);
     scalar = space{};
