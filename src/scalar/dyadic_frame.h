@@ -305,8 +305,16 @@ inline void integerform(element& out) {
 // name alone, which no rule reads: a step that cannot fail lets it go first,
 // so that nothing of the old cell is kept across the rule; one that can
 // lets it go only once the result is in place.
+// Whether the ownership rule reads elements of the two kinds alike; it asks
+// nothing but the kind and NAMED.
+constexpr bool sameownership(uint32_t kl, uint32_t kr) {
+    element plain{}, named{};
+    named.attributes = NAMED;
+    return ownsblocks(kl, plain) == ownsblocks(kr, plain) && ownsblocks(kl, named) == ownsblocks(kr, named);
+}
+
 template <uint32_t KL, uint32_t KR> inline bool oldowns(const element& old) {
-    if constexpr (KL == KR) return ownsblocks(KL, old);
+    if constexpr (sameownership(KL, KR)) return ownsblocks(KL, old);
     else return old.kind == KL ? ownsblocks(KL, old) : ownsblocks(KR, old);
 }
 
