@@ -240,7 +240,7 @@ void scanslice(uint32_t slot) {
     uint32_t lo = slicestart(n, p, slot, scanning.threshold);
     uint32_t end = slicestart(n, p, slot + 1, scanning.threshold);
     for (uint32_t i = lo; i < end; i++)
-        if (letsgo(scanning.data[i])) {
+        if (ownsblocks(scanning.data[i])) {
             scanning.owners.store(true, std::memory_order_relaxed);
             return;
         }

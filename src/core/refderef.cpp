@@ -100,7 +100,8 @@ template <bool Check> bool goesonce(void* block) {
     return goes<Check>(block);
 }
 
-template <bool Check, class T> void letgo(T*& field) {
+// A block that goes is freed, and its field cleared, in the release pass.
+template <bool Check, class T> void freefield(T*& field) {
     if constexpr (!Check) {
         freeblock(field);
         field = nullptr;
@@ -141,7 +142,7 @@ template <bool Check> bool releasetable(symbol*& table) {
     bool ok = true;
     if constexpr (Check) ok = checkentries(table);
     else eachhome(table, subwipe);
-    letgo<Check>(table);
+    freefield<Check>(table);
     return ok;
 }
 
@@ -149,7 +150,7 @@ template <bool Check> bool releaserecord(void*& link) {
     auto* record = static_cast<scope*>(link);
     if (!goesonce<Check>(record)) return true;
     bool ok = record->count < 0 || releasetable<Check>(record->table);
-    letgo<Check>(link);
+    freefield<Check>(link);
     return ok;
 }
 
@@ -165,14 +166,14 @@ template <bool Check> bool releasecells(space* code) {
 template <bool Check> bool releasecode(space*& code) {
     if (!goesonce<Check>(code)) return true;
     bool ok = releasecells<Check>(code);
-    letgo<Check>(code);
+    freefield<Check>(code);
     return ok;
 }
 
 template <bool Check> bool releaseholder(space*& holder) {
     if (!goes<Check>(holder)) return true;
     bool ok = releasespace<Check>(*holder);
-    letgo<Check>(holder);
+    freefield<Check>(holder);
     return ok;
 }
 
@@ -180,7 +181,7 @@ template <bool Check> void releasestream(filestream*& stream) {
     if (!goes<Check>(stream)) return;
     if constexpr (!Check)
         if (stream->handle) std::fclose(stream->handle);
-    letgo<Check>(stream);
+    freefield<Check>(stream);
 }
 
 // strict: the value's flags say its elements own blocks, so an unknown kind
@@ -213,7 +214,7 @@ bool ownsnothing(const element* block, uint32_t count) {
     int split = coprocessing.ownerscan(block, count);
     if (split >= 0) return split == 0;
     for (uint32_t i = 0; i < count; i++)
-        if (letsgo(block[i])) return false;
+        if (ownsblocks(block[i])) return false;
     return true;
 }
 
@@ -222,7 +223,7 @@ template <bool Check> bool releasedata(element*& block, uint32_t count, bool str
     // The check pass looks only where an element may own blocks; a block
     // whose look finds nothing to let go needs no walk.
     bool ok = (!strict && (Check || ownsnothing(block, count))) || releaseelements<Check>(block, count, strict);
-    letgo<Check>(block);
+    freefield<Check>(block);
     return ok;
 }
 
@@ -276,7 +277,7 @@ void dereferencepoint(space* s) {
     // a value whose flags say its elements own no blocks passes the check
     if (valuerank(s->rank) && !(s->flags & OWNSBLOCKS)) {
         // most often a scalar whose one element owns nothing
-        if (s->rank == 0 && !s->shape_pointer && s->data_pointer && !letsgo(s->data_pointer[0])) {
+        if (s->rank == 0 && !s->shape_pointer && s->data_pointer && !ownsblocks(s->data_pointer[0])) {
             if (lastreference(s->data_pointer)) {
                 freeblock(s->data_pointer);
                 s->data_pointer = nullptr;

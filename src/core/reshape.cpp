@@ -21,7 +21,7 @@ int report(int code, space* data, space* instruction) {
 // No element owns a block: a copy is a bulk copy.
 bool plainelements(const element* d, uint32_t n) {
     for (uint32_t i = 0; i < n; i++)
-        if (letsgo(d[i])) return false;
+        if (ownsblocks(d[i])) return false;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "tavrin/globals.h"
 #include "tavrin/instructions.h"
 #include "tavrin/reduction.h"
+#include "tavrin/refderef.h"
 #include "tavrin/scalar.h"
 #include "tavrin/scalarframe.h"
 
@@ -101,21 +102,15 @@ void foldgroup(const stackfold& fold, uint32_t g, bool lefttoright, const foldru
 // The running result in slot 1 becomes result cell `out`: a scalar gives
 // its element, anything else is held as a subarray.
 void takeresult(space* slot1, element& out) {
-    space accumulator = *slot1;
-    if (accumulator.rank == 0 && accumulator.data_pointer) {
-        out = accumulator.data_pointer[0];
-        if (lastreference(accumulator.data_pointer))
-            freeblock(accumulator.data_pointer);  // its element's blocks go with the cell
-        else
-            referencedataelems(&out, 1);
-        drop(accumulator.shape_pointer);
-    } else {
-        space* holder = newholder();
-        *holder = accumulator;
-        out = element{};
-        out.kind = SUBARRAY;
-        out.value.subarray = holder;
+    if (slot1->rank == 0 && slot1->data_pointer) {
+        giveupelement(*slot1, out);
+        return;
     }
+    space* holder = newholder();
+    *holder = *slot1;
+    out = element{};
+    out.kind = SUBARRAY;
+    out.value.subarray = holder;
     *slot1 = space{};
 }
 

@@ -201,20 +201,25 @@ template <class R> constexpr bool computes(uint32_t kl, uint32_t kr) {
     return false;
 }
 
-template <class R> constexpr bool computesleft(uint32_t kl) {
+// ---------------------------------------------------------- kind dispatch
+// The one choice of a typed body for two element kinds: calls
+// body.operator()<KL, KR>() for kinds of a rule's pairs (ASCII to OCTONION)
+// that admits(KL, KR) lets through, and gives what it gives; for any other
+// pair it gives a value-initialised result (the body names its result
+// type). No pair that admits() refuses is instantiated.
+template <class F> using kindsresult = decltype(std::declval<F&>().template operator()<ASCII, ASCII>());
+
+template <auto ADMITS> constexpr bool admitsleft(uint32_t kl) {
     for (uint32_t kr = ASCII; kr <= OCTONION; kr++)
-        if (computes<R>(kl, kr)) return true;
+        if (ADMITS(kl, kr)) return true;
     return false;
 }
 
-// ---------------------------------------------------------- kind dispatch
-// Calls body.operator()<KL, KR>() for a pair that computes; the frame has
-// refused every other pair before.
-template <class R, uint32_t KL, class F> inline uint32_t withright(uint32_t kr, F& body) {
+template <auto ADMITS, uint32_t KL, class F> constexpr kindsresult<F> withright(uint32_t kr, F& body) {
     switch (kr) {
 #define RIGHTKIND(K) \
     case K:          \
-        if constexpr (computes<R>(KL, K)) return body.template operator()<KL, K>(); \
+        if constexpr (ADMITS(KL, K)) return body.template operator()<KL, K>(); \
         break;
         RIGHTKIND(ASCII)
         RIGHTKIND(UNICODE)
@@ -225,14 +230,14 @@ template <class R, uint32_t KL, class F> inline uint32_t withright(uint32_t kr, 
         RIGHTKIND(OCTONION)
 #undef RIGHTKIND
     }
-    return 0;
+    return kindsresult<F>();
 }
 
-template <class R, class F> inline uint32_t with_kinds(uint32_t kl, uint32_t kr, F&& body) {
+template <auto ADMITS, class F> constexpr kindsresult<F> withkinds(uint32_t kl, uint32_t kr, F&& body) {
     switch (kl) {
 #define LEFTKIND(K) \
     case K:         \
-        if constexpr (computesleft<R>(K)) return withright<R, K>(kr, body); \
+        if constexpr (admitsleft<ADMITS>(K)) return withright<ADMITS, K>(kr, body); \
         break;
         LEFTKIND(ASCII)
         LEFTKIND(UNICODE)
@@ -243,7 +248,7 @@ template <class R, class F> inline uint32_t with_kinds(uint32_t kl, uint32_t kr,
         LEFTKIND(OCTONION)
 #undef LEFTKIND
     }
-    return 0;
+    return kindsresult<F>();
 }
 
 // ------------------------------------------------------- writing results
@@ -261,10 +266,10 @@ inline void put(element& out, const element& value, pair_context& pc) {
     if (ownsblocks(old)) dereferencedataelems(&old, 1);
 }
 
-// The fields of the old cell come one by one, so that the loops need not
-// keep a copy of it in memory.
-[[gnu::noinline]] inline void letgo(uint32_t kind, uint16_t attributes, char* name, double* pointer,
-                                    const element& result) {
+// Lets go of what an overwritten cell owned. The fields of the old cell
+// come one by one, so that the loops need not keep a copy of it in memory.
+[[gnu::noinline]] inline void letgocell(uint32_t kind, uint16_t attributes, char* name,
+                                        double* pointer, const element& result) {
     if (kind == OCTONION && result.kind == OCTONION && pointer == result.value.octonion) {
         drop(name);  // the payload lives on in the result
         return;
@@ -300,10 +305,22 @@ inline void integerform(element& out) {
 // seeded from `first`, reading copies of the two elements, since in place
 // the cell is one of them; `old` is the copy of that one, which tells what
 // the cell held. That cell is of kind KL or KR. Of plain kinds it owns its
-// name alone (a quaternion's parts lie where a name would), which no rule
-// reads: a step that cannot fail lets it go first, so that nothing of the
-// old cell is kept across the rule; one that can lets it go only once the
-// result is in place.
+// name alone, which no rule reads: a step that cannot fail lets it go first,
+// so that nothing of the old cell is kept across the rule; one that can
+// lets it go only once the result is in place.
+// Whether the ownership rule reads elements of the two kinds alike; it asks
+// nothing but the kind and NAMED.
+constexpr bool sameownership(uint32_t kl, uint32_t kr) {
+    element plain{}, named{};
+    named.attributes = NAMED;
+    return ownsblocks(kl, plain) == ownsblocks(kr, plain) && ownsblocks(kl, named) == ownsblocks(kr, named);
+}
+
+template <uint32_t KL, uint32_t KR> inline bool oldowns(const element& old) {
+    if constexpr (sameownership(KL, KR)) return ownsblocks(KL, old);
+    else return old.kind == KL ? ownsblocks(KL, old) : ownsblocks(KR, old);
+}
+
 template <class R, uint32_t KL, uint32_t KR>
 [[gnu::always_inline]] inline uint32_t pairstep(const element& l, const element& r,
                                                 const element& first, element& out,
@@ -311,9 +328,8 @@ template <class R, uint32_t KL, uint32_t KR>
     constexpr bool plain = KL != SUBARRAY && KL != OCTONION && KR != SUBARRAY && KR != OCTONION;
     constexpr bool namefirst = plain && R::infallible(KL, KR);
     if constexpr (namefirst) {
-        constexpr bool quaternion = KL == QUATERNION || KR == QUATERNION;
-        bool named = (old.attributes & NAMED) && (!quaternion || old.kind != QUATERNION);
-        if (pc.inplace && named) [[unlikely]] letgoname(old.name);
+        bool owns = oldowns<KL, KR>(old);
+        if (pc.inplace && owns) [[unlikely]] letgoname(old.name);
     }
     seed(out, first);
     uint32_t kind = R::template pair<KL, KR>(l, r, out, pc);
@@ -324,8 +340,8 @@ template <class R, uint32_t KL, uint32_t KR>
         out.value.octonion = octonionpayload(old, pc.reuse, parts);
     }
     if constexpr (!namefirst)
-        if (pc.inplace && ((old.attributes & NAMED) || (!plain && ownsblocks(old)))) [[unlikely]]
-            letgo(old.kind, old.attributes, old.name, old.value.octonion, out);
+        if (pc.inplace && oldowns<KL, KR>(old)) [[unlikely]]
+            letgocell(old.kind, old.attributes, old.name, old.value.octonion, out);
     return kind;
 }
 
@@ -502,7 +518,7 @@ template <class R, uint32_t KL, uint32_t KR>
 template <class R>
 void plainpair(const element& l, const element& r, element& out, bool oldright, bool seedright,
                pair_context& pc, uint32_t& produced) {
-    with_kinds<R>(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+    withkinds<computes<R>>(l.kind, r.kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
         guardedstep<R, KL, KR>(l, r, out, oldright, seedright, pc, produced);
         return 0;
     });
@@ -562,20 +578,20 @@ void dyadic_chunk(const coprocessor_record& job, uint32_t& i, uint32_t end, spac
                   pair_context& pc, uint32_t& produced) {
     switch (job.loop) {
     case EXTENSION_HOMOGENEOUS:
-        // the kinds go to with_kinds as L and R: a rule's pairs need not be symmetric
+        // the kinds go to withkinds as L and R: a rule's pairs need not be symmetric
         if (job.scalar_side)
-            with_kinds<R>(job.source_kind, job.scalar_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+            withkinds<computes<R>>(job.source_kind, job.scalar_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
                 extensionloop<R, KL, KR, true>(job, i, end, pc, produced);
                 return 0;
             });
         else
-            with_kinds<R>(job.scalar_kind, job.source_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+            withkinds<computes<R>>(job.scalar_kind, job.source_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
                 extensionloop<R, KR, KL, false>(job, i, end, pc, produced);
                 return 0;
             });
         break;
     case SAMERANK_HOMOGENEOUS:
-        with_kinds<R>(job.scalar_kind, job.source_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
+        withkinds<computes<R>>(job.scalar_kind, job.source_kind, [&]<uint32_t KL, uint32_t KR>() -> uint32_t {
             samerankloop<R, KL, KR>(job, i, end, pc, produced);
             return 0;
         });
@@ -936,23 +952,6 @@ template <class R> bool plainscalars(const space& left, const space& right) {
     return !signalnoted();
 }
 
-// Calls body.operator()<KL, KR>() for two kinds of the scalar road.
-#define SCALARROADKINDS(X) X(ASCII) X(UNICODE) X(INTEGER) X(REAL) X(COMPLEX) X(QUATERNION)
-template <uint32_t KL, class F> inline void scalarright(uint32_t kr, F& body) {
-#define SCALARRIGHT(K) \
-    case K: return body.template operator()<KL, K>();
-    switch (kr) { SCALARROADKINDS(SCALARRIGHT) }
-#undef SCALARRIGHT
-}
-
-template <class F> inline void scalarkinds(uint32_t kl, uint32_t kr, F&& body) {
-#define SCALARLEFT(K) \
-    case K: return scalarright<K>(kr, body);
-    switch (kl) { SCALARROADKINDS(SCALARLEFT) }
-#undef SCALARLEFT
-}
-#undef SCALARROADKINDS
-
 // The result's ISPROBABLE, as probableof() gives it for the plan of two
 // scalars.
 template <class R> uint32_t scalarsprobable(const space& left, const space& right) {
@@ -968,19 +967,10 @@ template <class R> uint32_t scalarsprobable(const space& left, const space& righ
     }
 }
 
-// Whether letting go of an element of kind K releases anything, as letsgo
-// tells: a plain number or character releases its name when NAMED, a
-// quaternion nothing.
-template <uint32_t K> inline bool letsgoof(const element& e) {
-    if constexpr (K == QUATERNION) return false;
-    else if constexpr (K >= ASCII && K < QUATERNION) return e.name && (e.attributes & NAMED);
-    else return letsgo(e);
-}
-
 // A block of one scalar of kind K that the result does not take over: one
 // whose element owns nothing goes by its count alone.
 template <uint32_t K> inline void letgoscalar(uint32_t flags, element* data) {
-    if (!letsgoof<K>(*data)) {
+    if (!ownsblocks(K, *data)) {
         dropblock(data);
         return;
     }
@@ -1023,7 +1013,7 @@ template <class R, uint32_t KL, uint32_t KR>
             }
         } else {
             if (copyflag == 0)
-                block = countof(rdata) == 1 ? rdata : countof(ldata) == 1 ? ldata : nullptr;
+                block = referencecount(rdata) == 1 ? rdata : referencecount(ldata) == 1 ? ldata : nullptr;
             pc.inplace = pc.reuse = block != nullptr;
             if (!block) block = newelementsraw(1);
             const element old = pc.inplace ? *block : *ldata;  // the step reads what it overwrites
@@ -1056,19 +1046,21 @@ template <class R, uint32_t KL, uint32_t KR>
 
 using pairroad = void (*)(space** top, space* instruction, int copyflag, bool nested, double tolerance);
 
-// The roads of the kinds below eight, by kl * 8 + kr: the pairs of ASCII to
-// QUATERNION have one, no other pair.
+constexpr bool roadpair(uint32_t kl, uint32_t kr) { return roadkind(kl) && roadkind(kr); }
+
+// The roads of the kinds below eight, by kl * 8 + kr: the pairs of the road's
+// kinds have one, no other pair.
 constexpr uint32_t ROADINDEX = 8;
-template <class R, uint32_t KL, uint32_t KR> constexpr pairroad roadof() {
-    constexpr bool road = KL >= ASCII && KL <= QUATERNION && KR >= ASCII && KR <= QUATERNION;
-    if constexpr (road) return &kindpair<R, KL, KR>;
-    return nullptr;
-}
-template <class R, size_t... I> constexpr auto pairroadsof(std::index_sequence<I...>) {
-    return std::array<pairroad, sizeof...(I)>{roadof<R, I / ROADINDEX, I % ROADINDEX>()...};
-}
 template <class R>
-inline constexpr auto Pairroads = pairroadsof<R>(std::make_index_sequence<ROADINDEX * ROADINDEX>{});
+inline constexpr auto Pairroads = [] {
+    std::array<pairroad, ROADINDEX * ROADINDEX> roads{};
+    for (uint32_t kl = 0; kl < ROADINDEX; kl++)
+        for (uint32_t kr = 0; kr < ROADINDEX; kr++)
+            roads[kl * ROADINDEX + kr] = withkinds<roadpair>(kl, kr, []<uint32_t KL, uint32_t KR>() -> pairroad {
+                return &kindpair<R, KL, KR>;
+            });
+    return roads;
+}();
 
 // The road of two scalars, when they are plain; none else.
 template <class R> pairroad scalarroad(const space& left, const space& right) {
@@ -1085,6 +1077,7 @@ template <class R> pairroad scalarroad(const space& left, const space& right) {
 // no scalar is judged by its value.
 template <class R> constexpr bool foldable(uint32_t kl, uint32_t kr) {
     if constexpr (requires(const element& e) { R::scalarverdict(e, SCALARPAIR); }) return false;
+    if (!roadpair(kl, kr)) return false;
     uint32_t flags = ISSCALAR | SAMERANK | kindbit(kl) | kindbit(kr);
     return verdictof<R>(kl, kr, SCALARPAIR) == COMPUTE && R::infallible(kl, kr) && !(R::refusal & flags);
 }
@@ -1131,16 +1124,12 @@ template <class R> void dyadic_fold(foldrun& run) {
         size_t at = run.lefttoright ? run.done : run.n - 1 - run.done;
         uint32_t ka = run.accumulator.kind, kx = run.data[at * run.stride].kind;
         uint32_t kl = run.lefttoright ? ka : kx, kr = run.lefttoright ? kx : ka;
-        going = false;
-        if (kl - ASCII > QUATERNION - ASCII || kr - ASCII > QUATERNION - ASCII) break;
-        scalarkinds(kl, kr, [&]<uint32_t KL, uint32_t KR>() {
-            if constexpr (foldable<R>(KL, KR)) {
-                going = true;
-                if (run.lefttoright)
-                    foldkinds<R, KL, KR, true>(run, pc);
-                else
-                    foldkinds<R, KL, KR, false>(run, pc);
-            }
+        going = withkinds<foldable<R>>(kl, kr, [&]<uint32_t KL, uint32_t KR>() -> bool {
+            if (run.lefttoright)
+                foldkinds<R, KL, KR, true>(run, pc);
+            else
+                foldkinds<R, KL, KR, false>(run, pc);
+            return true;
         });
     }
     run.flops += pc.flops;

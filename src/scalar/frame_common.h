@@ -106,6 +106,10 @@ template <class R> constexpr bool namedwhenpresent(uint32_t trait, bool present)
     return ((namedtraits<R>() & trait) != 0) == present;
 }
 
+// The kinds of element that a plain scalar's short road takes: the
+// characters and numbers up to the quaternions.
+constexpr bool roadkind(uint32_t kind) { return kind - ASCII <= QUATERNION - ASCII; }
+
 // The element kinds that a value's flags name, one bit per kind.
 constexpr uint32_t flaggedkinds(uint32_t flags) {
     uint32_t set = ((flags & KINDBITS) >> 8) << ASCII;
@@ -124,10 +128,6 @@ inline bool mixed(const space& s) {
 // and SILENT; and, where a function's rule drops the mark as well, but RMARK.
 constexpr uint16_t keptattributes(const element& e) { return e.attributes & ~(NAMED | SILENT); }
 constexpr uint16_t unmarkedattributes(const element& e) { return keptattributes(e) & ~RMARK; }
-
-inline bool ownsblocks(const element& e) {
-    return e.kind == SUBARRAY || e.kind == OCTONION || (e.attributes & NAMED);
-}
 
 // The payload of an octonion result: the overwritten element's own when
 // nobody else holds it (values reshaped by repetition share payloads).

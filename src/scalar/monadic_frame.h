@@ -425,7 +425,7 @@ template <class R> bool plainscalar(const space& operand) {
     if (operand.rank != 0 || operand.elements != 1 || !(operand.flags & ISSCALAR) || (operand.flags & unusual))
         return false;
     // an interrupt noted stops the slice of the loop's road after its step
-    return operand.data_pointer && operand.data_pointer[0].kind - ASCII <= QUATERNION - ASCII &&
+    return operand.data_pointer && roadkind(operand.data_pointer[0].kind) &&
            !signalnoted();
 }
 

@@ -220,18 +220,9 @@ void packvector(space& v) {
 // A nested scalar gives its one element up to the position that held it.
 void inlinescalar(element& e, uint32_t& merged) {
     space* holder = e.value.subarray;
-    space inner = *holder;
-    element moved = inner.data_pointer[0];
-    if (blockcount(inner.data_pointer) == 1) {
-        freeblock(inner.data_pointer);
-    } else {
-        referencedataelems(&moved, 1);
-        drop(inner.data_pointer);
-    }
-    drop(inner.shape_pointer);
+    merged |= holder->flags & ~(ISSCALAR | COMPLEXED);
+    giveupelement(*holder, e);
     freeblock(holder);  // the element's own
-    merged |= inner.flags & ~(ISSCALAR | COMPLEXED);
-    e = moved;
 }
 
 void encapsulate1(space& v, const walk& w) {

@@ -24,31 +24,13 @@ void held(space* top, gathering& gathered, element& out) {
     if (holder->rank >= 0) gathered.deepest = std::max<int16_t>(gathered.deepest, levels(*holder));
 }
 
-// A simple scalar on top gives its element with what the element owns. A
-// block that only the top holds goes without the count's exchange, or to
-// `spare` when that is asked for and empty.
-void scalar(space* top, element** spare, element& out) {
-    out = top->data_pointer[0];
-    if (blockcount(top->data_pointer) == 1) {
-        if (spare && !*spare)
-            *spare = top->data_pointer;
-        else
-            freeblock(top->data_pointer);
-    } else {
-        referencedataelems(&out, 1);
-        dropblock(top->data_pointer);
-    }
-    drop(top->shape_pointer);
-    *top = space{};
-}
-
 bool simplescalar(const space& s) {
     return s.rank == 0 && s.data_pointer && s.data_pointer[0].kind != SUBARRAY;
 }
 
-// What the run left gives the result's element `out`.
-void take(space* top, space* slot, gathering& gathered, bool enclosed, space* cell, element** spare,
-          element& out) {
+// What the run left goes into the result's element `out`.
+void gather(space* top, space* slot, gathering& gathered, bool enclosed, space* cell, element** spare,
+            element& out) {
     if (top < slot) {
         space empty = emptyvector();
         held(&empty, gathered, out);
@@ -56,7 +38,7 @@ void take(space* top, space* slot, gathering& gathered, bool enclosed, space* ce
     }
     gathered.passed |= top->flags & ~(SHAPEBITS | PRODUCEDBITS | ISSTRUCTURE);
     if (simplescalar(*top) && !enclosed) {
-        scalar(top, spare, out);
+        giveupelement(*top, out, spare);
         gathered.produced |= elementflag(out.kind);
         return;
     }
@@ -82,7 +64,7 @@ bool enclosedscalar(const element& e) {
     uint32_t flags = ISSCALAR | elementflag(e.kind);
     element* data = spare && *spare ? std::exchange(*spare, nullptr) : newelementsraw(1);
     data[0] = e;
-    if (letsgo(e)) referencedataelems(data, 1);
+    if (ownsblocks(e)) referencedataelems(data, 1);
     s = space{};
     s.flags = flags;
     s.elements = 1;
@@ -94,7 +76,7 @@ bool enclosedscalar(const element& e) {
     space* top = themachine.runonce(runs.caller, runs.function, runs.run, runs.cell);
     // what the run handed off is complete before it is moved
     wait_for_coprocessors();
-    take(top, slot, gathered, enclosed, runs.cell, spare, out);
+    gather(top, slot, gathered, enclosed, runs.cell, spare, out);
     if (top >= slot) slot = top;
     sp = slot - 1;
 }

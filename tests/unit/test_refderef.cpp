@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -282,6 +283,99 @@ TEST(Walks, UnknownKindIsRefusedWithoutChangingCounts) {
         *bad = saved;
         dereferencepoint(&value);
     }
+}
+
+// An element of every kind, unnamed and NAMED, with every block its kind
+// can carry: letting it go releases something exactly when ownsblocks says
+// so; a filler and a kind the walks do not know count as owning. A NAMED
+// quaternion holds its components where a name would be: it owns nothing,
+// and a file owns its blocks, named or not.
+element carrying(uint32_t kind, bool named) {
+    element e{};
+    e.kind = kind;
+    e.attributes = named ? NAMED : 0;
+    switch (kind) {
+    case SUBARRAY: e.value.subarray = holding(ints({1})); break;
+    case OCTONION: e.value.octonion = newoctonion(); break;
+    case QUATERNION:
+        for (int i = 0; i < 4; i++) e.quaternion[i] = 1.5 + i;
+        return e;
+    case FILEKIND:
+        e.value.file.stream = static_cast<filestream*>(newblock(sizeof(filestream)));
+        e.value.file.saved = holding(ints({7}));
+        break;
+    default: break;
+    }
+    if (named || kind == OCTONION || kind == FILEKIND) e.name = stringdup("n");
+    return e;
+}
+
+TEST(Walks, OwnershipRuleAgreesWithTheRelease) {
+    const std::vector<uint32_t> unknown = {NOKIND, CONTINUATION};
+    for (uint32_t kind = NOKIND; kind <= LASTKIND; kind++)
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (named ? " named" : ""));
+            element e = carrying(kind, named);
+            EXPECT_EQ(ownsblocks(e), ownsblocks(kind, e));
+            if (std::find(unknown.begin(), unknown.end(), kind) != unknown.end()) {
+                EXPECT_TRUE(ownsblocks(e)) << "a walk refuses what it does not know";
+                continue;
+            }
+            int64_t held = liveblocks();
+            element* block = newelements(1);
+            block[0] = e;
+            dereferencedataelems(block, 1);
+            freeblock(block);
+            bool released = liveblocks() < held;
+            EXPECT_EQ(ownsblocks(e), released || kind == FILLER) << "released: " << released;
+        }
+}
+
+// A scalar gives up its element: a block it alone held goes (or becomes the
+// spare asked for), a shared one stays with its other holder, and the
+// element carries what it owns either way.
+TEST(Walks, ScalarGivesUpItsElement) {
+    struct given {
+        const char* name;
+        std::function<element()> make;
+    };
+    const given elements[] = {
+        {"integer", [] { return integer(3); }},
+        {"named integer", [] { return named(integer(3), "three"); }},
+        {"subarray", [] { return sub(ints({1, 2})); }},
+        {"octonion", [] { return octonion(1); }},
+    };
+    enum { NOSPARE, EMPTYSPARE, FULLSPARE };
+    for (const given& g : elements)
+        for (bool shared : {false, true})
+            for (int spared : {NOSPARE, EMPTYSPARE, FULLSPARE}) {
+                SCOPED_TRACE(std::string(g.name) + (shared ? ", shared" : "") + ", spare " +
+                             std::to_string(spared));
+                int64_t start = liveblocks();
+                space value = scalar(g.make());
+                element* data = value.data_pointer;
+                const element before = data[0];
+                space other = shared ? share(value) : space{};
+                element* full = spared == FULLSPARE ? newelements(1) : nullptr;
+                element* spare = full;
+                element out{};
+                giveupelement(value, out, spared == NOSPARE ? nullptr : &spare);
+                EXPECT_EQ(value.data_pointer, nullptr);
+                EXPECT_EQ(value.flags, 0u);
+                EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0) << "the element comes whole";
+                if (shared && out.kind == SUBARRAY)
+                    EXPECT_EQ(blockcount(out.value.subarray), 2) << "the element took its own reference";
+                EXPECT_EQ(spare, !shared && spared == EMPTYSPARE ? data : full);
+                if (shared) EXPECT_EQ(blockcount(data), 1) << "the other holder keeps the block";
+                element* kept = newelements(1);
+                kept[0] = out;  // the element's references go with a block of its own
+                dereferencedataelems(kept, 1);
+                freeblock(kept);
+                if (shared) dereferencepoint(&other);
+                if (spare && spare != full) freeblock(spare);
+                if (full) freeblock(full);
+                EXPECT_EQ(liveblocks(), start) << "every block is let go once";
+            }
 }
 
 TEST(Walks, UnfinishedPlainBlockIsReleasedQuietly) {

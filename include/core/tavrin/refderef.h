@@ -53,16 +53,24 @@ space* holderfor(space& value);
 // terminator's shape block.
 void referencefun(space* code);
 void dereferencefun(space* code);
-// Whether the element owns the block in its name slot: an octonion and a
-// file own what they carry there, a quaternion has no name (its components
-// begin in that place), any other element owns its name when NAMED.
-inline bool ownsname(const element& e) {
-    if (e.kind == QUATERNION || !e.name) return false;
-    return e.kind == OCTONION || e.kind == FILEKIND || (e.attributes & NAMED);
+// Whether an element of the kind owns what its name slot holds: an
+// octonion and a file own what they carry there, a quaternion has no name
+// (its components begin in that place), any other element owns its name
+// when NAMED. An empty slot owns nothing, and take and drop pass it by. A
+// caller that knows the kind passes it as a constant, and the test of the
+// kind folds away.
+constexpr bool ownsname(uint32_t kind, const element& e) {
+    if (kind == QUATERNION) return false;
+    return kind == OCTONION || kind == FILEKIND || (e.attributes & NAMED);
 }
-// Whether letting the element go releases anything: every kind but the
-// plain numbers and characters may own blocks, and those their name.
-inline bool letsgo(const element& e) { return e.kind < ASCII || e.kind > QUATERNION || ownsname(e); }
+inline bool ownsname(const element& e) { return ownsname(e.kind, e); }
+// Whether letting go of an element of the kind releases anything: every
+// kind but the plain numbers and characters may own blocks, and those their
+// name. The one rule of the runtime walks and of the frames' typed loops.
+constexpr bool ownsblocks(uint32_t kind, const element& e) {
+    return kind < ASCII || kind > QUATERNION || ownsname(kind, e);
+}
+inline bool ownsblocks(const element& e) { return ownsblocks(e.kind, e); }
 // The kinds of element that a value's copies carry, with what they own:
 // subarrays, characters, numbers and files. The copies of a file share its
 // stream: closing one closes them all, and the last to go closes it.
@@ -77,6 +85,24 @@ inline bool copyablekinds(const element* data, uint32_t count) {
 // What count elements own.
 void referencedataelems(element* elements, uint32_t count);
 void dereferencedataelems(element* elements, uint32_t count);
+// A scalar gives up its one element to `out`, with what the element owns,
+// and is left empty. A data block that it alone held is freed, or goes to
+// *spare when spare asks for one and has none; a shared one is dropped once
+// the element has taken its references.
+inline void giveupelement(space& scalar, element& out, element** spare = nullptr) {
+    out = scalar.data_pointer[0];
+    if (blockcount(scalar.data_pointer) == 1) {
+        if (spare && !*spare)
+            *spare = scalar.data_pointer;
+        else
+            freeblock(scalar.data_pointer);
+    } else {
+        referencedataelems(&out, 1);
+        dropblock(scalar.data_pointer);
+    }
+    drop(scalar.shape_pointer);
+    scalar = space{};
+}
 
 // One reference less on a scope record; a pushed record that goes lets its
 // table go, and a table that goes is wiped.

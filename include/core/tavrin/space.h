@@ -255,11 +255,12 @@ space* newholder();                  // one space
 double* newoctonion();               // eight doubles
 space* newcode(size_t cells);        // code table of cells
 
-// The count of a block (countof: one that is there); a null payload reads 0.
-inline int64_t countof(const void* payload) {
+// The reference count of a block (referencecount: one that is there); a
+// null payload reads 0.
+inline int64_t referencecount(const void* payload) {
     return header_of(payload)->count.load(std::memory_order_acquire);
 }
-inline int64_t blockcount(const void* payload) { return payload ? countof(payload) : 0; }
+inline int64_t blockcount(const void* payload) { return payload ? referencecount(payload) : 0; }
 void makepermanent(void* payload);
 void setcount(void* payload, int64_t count);
 
