@@ -363,10 +363,13 @@ TEST(Walks, ScalarGivesUpItsElement) {
                 EXPECT_EQ(value.data_pointer, nullptr);
                 EXPECT_EQ(value.flags, 0u);
                 EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0) << "the element comes whole";
-                if (shared && out.kind == SUBARRAY)
+                if (shared && out.kind == SUBARRAY) {
                     EXPECT_EQ(blockcount(out.value.subarray), 2) << "the element took its own reference";
+                }
                 EXPECT_EQ(spare, !shared && spared == EMPTYSPARE ? data : full);
-                if (shared) EXPECT_EQ(blockcount(data), 1) << "the other holder keeps the block";
+                if (shared) {
+                    EXPECT_EQ(blockcount(data), 1) << "the other holder keeps the block";
+                }
                 element* kept = newelements(1);
                 kept[0] = out;  // the element's references go with a block of its own
                 dereferencedataelems(kept, 1);
