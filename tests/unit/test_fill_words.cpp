@@ -334,10 +334,14 @@ TEST_F(Fill, ADoubleQuoteNamingASymbolIsThatSymbol) {
     EXPECT_EQ(text(area[1]), "y");
 }
 
-TEST_F(Fill, BreakAbandonsTheTranslationAndRunEndsStepping) {
+// Away from the Inspect prompt RUN is the instruction, stepping or not (an
+// error report sets it); BREAK abandons the translation and ends stepping.
+TEST_F(Fill, BreakAbandonsTheTranslationAndRunIsTheInstruction) {
     stepping = 1;
-    EXPECT_EQ(translate("1 2 RUN 3 ."), 4);
-    EXPECT_EQ(stepping, 0);
+    EXPECT_EQ(translate("1 2 RUN 3 ."), 5);
+    EXPECT_EQ(area[2].opcode, RUN);
+    EXPECT_EQ(stepping, 1);
+    stepping = 0;
     EXPECT_EQ(translate("RUN ."), 2);
     EXPECT_EQ(area[0].opcode, RUN);
     stepping = 1;
