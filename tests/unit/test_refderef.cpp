@@ -315,12 +315,16 @@ TEST(Walks, OwnershipRuleAgreesWithTheRelease) {
     for (uint32_t kind = NOKIND; kind <= LASTKIND; kind++)
         for (bool named : {false, true}) {
             SCOPED_TRACE(std::to_string(kind) + (named ? " named" : ""));
-            element e = carrying(kind, named);
-            EXPECT_EQ(ownsblocks(e), ownsblocks(kind, e));
             if (std::find(unknown.begin(), unknown.end(), kind) != unknown.end()) {
+                element e{};
+                e.kind = kind;
+                e.attributes = named ? NAMED : 0;
+                EXPECT_EQ(ownsblocks(e), ownsblocks(kind, e));
                 EXPECT_TRUE(ownsblocks(e)) << "a walk refuses what it does not know";
                 continue;
             }
+            element e = carrying(kind, named);
+            EXPECT_EQ(ownsblocks(e), ownsblocks(kind, e));
             int64_t held = liveblocks();
             element* block = newelements(1);
             block[0] = e;
