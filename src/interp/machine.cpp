@@ -438,6 +438,7 @@ static void abandon() {
 static space* toplevel(activation& act) {
     if (timing || performance || processor_performance) prevtime = tval;
     nestedreach = nullptr;  // a failed cell of an earlier sentence may have left one
+    lastreported.store(0, std::memory_order_relaxed);  // and its report, when it failed here
     try {
         if (run(act) == LEAVE) return endtoplevel(act);
     } catch (const unwinding&) {
