@@ -147,21 +147,30 @@ void runcall(activation& caller, const space& function, callmode mode) {
 
 // ------------------------------------------------------ the kept stack
 // The copies' storage is kept for the next call as deep: a deep recursion
-// would otherwise take a block, and give it back, at every level.
+// would otherwise take a block, and give it back, at every level. No more
+// is kept than the copies may hold at once.
 static std::vector<std::vector<space>> spares;
+static size_t sparevalues = 0;
 
 static std::vector<space> sparestorage() {
     if (spares.empty()) return {};
     std::vector<space> storage = std::move(spares.back());
     spares.pop_back();
+    sparevalues -= storage.capacity();
     return storage;
 }
 
 static void putaway(keptstack& kept) {
     keptvalues -= kept.count;
     kept.count = 0;
-    if (kept.more.capacity() == 0) return;
+    size_t room = kept.more.capacity();
+    if (room == 0) return;
+    if (sparevalues + room > MAXKEPT) {
+        std::vector<space>().swap(kept.more);
+        return;
+    }
     kept.more.clear();
+    sparevalues += room;
     spares.push_back(std::move(kept.more));
 }
 
