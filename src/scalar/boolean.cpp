@@ -20,13 +20,7 @@ static int BOOL_R(monadic_context& mc, double x) {
     return b > g;
 }
 
-struct BooleanRule {
-    static constexpr uint16_t opcode = BOOLEAN;
-    static constexpr random_worker_half worker = vec_boolean;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
+struct BooleanRule : CharacterNumericRule<BOOLEAN, vec_boolean> {
     static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t) { return true; }
 

@@ -25,13 +25,7 @@ template <uint32_t K> static double measure(const double* c, bool clamped) {
     return n == 2 ? offset : offset * (2.0 / n);
 }
 
-struct ContradictionRule {
-    static constexpr uint16_t opcode = CONTRADICTION;
-    static constexpr monadic_worker_half worker = vec_contradiction;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
+struct ContradictionRule : CharacterNumericRule<CONTRADICTION, vec_contradiction> {
     static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t) { return true; }
 

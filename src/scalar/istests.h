@@ -9,17 +9,13 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
+template <bool Logical> constexpr monadic_worker_half truthtest = Logical ? vec_islogical : vec_isboolean;
+
 // ISBOOLEAN (Logical false) and ISLOGICAL (true). A form that marks a truth
 // value answers alone; otherwise every component must be 0 or 1 (ISBOOLEAN)
 // or lie in [0, 1] (ISLOGICAL).
-template <bool Logical> struct IsTruthRule {
-    static constexpr uint16_t opcode = Logical ? ISLOGICAL : ISBOOLEAN;
-    static constexpr monadic_worker_half worker = Logical ? vec_islogical : vec_isboolean;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
-
+template <bool Logical>
+struct IsTruthRule : CharacterNumericRule<(Logical ? ISLOGICAL : ISBOOLEAN), truthtest<Logical>> {
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context&) {
         bool answer;

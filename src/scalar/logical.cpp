@@ -5,13 +5,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct LogicalRule {
-    static constexpr uint16_t opcode = LOGICAL;
-    static constexpr monadic_worker_half worker = vec_logical;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
+struct LogicalRule : CharacterNumericRule<LOGICAL, vec_logical> {
     static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t) { return true; }
 

@@ -44,8 +44,9 @@
 // The result's cell comes to apply() with the attributes of its element
 // less NAMED and SILENT, and less RMARK for the kinds that unmarked() names.
 //
-// A rule over every number that never fails may take its first four traits
-// from NumericRule<OPCODE, WORKER>.
+// A rule that never fails may take its first four traits from
+// NumericRule<OPCODE, WORKER> (every number) or CharacterNumericRule (every
+// character and number).
 //
 // A tolerant function's top-level call repairs #CT and reads it once; the
 // job and every nested call carry that tolerance, so no worker and no nested
@@ -80,6 +81,16 @@ template <uint16_t OPCODE, monadic_worker_half WORKER> struct NumericRule {
     static constexpr uint16_t opcode = OPCODE;
     static constexpr monadic_worker_half worker = WORKER;
     static constexpr bool accepts(uint32_t kind) { return kind >= INTEGER && kind <= OCTONION; }
+    static constexpr bool infallible(uint32_t) { return true; }
+};
+
+// The same over every character too; its worker half may draw.
+template <uint16_t OPCODE, auto WORKER> struct CharacterNumericRule {
+    static constexpr uint16_t opcode = OPCODE;
+    static constexpr decltype(WORKER) worker = WORKER;
+    static constexpr bool accepts(uint32_t kind) {
+        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
+    }
     static constexpr bool infallible(uint32_t) { return true; }
 };
 

@@ -4,13 +4,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct NegativeRule {
-    static constexpr uint16_t opcode = NEGATIVE;
-    static constexpr monadic_worker_half worker = vec_negative;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
+struct NegativeRule : CharacterNumericRule<NEGATIVE, vec_negative> {
     // only characters that are bit patterns
     static constexpr uint32_t traits = JUDGES | UNMARKED;
     static constexpr uint32_t judged = HASASCII;

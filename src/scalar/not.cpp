@@ -7,13 +7,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct NotRule {
-    static constexpr uint16_t opcode = NOT;
-    static constexpr monadic_worker_half worker = vec_not;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
+struct NotRule : CharacterNumericRule<NOT, vec_not> {
     static constexpr uint32_t traits = UNMARKED;
     static constexpr bool unmarked(uint32_t kind) { return kind == REAL; }
 

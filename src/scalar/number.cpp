@@ -5,13 +5,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct NumberRule {
-    static constexpr uint16_t opcode = NUMBER;
-    static constexpr monadic_worker_half worker = vec_number;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
+struct NumberRule : CharacterNumericRule<NUMBER, vec_number> {
     // only characters that are bit patterns
     static constexpr uint32_t traits = JUDGES;
     static constexpr uint32_t judged = HASASCII;

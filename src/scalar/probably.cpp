@@ -20,14 +20,7 @@ static int probable_r(monadic_context& mc, double p) {
     return p > g;
 }
 
-struct ProbablyRule {
-    static constexpr uint16_t opcode = PROBABLY;
-    static constexpr random_worker_half worker = vec_probably;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
-
+struct ProbablyRule : CharacterNumericRule<PROBABLY, vec_probably> {
     // The operand's form and attributes are not read.
     template <uint32_t K>
     static uint32_t apply(const element& s, element& r, monadic_context& mc) {

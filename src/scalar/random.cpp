@@ -7,14 +7,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct RandomRule {
-    static constexpr uint16_t opcode = RANDOM;
-    static constexpr random_worker_half worker = vec_Random;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
-
+struct RandomRule : CharacterNumericRule<RANDOM, vec_Random> {
     // Every component draws, 0 too. Where the draw times c would overflow,
     // the draw is scaled first, so that the result stays inside the range.
     static double scaled(double c, monadic_context& mc) {

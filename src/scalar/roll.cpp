@@ -5,14 +5,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
-struct RollRule {
-    static constexpr uint16_t opcode = ROLL;
-    static constexpr random_worker_half worker = vec_roll;
-    static constexpr bool accepts(uint32_t kind) {
-        return kind == ASCII || (kind >= INTEGER && kind <= OCTONION);
-    }
-    static constexpr bool infallible(uint32_t) { return true; }
-
+struct RollRule : CharacterNumericRule<ROLL, vec_roll> {
     // 0 gives NaN without a draw; a draw that no 64-bit integer holds is
     // truncated as a real, so NaN and the infinities stay.
     static double component(double c, monadic_context& mc) {
