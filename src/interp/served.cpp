@@ -43,29 +43,17 @@ flow match_instruction(activation&, space* cell) {
     return NEXT;
 }
 
-flow enascii_instruction(activation& act, space* cell) {
+// Those of them that need nothing more of the interpreter.
+template <void (*WORD)(space**, space*, space*)> static flow joined(activation& act, space* cell) {
     wait_for_coprocessors();
-    enascii(&sp, cell, act.quads);
+    WORD(&sp, cell, act.quads);
     return NEXT;
 }
 
-flow deascii_instruction(activation& act, space* cell) {
-    wait_for_coprocessors();
-    deascii(&sp, cell, act.quads);
-    return NEXT;
-}
-
-flow encapsulate_instruction(activation& act, space* cell) {
-    wait_for_coprocessors();
-    encapsulate(&sp, cell, act.quads);
-    return NEXT;
-}
-
-flow decapsulate_instruction(activation& act, space* cell) {
-    wait_for_coprocessors();
-    decapsulate(&sp, cell, act.quads);
-    return NEXT;
-}
+flow enascii_instruction(activation& act, space* cell) { return joined<enascii>(act, cell); }
+flow deascii_instruction(activation& act, space* cell) { return joined<deascii>(act, cell); }
+flow encapsulate_instruction(activation& act, space* cell) { return joined<encapsulate>(act, cell); }
+flow decapsulate_instruction(activation& act, space* cell) { return joined<decapsulate>(act, cell); }
 
 flow group_instruction(activation&, space* cell) { group(&sp, cell); }
 
