@@ -320,13 +320,7 @@ static void makecontext() {
     io.value.integer = 1;
     makesystemvariable(QUAD_IO, HASINTEGER, io);
 
-    element ct{};
-    ct.kind = REAL;
-    ct.form = FORM_LOGICAL;
-    ct.attributes = NAMED;
-    ct.name = stringdup("#CT");
-    ct.value.real = 1e-15;
-    makesystemvariable(QUAD_CT, HASREAL, ct);
+    makesystemvariable(QUAD_CT, HASREAL, starttolerance());
 }
 
 static void startthreads() {

@@ -13,17 +13,6 @@ double clamped(double x) {
     return x;  // NaN too
 }
 
-// #CT as the interpreter starts with it.
-element starttolerance() {
-    element e{};
-    e.kind = REAL;
-    e.form = FORM_LOGICAL;
-    e.attributes = NAMED;
-    e.name = stringdup("#CT");
-    e.value.real = 1e-15;
-    return e;
-}
-
 // The first element repaired, or false for one that makes #CT start again.
 bool repairedelement(const element& e, element& out) {
     out = e;
@@ -107,6 +96,17 @@ void ownblock(space& ct) {
 }
 
 }  // namespace
+
+// #CT as the interpreter starts with it.
+element starttolerance() {
+    element e{};
+    e.kind = REAL;
+    e.form = FORM_LOGICAL;
+    e.attributes = NAMED;
+    e.name = stringdup("#CT");
+    e.value.real = 1e-15;
+    return e;
+}
 
 double repairedtolerance(space* quads) {
     space& ct = quads[QUAD_CT];

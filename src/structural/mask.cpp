@@ -142,18 +142,21 @@ void checkpairs(const stencil& g, const space& data, const space& mask, space* d
 }
 
 // ------------------------------------------------------- in-place products
-element integer(int64_t v) {
+element number(uint32_t kind) {
     element e{};
-    e.kind = INTEGER;
+    e.kind = kind;
     e.form = FORM_NUMBER;
+    return e;
+}
+
+element integer(int64_t v) {
+    element e = number(INTEGER);
     e.value.integer = v;
     return e;
 }
 
 element real(double v) {
-    element e{};
-    e.kind = REAL;
-    e.form = FORM_NUMBER;
+    element e = number(REAL);
     e.value.real = v;
     return e;
 }

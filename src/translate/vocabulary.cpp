@@ -13,6 +13,7 @@
 #include "tavrin/refderef.h"
 #include "tavrin/support.h"
 #include "tavrin/symtab.h"
+#include "literals.h"
 #include "translator.h"
 
 static_assert(offsetof(scope, table) == 0, "a boundary designates its record");
@@ -124,12 +125,7 @@ void assignword(const char* text, uint16_t opcode) {
 static space functioncode(element e) {
     e.form = FORM_FUNCTIONCODE;
     e.attributes = SILENT;
-    space cell{};
-    cell.flags = ISSCALAR | kindbit(e.kind);
-    cell.elements = 1;
-    cell.data_pointer = newelements(1);
-    cell.data_pointer[0] = e;
-    return cell;
+    return scalarcell(e);
 }
 
 void circularword(const char* text, int64_t code) {

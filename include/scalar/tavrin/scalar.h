@@ -123,3 +123,6 @@ inline constexpr scalarfunction Scalarfunctions[OPCODES] = {
 #undef TWICEFIRST
     {},
 };
+
+// #CT as the interpreter starts with it, named and with a name of its own.
+element starttolerance();
