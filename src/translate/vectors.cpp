@@ -88,23 +88,15 @@ static bool room(space* v, uint32_t count, size_t needed) {
     }
 }
 
-// Appends elements; a second element kind makes the value COMPLEXED. A
-// refused literal keeps none.
+// Appends elements, whose kinds the value's flags then hold (COMPLEXED
+// waits for the level's end). A refused literal keeps none.
 static void addelements(space* v, const element* e, uint32_t count) {
     if (refusedliteral) {
         dereferencedataelems(const_cast<element*>(e), count);
         return;
     }
     uint32_t flags = v->flags;
-    for (uint32_t i = 0; i < count; i++) {
-        if (e[i].kind == SUBARRAY) {
-            flags |= STRUCTURED;
-            continue;
-        }
-        uint32_t bit = kindbit(e[i].kind);
-        if (flags & (KINDBITS | HASFILE) & ~bit) flags |= COMPLEXED;
-        flags |= bit;
-    }
+    for (uint32_t i = 0; i < count; i++) flags |= elementflag(e[i].kind);
     uint32_t n = v->elements;
     if (!room(v, count, (size_t{n} + count) * sizeof(element))) {
         dereferencedataelems(const_cast<element*>(e), count);
@@ -313,6 +305,7 @@ static void finishvector(space* v) {
     size_t room = used > 0 ? header_of(v->data_pointer)->length : 0;
     if (room >= LARGEBLOCK && room > 2 * used)
         v->data_pointer = static_cast<element*>(Reallocateraw(v->data_pointer, used));
+    v->flags = complexedrule(v->flags, v->elements);
     if (v->elements == 0)
         v->flags |= ISEMPTY | HASINTEGER;
     else if (v->elements == 1)
