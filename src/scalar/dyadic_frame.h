@@ -301,13 +301,6 @@ inline void integerform(element& out) {
 // The name of an overwritten cell, when it owns one.
 [[gnu::noinline]] inline void letgoname(char* name) { drop(name); }
 
-// A pair of plain elements: the rule writes straight into the result cell,
-// seeded from `first`, reading copies of the two elements, since in place
-// the cell is one of them; `old` is the copy of that one, which tells what
-// the cell held. That cell is of kind KL or KR. Of plain kinds it owns its
-// name alone, which no rule reads: a step that cannot fail lets it go first,
-// so that nothing of the old cell is kept across the rule; one that can
-// lets it go only once the result is in place.
 // Whether the ownership rule reads elements of the two kinds alike; it asks
 // nothing but the kind and NAMED.
 constexpr bool sameownership(uint32_t kl, uint32_t kr) {
@@ -321,6 +314,13 @@ template <uint32_t KL, uint32_t KR> inline bool oldowns(const element& old) {
     else return old.kind == KL ? ownsblocks(KL, old) : ownsblocks(KR, old);
 }
 
+// A pair of plain elements: the rule writes straight into the result cell,
+// seeded from `first`, reading copies of the two elements, since in place
+// the cell is one of them; `old` is the copy of that one, which tells what
+// the cell held. That cell is of kind KL or KR. Of plain kinds it owns its
+// name alone, which no rule reads: a step that cannot fail lets it go first,
+// so that nothing of the old cell is kept across the rule; one that can
+// lets it go only once the result is in place.
 template <class R, uint32_t KL, uint32_t KR>
 [[gnu::always_inline]] inline uint32_t pairstep(const element& l, const element& r,
                                                 const element& first, element& out,
