@@ -1,7 +1,6 @@
 // The operator vocabulary: `oper`, the words with second codes and marks,
 // the words that write more than one cell, the modifiers that rewrite the
 // cell before them, WRAP and REFLECT, the IF prefixes, RUN and BREAK.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -88,28 +87,45 @@ uint16_t openform(const char* text) {
     return second;
 }
 
-// The instruction names in byte order, for the words that stand for the
-// instruction of their own name.
+// The instruction names by a hash of their text, for the words that stand
+// for the instruction of their own name: one comparison finds a word.
 struct namedinstruction {
     std::string_view name;
     uint16_t opcode;
 };
 
+constexpr uint32_t NAMEDSLOTS = 1024;  // a power of two, well above the count of names
+static_assert(NAMEDSLOTS > 2 * NAMELESS);
+
+constexpr uint32_t namehash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
 static constexpr auto Namedinstructions = [] {
-    std::array<namedinstruction, NAMELESS> named{{
+    constexpr namedinstruction names[] = {
 #define INSTRUCTION(name, type, operands, code, handler, function) {#name, name},
 #include "tavrin/instructions.def"
 #undef INSTRUCTION
-    }};
-    std::ranges::sort(named, {}, &namedinstruction::name);
-    return named;
+    };
+    std::array<namedinstruction, NAMEDSLOTS> slots{};
+    for (const namedinstruction& n : names) {
+        uint32_t at = namehash(n.name) & (NAMEDSLOTS - 1);
+        while (!slots[at].name.empty()) at = (at + 1) & (NAMEDSLOTS - 1);
+        slots[at] = n;
+    }
+    return slots;
 }();
 
 void namedword(const char* text, uint32_t mark) {
     std::string_view wanted = text;
-    auto named = std::ranges::lower_bound(Namedinstructions, wanted, {}, &namedinstruction::name);
-    if (named != Namedinstructions.end() && named->name == wanted)
-        word(text, named->opcode, 0, mark);
+    for (uint32_t at = namehash(wanted) & (NAMEDSLOTS - 1); !Namedinstructions[at].name.empty();
+         at = (at + 1) & (NAMEDSLOTS - 1))
+        if (Namedinstructions[at].name == wanted) {
+            word(text, Namedinstructions[at].opcode, 0, mark);
+            return;
+        }
 }
 
 void assignword(const char* text, uint16_t opcode) {
