@@ -58,10 +58,10 @@ void dereferencefun(space* code);
 // (its components begin in that place), any other element owns its name
 // when NAMED. An empty slot owns nothing, and take and drop pass it by. A
 // caller that knows the kind passes it as a constant, and the test of the
-// kind folds away.
+// kind folds away; one that does not asks about the quaternion only of a
+// NAMED element, which few are.
 constexpr bool ownsname(uint32_t kind, const element& e) {
-    if (kind == QUATERNION) return false;
-    return kind == OCTONION || kind == FILEKIND || (e.attributes & NAMED);
+    return kind == OCTONION || kind == FILEKIND || ((e.attributes & NAMED) && kind != QUATERNION);
 }
 inline bool ownsname(const element& e) { return ownsname(e.kind, e); }
 // Whether letting go of an element of the kind releases anything: every
