@@ -151,13 +151,12 @@ class Instruction : public Balanced {
         EXPECT_EQ(sp->data_pointer, data[1]);
     }
     const element& at(uint32_t i) const { return sp->data_pointer[i]; }
-    // Runs the instruction, run(copy), on the operands twice: on one slot
-    // on further holders of them, with the copy flag given, then handed off
-    // over every slot on the operands themselves. Once joined, the split
-    // result is the serial one, its count of operations included. New
-    // blocks are not zeroed, so the storage is soiled before each run and
-    // every cell of both results must be written whole. Both stay on the
-    // stack.
+    // Runs the instruction (run(copy)) twice: on one slot, on further
+    // holders of the operands with the copy flag given, then split over
+    // every slot on the operands themselves. Once joined, the split result
+    // is the serial one, its count of operations included. New blocks are
+    // not zeroed, so the storage is soiled before each run and every cell of
+    // both results must be written whole. Both results stay on the stack.
     void expectsplitasserial(const std::vector<space>& operands, const std::function<void(int)>& run,
                              int serialcopy = 0) {
         uint32_t n = 0;
