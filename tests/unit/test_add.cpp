@@ -429,78 +429,73 @@ struct split_case {
 };
 
 std::vector<split_case> splitcases() {
-    auto numbers = [](uint32_t n, auto make) {
-        std::vector<element> items;
-        for (uint32_t i = 0; i < n; i++) items.push_back(make(i));
-        return vec(items);
-    };
     return {
         {"integers overflowing in the last slices",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(61, [](uint32_t i) { return integer(i > 40 ? 2147483600 + i : i); }));
+         [](std::vector<space>& v) {
+             v.push_back(vecof(61, [](uint32_t i) { return integer(i > 40 ? 2147483600 + i : i); }));
              v.push_back(scalar(integer(100)));
          }},
         {"reals, scalar on the left",
-         [=](std::vector<space>& v) {
+         [](std::vector<space>& v) {
              v.push_back(scalar(real(0.25)));
-             v.push_back(numbers(50, [](uint32_t i) { return real(i / 3.0); }));
+             v.push_back(vecof(50, [](uint32_t i) { return real(i / 3.0); }));
          }},
         {"same rank, shared operands (new block)",
-         [=](std::vector<space>& v) {
-             space a = numbers(45, [](uint32_t i) { return complexof(i, 1, i % 2 ? FORM_POLAR : FORM_NUMBER); });
-             space b = numbers(45, [](uint32_t i) { return real(i); });
+         [](std::vector<space>& v) {
+             space a = vecof(45, [](uint32_t i) { return complexof(i, 1, i % 2 ? FORM_POLAR : FORM_NUMBER); });
+             space b = vecof(45, [](uint32_t i) { return real(i); });
              v.push_back(a);
              v.push_back(b);
              v.push_back(share(a));
              v.push_back(share(b));
          }},
         {"duplicated value",
-         [=](std::vector<space>& v) {
-             space a = numbers(40, [](uint32_t i) { return quaternion(i, 1, 2, 3); });
+         [](std::vector<space>& v) {
+             space a = vecof(40, [](uint32_t i) { return quaternion(i, 1, 2, 3); });
              v.push_back(a);
              v.push_back(share(a));
          }},
         {"octonions in place",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(33, [](uint32_t i) { return octonion(i); }));
+         [](std::vector<space>& v) {
+             v.push_back(vecof(33, [](uint32_t i) { return octonion(i); }));
              v.push_back(scalar(integer(1)));
          }},
         {"mixed kinds and names",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(47, [](uint32_t i) {
+         [](std::vector<space>& v) {
+             v.push_back(vecof(47, [](uint32_t i) {
                  return i % 3 == 0 ? named(integer(i), "n") : i % 3 == 1 ? real(i) : complexof(i, -1.0);
              }));
              v.push_back(scalar(integer(1)));
          }},
         {"nested values across the slices",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(38, [](uint32_t i) {
+         [](std::vector<space>& v) {
+             v.push_back(vecof(38, [](uint32_t i) {
                  return i % 4 == 0 ? sub(vec({integer(i), sub(vec({real(i)}))})) : integer(i);
              }));
              v.push_back(scalar(sub(vec({real(0.5), integer(2)}))));
          }},
         {"the deepest nesting in a worker's slice",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(40, [](uint32_t i) { return i == 38 ? sub(deep(MAXNESTING - 1)) : integer(i); }));
+         [](std::vector<space>& v) {
+             v.push_back(vecof(40, [](uint32_t i) { return i == 38 ? sub(deep(MAXNESTING - 1)) : integer(i); }));
              v.push_back(scalar(integer(1)));
          }},
         // the result's depth and STRUCTURED come from one slice alone
         {"one nested empty, in the last slice",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(41, [](uint32_t i) { return i == 40 ? sub(emptyvector()) : integer(i); }));
+         [](std::vector<space>& v) {
+             v.push_back(vecof(41, [](uint32_t i) { return i == 40 ? sub(emptyvector()) : integer(i); }));
              v.push_back(scalar(integer(1)));
          }},
         {"nested empties in the first slice, a deeper one in the last",
-         [=](std::vector<space>& v) {
+         [](std::vector<space>& v) {
              v.push_back(scalar(real(0.5)));
-             v.push_back(numbers(44, [](uint32_t i) {
+             v.push_back(vecof(44, [](uint32_t i) {
                  return i < 2 ? sub(emptyvector()) : i == 43 ? sub(vec({sub(emptyvector())})) : integer(i);
              }));
          }},
         {"nested same rank",
-         [=](std::vector<space>& v) {
-             v.push_back(numbers(30, [](uint32_t i) { return i % 5 == 0 ? sub(vec({integer(i)})) : real(i); }));
-             v.push_back(numbers(30, [](uint32_t i) { return i % 3 == 0 ? sub(vec({real(1), real(2)})) : integer(i); }));
+         [](std::vector<space>& v) {
+             v.push_back(vecof(30, [](uint32_t i) { return i % 5 == 0 ? sub(vec({integer(i)})) : real(i); }));
+             v.push_back(vecof(30, [](uint32_t i) { return i % 3 == 0 ? sub(vec({real(1), real(2)})) : integer(i); }));
          }},
     };
 }
@@ -508,28 +503,9 @@ std::vector<split_case> splitcases() {
 TEST_P(SplitAdd, SplitSumsEqualSerialSums) {
     for (const split_case& c : splitcases()) {
         SCOPED_TRACE(c.name);
-        uint32_t slots = processors;
         std::vector<space> values;
         c.operands(values);
-        uint32_t n = std::max(values[0].elements, values[1].elements);
-        // the serial sum of copies, in a new block, the split sum of the
-        // originals; new blocks are not zeroed, so every cell is written whole
-        push(share(values[0]));
-        push(share(values[1]));
-        processors = 1;
-        operations = 0;
-        soilstorage(n);
-        run();
-        space serial = *sp;
-        double serialops = operations;
-        EXPECT_EQ(unwholecell(serial.data_pointer, n), "");
-        processors = slots;
-        push(values[0]);
-        push(values[1]);
-        operations = 0;
-        soilstorage(n);
-        run();
-        expectjoinedasserial(serial, serialops, n);
+        expectsplitasserial({values[0], values[1]}, [&](int copy) { run(copy); });
         for (size_t extra = 2; extra < values.size(); extra++) dereferencepoint(&values[extra]);
         clear();
     }

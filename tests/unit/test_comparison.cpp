@@ -86,11 +86,6 @@ class Comparison : public Instruction {
     }
 };
 
-element polar(element e) {
-    e.form = FORM_POLAR;
-    return e;
-}
-
 // ------------------------------------------------------------ relations
 struct relation_case {
     const char* name;
@@ -128,7 +123,7 @@ TEST_F(Comparison, RelationsAtTheEdgesOfTheTolerance) {
         {"imaginary sign", complexof(0, -2), integer(0), 1e-15, "1100"},
         {"complex zero", complexof(-0.0, 0), integer(0), 1e-15, "0110"},
         {"complex NaN part", complexof(NAN_, 1), integer(0), 1e-15, "1001"},
-        {"polar parts as stored", polar(complexof(3, 4)), integer(5), 1e-15, "0110"},
+        {"polar parts as stored", complexof(3, 4, FORM_POLAR), integer(5), 1e-15, "0110"},
         {"complex magnitudes tie", complexof(4, 3), complexof(3, 4), 1e-15, "0110"},
         {"infinite magnitudes tie", complexof(INF, 0), complexof(0, INF), 1e-15, "0110"},
         {"quaternion sign by its second part", quaternion(0, -1, 5, 5), integer(-8), 1e-15, "0011"},
@@ -195,10 +190,10 @@ TEST_F(Comparison, FlopWeightsByPairAndSide) {
         {"complex and integer", complexof(3, 4), integer(2), {11, 14, 14}, 7},
         {"integer and complex", integer(2), complexof(3, 4), {11, 11, 11}, 7},
         {"complex and real", complexof(3, 4), real(2), {11, 11, 11}, 7},
-        {"polar complex and real", polar(complexof(3, 4)), real(2), {10, 10, 10}, 7},
+        {"polar complex and real", complexof(3, 4, FORM_POLAR), real(2), {10, 10, 10}, 7},
         {"zero complex and real", complexof(0, 0), real(2), {10, 10, 10}, 6},
         {"two complex numbers", complexof(3, 4), complexof(0, 0), {17, 18, 18}, 13},
-        {"two polar complex numbers", polar(complexof(3, 4)), polar(complexof(1, 0)), {16, 17, 17}, 14},
+        {"two polar complex numbers", complexof(3, 4, FORM_POLAR), complexof(1, 0, FORM_POLAR), {16, 17, 17}, 14},
         {"real and quaternion", real(2), quaternion(0, -1, 5, 5), {15, 15, 15}, 11},
         {"quaternion and integer", quaternion(0, 0, 0, 0), integer(2), {20, 20, 20}, 16},
         {"integer and octonion", integer(2), octonion(1), {22, 22, 22}, 18},

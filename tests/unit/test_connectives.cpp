@@ -42,10 +42,6 @@ class Connectives : public Instruction {
 };
 
 element unicode(uint16_t code) { return number(UNICODE, {static_cast<double>(code)}); }
-element formed(element e, uint16_t form) {
-    e.form = form;
-    return e;
-}
 
 // ------------------------------------------------------------ refusals
 struct refusalcase {
@@ -163,26 +159,21 @@ struct splitcase {
 };
 
 std::vector<splitcase> splitcases() {
-    auto numbers = [](uint32_t n, auto make) {
-        std::vector<element> items;
-        for (uint32_t i = 0; i < n; i++) items.push_back(make(i));
-        return vec(items);
-    };
     return {
-        {"quaternions against a quaternion", NAND, numbers(41, [](uint32_t i) { return quaternion(i / 40.0, 0.5, 1, 0); }),
+        {"quaternions against a quaternion", NAND, vecof(41, [](uint32_t i) { return quaternion(i / 40.0, 0.5, 1, 0); }),
          scalar(quaternion(0.5, 0.25, 2, -1))},
         {"mixed kinds and nesting against a real", NOR,
-         numbers(47, [](uint32_t i) { return i % 5 == 0 ? sub(vec({real(i / 47.0), integer(i)})) : i % 2 ? real(i / 47.0) : integer(i); }),
+         vecof(47, [](uint32_t i) { return i % 5 == 0 ? sub(vec({real(i / 47.0), integer(i)})) : i % 2 ? real(i / 47.0) : integer(i); }),
          scalar(real(0.5))},
         {"left mixed against quaternions", NAND,
-         numbers(38, [](uint32_t i) { return i % 3 ? quaternion(0.5, i / 38.0, 0, 1) : real(NAN_); }),
-         numbers(38, [](uint32_t i) { return quaternion(i / 38.0, 0.5, 0.5, 0.5); })},
+         vecof(38, [](uint32_t i) { return i % 3 ? quaternion(0.5, i / 38.0, 0, 1) : real(NAN_); }),
+         vecof(38, [](uint32_t i) { return quaternion(i / 38.0, 0.5, 0.5, 0.5); })},
         {"characters and bit patterns", OR,
-         numbers(44, [](uint32_t i) { return i % 2 ? formed(character('a' + i % 20), FORM_BINARY) : character(' ' + i % 3); }),
+         vecof(44, [](uint32_t i) { return i % 2 ? formed(character('a' + i % 20), FORM_BINARY) : character(' ' + i % 3); }),
          scalar(formed(character(0x02), FORM_BINARY))},
-        {"integers against truth degrees", OR, numbers(40, [](uint32_t i) { return integer(i % 7 - 3); }),
-         numbers(40, [](uint32_t i) { return formed(real(i / 40.0), i % 2 ? FORM_LOGICAL : FORM_NUMBER); })},
-        {"octonions in place", AND, numbers(36, [](uint32_t i) { return octonion(i / 36.0); }), scalar(real(0.75))},
+        {"integers against truth degrees", OR, vecof(40, [](uint32_t i) { return integer(i % 7 - 3); }),
+         vecof(40, [](uint32_t i) { return formed(real(i / 40.0), i % 2 ? FORM_LOGICAL : FORM_NUMBER); })},
+        {"octonions in place", AND, vecof(36, [](uint32_t i) { return octonion(i / 36.0); }), scalar(real(0.75))},
     };
 }
 
@@ -190,23 +181,7 @@ TEST_P(SplitConnectives, SplitResultsEqualSerialResults) {
     for (splitcase& c : splitcases()) {
         SCOPED_TRACE(c.name);
         use(c.opcode);
-        uint32_t slots = processors;
-        uint32_t n = std::max(c.left.elements, c.right.elements);
-        push(share(c.left));
-        push(share(c.right));
-        processors = 1;
-        operations = 0;
-        soilstorage(n);
-        run();
-        space serial = *sp;
-        double serialops = operations;
-        processors = slots;
-        push(c.left);
-        push(c.right);
-        operations = 0;
-        soilstorage(n);
-        run();
-        expectjoinedasserial(serial, serialops, n);
+        expectsplitasserial({c.left, c.right}, [&](int copy) { run(copy); });
         clear();
     }
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tavrin/coprocessor.h"
 #include "tavrin/exception.h"
@@ -107,6 +109,16 @@ class Area : public Balanced {
     }
 };
 
+// A monadic instruction split over the slots: 61 elements the item maker
+// makes, in a block of their own or one a variable shares (so that the
+// result goes into a new one).
+struct monadicsplit {
+    const char* name;
+    uint16_t opcode;
+    std::function<element(uint32_t)> item;
+    bool shared;
+};
+
 // One instruction driven directly on the value stack through a cell built
 // by hand; every block the test made is gone at its end.
 class Instruction : public Balanced {
@@ -139,14 +151,45 @@ class Instruction : public Balanced {
         EXPECT_EQ(sp->data_pointer, data[1]);
     }
     const element& at(uint32_t i) const { return sp->data_pointer[i]; }
-    // After a run that was handed off: once joined, the result on the top
-    // is the serial one, counts and whole cells included.
-    void expectjoinedasserial(const space& serial, double serialops, uint32_t n) {
+    // Runs the instruction (run(copy)) twice: on one slot, on further
+    // holders of the operands with the copy flag given, then split over
+    // every slot on the operands themselves. Once joined, the split result
+    // is the serial one, its count of operations included. New blocks are
+    // not zeroed, so the storage is soiled before each run and every cell of
+    // both results must be written whole. Both results stay on the stack.
+    void expectsplitasserial(const std::vector<space>& operands, const std::function<void(int)>& run,
+                             int serialcopy = 0) {
+        uint32_t n = 0;
+        for (const space& v : operands) n = std::max(n, v.elements);
+        uint32_t slots = processors;
+        for (const space& v : operands) push(share(v));
+        processors = 1;
+        operations = 0;
+        soilstorage(n);
+        run(serialcopy);
+        space serial = *sp;
+        double serialops = operations;
+        EXPECT_EQ(unwholecell(serial.data_pointer, n), "");
+
+        processors = slots;
+        for (const space& v : operands) push(v);
+        operations = 0;
+        soilstorage(n);
+        run(0);
         EXPECT_TRUE(coprocessors_pending());
         wait_for_coprocessors();
         EXPECT_EQ(operations, serialops);
         EXPECT_EQ(difference(*sp, serial), "");
         EXPECT_EQ(unwholecell(sp->data_pointer, n), "");
+    }
+    // The case run serially with a new block forced, then split; the stack
+    // is cleared after it.
+    void expectsplitasserial(const monadicsplit& c, const std::function<void(int)>& run) {
+        space original = vecof(61, c.item);
+        space bound = c.shared ? share(original) : space{};
+        expectsplitasserial({original}, run, 1);
+        clear();
+        dereferencepoint(&bound);
     }
 };
 

@@ -2,8 +2,6 @@
 // form (precise mode, or inside a body) of every cell kind and of functions.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -13,20 +11,13 @@
 #include "tavrin/instructions.h"
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
+#include "test_cases.h"
+#include "test_values.h"
 
 namespace {
 
 // Builds cells the way the translator does and drops every block it made.
-struct cells {
-    std::vector<void*> blocks;
-    ~cells() {
-        for (void* block : blocks) dropblock(block);
-    }
-    template <class T> T* keep(T* block) {
-        blocks.push_back(block);
-        return block;
-    }
-
+struct cells : blockkeeper {
     space local(int32_t rank, int64_t slot) {
         space c{};
         c.rank = rank;
@@ -89,17 +80,6 @@ struct cells {
     }
     space end() { return op(FUNCTIONEND); }
 };
-
-std::string printed(const space& s, int precise, int depth = 0, const char* prefix = "") {
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&buffer, &length);
-    disass(stream, prefix, depth, precise, s);
-    fclose(stream);
-    std::string text(buffer, length);
-    free(buffer);
-    return text;
-}
 
 struct cellcase {
     const char* what;
@@ -207,13 +187,7 @@ TEST_P(ListCell, ListingAndSourceForms) {
     EXPECT_EQ(printed(cell, DISPLAY, 1), c.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListCell, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<cellcase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; c++)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ListCell, testing::ValuesIn(CASES), casename{});
 
 TEST(ListCell, DeeperBodiesIndentMore) {
     cells b;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,12 +50,6 @@ class Logic : public Instruction {
         return *sp;
     }
 };
-
-element formed(element e, uint16_t form, uint16_t attributes = 0) {
-    e.form = form;
-    e.attributes = attributes;
-    return e;
-}
 
 // ------------------------------------------------------------ rule rows
 struct row {
@@ -287,14 +280,7 @@ TEST_F(Logic, OctonionsOverwrittenInPlaceLetGoOfTheirPayloads) {
 // ------------------------------------------------------- several slots
 class SplitLogic : public Split<Logic> {};
 
-struct split_case {
-    const char* name;
-    uint16_t opcode;
-    std::function<element(uint32_t)> item;
-    bool shared;
-};
-
-std::vector<split_case> splitcases() {
+std::vector<monadicsplit> splitcases() {
     auto mixed = [](uint32_t i) {
         switch (i % 6) {
         case 0: return named(number(INTEGER, {i % 3 - 1.0}, FORM_BINARY), "n");
@@ -318,33 +304,10 @@ std::vector<split_case> splitcases() {
 }
 
 TEST_P(SplitLogic, SplitResultsEqualSerialResults) {
-    for (const split_case& c : splitcases()) {
+    for (const monadicsplit& c : splitcases()) {
         SCOPED_TRACE(c.name);
         use(c.opcode);
-        uint32_t slots = processors;
-        std::vector<element> items;
-        for (uint32_t i = 0; i < 61; i++) items.push_back(c.item(i));
-        space original = vec(items);
-        space bound = c.shared ? share(original) : space{};
-
-        space serialcopy = share(original);
-        push(serialcopy);
-        processors = 1;
-        operations = 0;
-        soilstorage(items.size());
-        run(1);
-        space serial = *sp;
-        double serialops = operations;
-        EXPECT_EQ(unwholecell(serial.data_pointer, serial.elements), "");
-
-        processors = slots;
-        push(original);
-        operations = 0;
-        soilstorage(items.size());
-        run();
-        expectjoinedasserial(serial, serialops, serial.elements);
-        clear();
-        dereferencepoint(&bound);
+        expectsplitasserial(c, [&](int copy) { run(copy); });
     }
 }
 

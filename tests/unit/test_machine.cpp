@@ -9,6 +9,7 @@
 
 #include "tavrin/instructions.h"
 #include "tavrin/machine.h"
+#include "test_cases.h"
 #include "test_fixtures.h"
 
 namespace {
@@ -150,13 +151,7 @@ TEST_P(Refusal, ReportsAndEndsTheActivation) {
     EXPECT_EQ(out, "") << "an error exit prints no result";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(REFUSALS),
-                         [](const testing::TestParamInfo<refusal>& info) {
-                             std::string name = info.param.what;
-                             for (char& c : name)
-                                 if (c == ' ') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(REFUSALS), casename{});
 
 // An instruction cell as an operand of a scalar function: 200, whichever
 // operand it is.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,14 +313,7 @@ TEST_F(Monadic, CountsEveryElementOnce) {
 // ------------------------------------------------------ several slots
 class SplitMonadic : public Split<Monadic> {};
 
-struct split_case {
-    const char* name;
-    uint16_t opcode;
-    std::function<element(uint32_t)> item;
-    bool shared;
-};
-
-std::vector<split_case> splitcases() {
+std::vector<monadicsplit> splitcases() {
     return {
         {"integers in place", NEGATIVE, [](uint32_t i) { return integer(i); }, false},
         {"reals in a new block", NEGATIVE, [](uint32_t i) { return real(i / 3.0); }, true},
@@ -341,34 +333,10 @@ std::vector<split_case> splitcases() {
 }
 
 TEST_P(SplitMonadic, SplitResultsEqualSerialResults) {
-    for (const split_case& c : splitcases()) {
+    for (const monadicsplit& c : splitcases()) {
         SCOPED_TRACE(c.name);
         use(c.opcode, c.name);
-        uint32_t slots = processors;
-        std::vector<element> items;
-        for (uint32_t i = 0; i < 61; i++) items.push_back(c.item(i));
-        space original = vec(items);
-        space bound = c.shared ? share(original) : space{};
-
-        // new blocks are not zeroed: every cell is written whole
-        space serialcopy = share(original);
-        push(serialcopy);
-        processors = 1;
-        operations = 0;
-        soilstorage(items.size());
-        run(1);
-        space serial = *sp;
-        double serialops = operations;
-        EXPECT_EQ(unwholecell(serial.data_pointer, serial.elements), "");
-
-        processors = slots;
-        push(original);
-        operations = 0;
-        soilstorage(items.size());
-        run();
-        expectjoinedasserial(serial, serialops, serial.elements);
-        clear();
-        dereferencepoint(&bound);
+        expectsplitasserial(c, [&](int copy) { run(copy); });
     }
 }
 

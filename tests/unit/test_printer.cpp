@@ -2,7 +2,6 @@
 // display and precise mode.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "tavrin/math.h"
 #include "tavrin/printer.h"
 #include "tavrin/support.h"
+#include "test_cases.h"
 #include "test_fill.h"
 #include "test_values.h"
 
@@ -26,64 +26,20 @@ namespace {
 
 // Builds values out of counted blocks and drops every block it made when
 // it goes out of scope.
-struct builder {
-    std::vector<void*> blocks;
-    ~builder() {
-        for (void* block : blocks) dropblock(block);
-    }
-    template <class T> T* keep(T* block) {
-        blocks.push_back(block);
-        return block;
-    }
+struct builder : blockkeeper {
     char* name(const char* text) { return keep(stringdup(text)); }
 
-    element integer(int64_t v, uint16_t form = FORM_NUMBER) {
-        element e{};
-        e.kind = INTEGER;
-        e.form = form;
-        e.value.integer = v;
-        return e;
-    }
-    element real(double x, uint16_t form = FORM_NUMBER) {
-        element e{};
-        e.kind = REAL;
-        e.form = form;
-        e.value.real = x;
-        return e;
-    }
-    element character(unsigned char c, uint16_t form = 0) {
-        element e{};
-        e.kind = ASCII;
-        e.form = form;
-        e.value.ascii = c;
-        return e;
-    }
-    element unicode(uint16_t code) {
-        element e{};
-        e.kind = UNICODE;
-        e.value.unicode = code;
-        return e;
-    }
+    // the elements that hold no block, with the printer's usual forms
+    element integer(int64_t v, uint16_t form = FORM_NUMBER) { return ::integer(v, form); }
+    element real(double x, uint16_t form = FORM_NUMBER) { return number(REAL, {x}, form); }
+    element character(unsigned char c, uint16_t form = 0) { return number(ASCII, {1.0 * c}, form); }
+    element unicode(uint16_t code) { return number(UNICODE, {1.0 * code}, 0); }
     element complex(double re, double im, uint16_t form = FORM_CARTESIAN, uint16_t attributes = 0) {
-        element e{};
-        e.kind = COMPLEX;
-        e.form = form;
-        e.attributes = attributes;
-        e.value.complex_[0] = re;
-        e.value.complex_[1] = im;
-        return e;
+        return number(COMPLEX, {re, im}, form, attributes);
     }
     element quaternion(double a, double b, double c, double d, uint16_t form = FORM_CARTESIAN,
                        uint16_t attributes = 0) {
-        element e{};
-        e.kind = QUATERNION;
-        e.form = form;
-        e.attributes = attributes;
-        e.quaternion[0] = a;
-        e.quaternion[1] = b;
-        e.quaternion[2] = c;
-        e.quaternion[3] = d;
-        return e;
+        return number(QUATERNION, {a, b, c, d}, form, attributes);
     }
     element octonion(std::vector<double> parts, uint16_t form = FORM_CARTESIAN,
                      uint16_t attributes = 0) {
@@ -166,12 +122,6 @@ struct builder {
         return s;
     }
 };
-
-using ::printed;
-
-std::string printed(const space& s, int precise, int depth = 0, const char* prefix = "") {
-    return printed([&](FILE* f) { disass(f, prefix, depth, precise, s); });
-}
 
 struct printcase {
     const char* what;
@@ -495,13 +445,7 @@ TEST_P(PrintValue, InBothModesAtDepthsZeroAndOne) {
     EXPECT_EQ(printed(s, DISPLAY, 1), c.nested);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrintValue, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<printcase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; c++)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, PrintValue, testing::ValuesIn(CASES), casename{});
 
 // Names are counted strings: a NUL inside one does not end it.
 TEST(Printer, NamesAreWrittenWhole) {

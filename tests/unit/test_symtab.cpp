@@ -252,13 +252,21 @@ TEST(SystemVariables, AreReadByKind) {
 
 using context = globalscope;
 
+// A record of a new small table pushed over the scope; the record holds the
+// table, which the test reads through local.
+scope* pushlocal(scope* under, symbol*& local) {
+    local = makesmallhashtab();
+    scope* record = pushtable(under, local);
+    drop(local);
+    return record;
+}
+
 TEST(Scopes, PushAndPopCountLevels) {
     int64_t start = liveblocks();
     {
         context c;
-        symbol* local = makesmallhashtab();
-        scope* record = pushtable(c.base, local);
-        drop(local);  // the record holds the table
+        symbol* local = nullptr;
+        scope* record = pushlocal(c.base, local);
         ASSERT_NE(record, c.base);
         EXPECT_EQ(record->outer, c.base);
         EXPECT_EQ(c.base->inner, record);
@@ -282,9 +290,8 @@ TEST(Scopes, PoppingAGlobalRecordKeepsTheGlobals) {
     context c;
     names name;
     *hashtab(c.global, name("g"))->value = makeinteger(1);
-    symbol* local = makesmallhashtab();
-    scope* inner = pushtable(c.base, local);
-    drop(local);
+    symbol* local = nullptr;
+    scope* inner = pushlocal(c.base, local);
     scope* again = pushtable(inner, c.global);  // back to the global table, as CONTEXT BASIC does
     ASSERT_NE(again, inner);
     EXPECT_EQ(popsymtabs(popsymtabs(again)), inner);
@@ -298,9 +305,8 @@ TEST(Scopes, PoppingAGlobalRecordKeepsTheGlobals) {
 TEST(Scopes, HeldRecordKeepsItsEntries) {
     context c;
     names name;
-    symbol* local = makesmallhashtab();
-    scope* record = pushtable(c.base, local);
-    drop(local);
+    symbol* local = nullptr;
+    scope* record = pushlocal(c.base, local);
     *smallhashtab(local, name("v"))->value = makeinteger(3);
     take(record);  // a compiled function's FUNCTIONEND keeps it
     popsymtabs(popsymtabs(record));
@@ -316,9 +322,8 @@ TEST(Scopes, ResolutionSearchesOutwardToTheBoundary) {
     hashtab(outer.global, name("far"));
     c.base->outer = outer.base;  // the boundary still stops at c's base table
 
-    symbol* local = makesmallhashtab();
-    scope* record = pushtable(c.base, local);
-    drop(local);
+    symbol* local = nullptr;
+    scope* record = pushlocal(c.base, local);
     symbol* found = nullptr;
     EXPECT_EQ(meaning(record, name("g"), &found), checkhash(c.global, name("g")));
     EXPECT_EQ(found, c.global);

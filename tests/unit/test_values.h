@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrin/instructions.h"
+#include "tavrin/printer.h"
 #include "tavrin/refderef.h"
 #include "tavrin/space.h"
 #include "tavrin/support.h"
@@ -56,6 +57,12 @@ inline element octonion(double first) {
     std::vector<double> parts;
     for (int i = 0; i < 8; i++) parts.push_back(first + i);
     return number(OCTONION, parts);
+}
+// The element with the form and attributes given.
+inline element formed(element e, uint16_t form, uint16_t attributes = 0) {
+    e.form = form;
+    e.attributes = attributes;
+    return e;
 }
 // A character as the translator writes one: no form.
 inline element character(unsigned char c) { return number(ASCII, {static_cast<double>(c)}, 0); }
@@ -107,6 +114,12 @@ inline space array(std::vector<uint32_t> shape, std::vector<element> items) {
 }
 
 inline space vec(std::vector<element> items) { return array({static_cast<uint32_t>(items.size())}, items); }
+// A vector of n elements, the i-th made by make(i).
+template <class Maker> inline space vecof(uint32_t n, Maker make) {
+    std::vector<element> items;
+    for (uint32_t i = 0; i < n; i++) items.push_back(make(i));
+    return vec(items);
+}
 
 inline space ints(std::vector<int64_t> values) {
     std::vector<element> items;
@@ -120,6 +133,19 @@ inline space share(const space& s) {
     referencepoint(&copy);
     return copy;
 }
+
+// Builds values or cells out of counted blocks it keeps, and drops every
+// block it kept when it goes out of scope.
+struct blockkeeper {
+    std::vector<void*> blocks;
+    ~blockkeeper() {
+        for (void* block : blocks) dropblock(block);
+    }
+    template <class T> T* keep(T* block) {
+        blocks.push_back(block);
+        return block;
+    }
+};
 
 // The integer vector (1) enclosed the given number of times.
 inline space deep(uint32_t levels) {
@@ -218,4 +244,8 @@ inline std::string printed(const std::function<void(FILE*)>& print) {
     std::string text(buffer, length);
     free(buffer);
     return text;
+}
+// What disass writes of a value or a cell.
+inline std::string printed(const space& s, int precise, int depth = 0, const char* prefix = "") {
+    return printed([&](FILE* f) { disass(f, prefix, depth, precise, s); });
 }

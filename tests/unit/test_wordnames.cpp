@@ -6,8 +6,6 @@
 // read into an emptied table, the names defined before it or after it, has
 // cells of the same kinds (the word, a global or a local reference) and
 // writes the same text again.
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "tavrin/printer.h"
 #include "tavrin/sentences.h"
 #include "tavrin/symlist.h"
+#include "test_cases.h"
 #include "test_scanner.h"
 #include "test_stackops.h"
 
@@ -252,10 +251,6 @@ TEST_P(EveryWord, ComesBackThroughEveryWriterInEitherOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EveryWord, testing::ValuesIn(CASES), [](const auto& info) {
-    std::string name = info.param.what;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, EveryWord, testing::ValuesIn(CASES), casename{});
 
 }  // namespace
