@@ -43,7 +43,7 @@ inline void releasepartial(element* block, uint32_t n, uint32_t from, uint32_t e
 // counted where it ran: a nested call in the record of its thread, any
 // other on the interpreter thread, in slot 0's. The weights are never
 // negative, so that adding none changes no count.
-inline void countwork(bool nested, double flops, uint32_t n) {
+[[gnu::always_inline]] inline void countwork(bool nested, double flops, uint32_t n) {
     if (nested) {
         if (flops != 0) from_coprocessor[thisslot].current_flops.fetch_add(flops, std::memory_order_relaxed);
         if (thisslot == 0)
