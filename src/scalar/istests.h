@@ -9,6 +9,7 @@
 #include "tavrin/instructions.h"
 #include "tavrin/scalar.h"
 
+// The worker half of each test.
 template <bool Logical> constexpr monadic_worker_half truthtest = Logical ? vec_islogical : vec_isboolean;
 
 // ISBOOLEAN (Logical false) and ISLOGICAL (true). A form that marks a truth
