@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tavrin/instructions.h"
@@ -541,6 +542,37 @@ TEST_F(Fill, InsideAVectorQuotedTextsAreCharactersOrNestedStrings) {
     EXPECT_EQ(v.data_pointer[4].value.ascii, '"');
     EXPECT_EQ(v.flags, ISVECTOR | HASASCII | STRUCTURED);
     EXPECT_EQ(out, "x") << "a letter that starts no element is echoed and skipped";
+}
+
+// Every pair of the kinds a literal writes, at the top level and one and two
+// levels down: a level holds the kind bits of its elements, STRUCTURED when
+// one is a subarray, and COMPLEXED when two of its elements are of two of
+// the seven kinds.
+TEST_F(Fill, EveryPairOfLiteralKindsGivesItsLevelTheFlagsOfTheRule) {
+    struct written {
+        const char* text;
+        uint32_t kind;
+    };
+    const written kinds[] = {{"'a'", ASCII},           {"7", INTEGER},
+                             {"2.5", REAL},            {"1i2", COMPLEX},
+                             {"1i2j3k4", QUATERNION},  {"1i2j3k4l5m6n7o8", OCTONION},
+                             {"(1 2)", SUBARRAY}};
+    auto flagsof = [](uint32_t kind) { return kind == SUBARRAY ? uint32_t{STRUCTURED} : kindbit(kind); };
+    for (const written& a : kinds)
+        for (const written& b : kinds)
+            for (int depth = 0; depth <= 2; depth++) {
+                std::string pair = std::string(a.text) + " " + b.text;
+                std::string text = "(" + pair + ")";
+                for (int d = 0; d < depth; d++) text = "(" + text + " 0)";
+                SCOPED_TRACE(text);
+                ASSERT_EQ(translate((text + " .").c_str()), 2);
+                const space* level = &area[0];
+                for (int d = 0; d < depth; d++) level = level->data_pointer[0].value.subarray;
+                bool twokinds = a.kind != b.kind && a.kind != SUBARRAY && b.kind != SUBARRAY;
+                uint32_t expected = flagsof(a.kind) | flagsof(b.kind) | (twokinds ? uint32_t{COMPLEXED} : 0);
+                EXPECT_EQ(level->flags & (KINDBITS | STRUCTURED | COMPLEXED), expected);
+                EXPECT_EQ(err, "");
+            }
 }
 
 // The printer writes polar elements of a vector in their polar form; they
